@@ -1,0 +1,40 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace orlavo
+{
+
+// The arrangement's two random sources sit behind these seams so that tests can script them.
+// Production uses the C library's rand (never seeded) and the operating system's random source.
+// They are replaced only by tests, before any worker thread runs.
+using RandSource = std::function<int()>;
+using SeedSource = std::function<uint32_t()>;
+
+// The current rand source; the default is std::rand.
+int nextRand();
+void setRandSource (RandSource source);
+void resetRandSource();
+
+// One 32-bit seed; the default reads std::random_device.
+uint32_t nextSeed();
+void setSeedSource (SeedSource source);
+void resetSeedSource();
+
+// a + (r mod (b − a + 1)) with r the next rand value when a < b; otherwise a, drawing nothing.
+int32_t randomInRange (int32_t a, int32_t b);
+
+// Puts the list into a uniformly random order with a freshly seeded MT19937 (Fisher–Yates).
+// The rand sequence is not touched.
+template <typename T>
+void shuffleVector (std::vector<T>& list)
+{
+    std::mt19937 generator (nextSeed());
+    std::shuffle (list.begin(), list.end(), generator);
+}
+
+} // namespace orlavo

@@ -1,0 +1,58 @@
+// Shared main for every test executable: points HOME and XDG_CONFIG_HOME at a fresh temporary
+// folder so no test touches the user's files, then sets up JUCE once.
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+    std::string makeTemporaryHome()
+    {
+        const auto base = std::filesystem::temp_directory_path() / "orlavo-test-XXXXXX";
+        std::string pattern = base.string();
+
+        if (mkdtemp (pattern.data()) == nullptr)
+            return {};
+
+        setenv ("HOME", pattern.c_str(), 1);
+        setenv ("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
+        std::filesystem::create_directories (pattern + "/.config");
+        return pattern;
+    }
+
+    bool isListingOnly (int argc, char** argv)
+    {
+        for (int i = 1; i < argc; ++i)
+            if (std::string (argv[i]) == "--gtest_list_tests")
+                return true;
+
+        return false;
+    }
+} // namespace
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+
+    if (isListingOnly (argc, argv))
+        return RUN_ALL_TESTS();
+
+    const auto home = makeTemporaryHome();
+    int result = 1;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    if (! home.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (home, ignored);
+    }
+
+    return result;
+}
