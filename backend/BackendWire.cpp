@@ -1,0 +1,127 @@
+#include "backend/BackendWire.h"
+
+#include <iostream>
+#include <mutex>
+
+namespace orlavo
+{
+
+namespace
+{
+    bool isUnreserved (unsigned char c) noexcept
+    {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+               || c == '-' || c == '.' || c == '_' || c == '~';
+    }
+
+    std::mutex& sinkMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    DiagnosticSink& currentSink()
+    {
+        static DiagnosticSink sink;
+        return sink;
+    }
+} // namespace
+
+juce::String percentEncodeFormText (const juce::String& text)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+
+    for (const char* p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto c = static_cast<unsigned char> (*p);
+
+        if (isUnreserved (c))
+        {
+            out += static_cast<char> (c);
+        }
+        else
+        {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0f];
+        }
+    }
+
+    return juce::String (out); // pure ASCII
+}
+
+juce::String formBody (const RequestParameters& parameters)
+{
+    juce::StringArray pairs;
+
+    for (const auto& [key, value] : parameters)
+        pairs.add (percentEncodeFormText (key) + "=" + percentEncodeFormText (value));
+
+    return pairs.joinIntoString ("&");
+}
+
+juce::String jsonBody (const RequestParameters& parameters)
+{
+    auto object = std::make_unique<juce::DynamicObject>();
+
+    for (const auto& [key, value] : parameters)
+        object->setProperty (juce::Identifier (key), value);
+
+    return juce::JSON::toString (juce::var (object.release()));
+}
+
+bool isSecretHeader (const juce::String& name)
+{
+    const auto lower = name.trim().toLowerCase();
+
+    return lower == "set-cookie" || lower == "authorization" || lower == "www-authenticate"
+           || lower.contains ("token") || lower.contains ("cookie") || lower.contains ("key");
+}
+
+juce::String describeResponseHeaders (const juce::StringPairArray& headers)
+{
+    juce::StringPairArray shown;
+    const auto& keys = headers.getAllKeys();
+    const auto& values = headers.getAllValues();
+
+    for (int i = 0; i < keys.size(); ++i)
+        shown.set (keys[i], isSecretHeader (keys[i]) ? juce::String ("<hidden>") : values[i]);
+
+    return shown.getDescription();
+}
+
+bool isUsableToken (const std::string& token)
+{
+    for (const auto c : token)
+        if (static_cast<unsigned char> (c) < 0x20 || c == 0x7f)
+            return false;
+
+    return true;
+}
+
+void writeDiagnostic (const std::string& text)
+{
+    const std::lock_guard<std::mutex> lock (sinkMutex());
+
+    if (auto& sink = currentSink())
+    {
+        sink (text);
+        return;
+    }
+
+    std::cout << text << std::flush;
+}
+
+void setDiagnosticSink (DiagnosticSink sink)
+{
+    const std::lock_guard<std::mutex> lock (sinkMutex());
+    currentSink() = std::move (sink);
+}
+
+void resetDiagnosticSink()
+{
+    setDiagnosticSink ({});
+}
+
+} // namespace orlavo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "backend/BackendWire.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace orlavo::test
+{
+
+// Collects the client's diagnostic text for one test and restores standard output after it.
+class DiagnosticCapture final
+{
+public:
+    DiagnosticCapture()
+    {
+        setDiagnosticSink ([this] (const std::string& text)
+                           {
+                               const std::lock_guard<std::mutex> lock (mutex);
+                               captured += text;
+                           });
+    }
+
+    ~DiagnosticCapture() { resetDiagnosticSink(); }
+
+    std::string text() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return captured;
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::string captured;
+};
+
+// A flag a worker sets and a test waits for.
+class Signal final
+{
+public:
+    void set()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            done = true;
+        }
+        changed.notify_all();
+    }
+
+    bool wait (std::chrono::milliseconds timeout = std::chrono::seconds (15))
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, timeout, [this] { return done; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+};
+
+} // namespace orlavo::test

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace orlavo
+{
+
+// A user the local backend accepts.
+struct UserAccount
+{
+    std::string email;
+    std::string password;
+    std::string firstName;
+    std::string lastName;
+};
+
+struct LocalBackendOptions
+{
+    int port = 0;                 // 0 picks a free port
+    std::string dataDir;          // holds catalogue.json and files/; empty serves an empty catalogue
+    std::vector<UserAccount> users;
+    bool testMode = false;        // enables the /test/ control requests and the journal
+    int tokenLifetimeSeconds = 3600;
+    std::string latestVersion = "1.1.11";
+    std::string reportsFile;      // reports are appended here as JSON lines when set
+};
+
+// The stand-in for the backend service, bound to 127.0.0.1 only.
+//
+// Endpoints (all POST, JSON replies):
+//   api/login_check           JSON {"username","password"} -> 200 {"token"} or 401
+//   api/latest_version        no token needed -> {"build"}
+//   api/private/log           form: operatingSystem, user, version        -> kept as a report
+//   api/private/logExport     form: exportType, length, operatingSystem, packageId, result, version
+//   api/private/push_crashlog form: build_version, log_text, os_version
+//   api/private/user_info     -> {"firstName","lastName","email"}
+//   api/private/assets        -> {"packages":[...],"samples":[...]} from <dataDir>/catalogue.json,
+//                                with relative "sampleUrl"/"sonicLogoUrl" values made absolute
+// Every api/private/ endpoint needs "Authorization: Bearer <token>": 401 when it is missing,
+// unknown or expired. Sample files are served by GET at files/<path under dataDir/files>.
+//
+// Test mode (off by default) adds control requests, never journalled themselves:
+//   POST /test/expire-tokens   every token issued so far answers 401 from now on
+//   POST /test/override        {"path":"api/private/assets", "status":500, "body":"...",
+//                               "contentType":"application/json", "delayMs":300, "times":1,
+//                               "headers":{"Set-Cookie":"session=1"}}
+//                              The next requests to that path (all of them when "times" is
+//                              missing or negative) wait delayMs, then answer status and body;
+//                              without "status" they are handled normally after the delay (and
+//                              "headers" are then not sent).
+//                              {"path":..., "clear":true} removes the override.
+//   POST /test/file-fault      {"path":"files/1/kick.wav", "fault":"missing"|"text"|"truncated"|"none"}
+//                              404, a text body with status 200, or the first half of the file.
+//   POST /test/catalogue       {"mode":"normal"|"truncated"|"missing-brand"}: the assets reply is
+//                              cut in the middle (not JSON) or its first package lacks "brand".
+//   POST /test/reset           clears overrides, file faults, catalogue mode, journal and reports
+//   GET  /test/journal         {"requests":[{"method","path","headers":{"Authorization",
+//                              "Content-Type","Content-Length"},"body"}, ...]} in arrival order
+//   GET  /test/reports         {"reports":[{"endpoint","user","fields":{...}}, ...]}
+//
+// Thread contract: bind() and run() on one thread; stop() from any thread; handlers run on
+// the server's worker threads and share state under one mutex.
+class LocalBackend final
+{
+public:
+    explicit LocalBackend (LocalBackendOptions options);
+
+    // Reads the catalogue; false with a message when it is missing or not a JSON object with
+    // the "packages" and "samples" arrays.
+    bool loadCatalogue (std::string& error);
+
+    // Binds 127.0.0.1 on the configured port; the bound port, or -1.
+    int bind();
+
+    // Serves until stop().
+    bool run();
+    void stop();
+
+private:
+    struct Override
+    {
+        int status = 0; // 0: handle normally after the delay
+        std::string body;
+        std::string contentType = "application/json";
+        int delayMs = 0;
+        int times = -1;
+        std::map<std::string, std::string> headers;
+    };
+
+    struct Token
+    {
+        std::string email;
+        std::chrono::steady_clock::time_point expiry;
+    };
+
+    using Handler = std::function<void (const httplib::Request&, httplib::Response&)>;
+
+    void installRoutes();
+    void route (const std::string& method, const std::string& pattern, Handler handler);
+    void journal (const httplib::Request& request);
+    bool applyOverride (const std::string& path, httplib::Response& response);
+
+    // The signed-in user's e-mail, or "" after answering 401.
+    std::string authorise (const httplib::Request& request, httplib::Response& response);
+
+    void handleLogin (const httplib::Request&, httplib::Response&);
+    void handleReport (const std::string& endpoint, const httplib::Request&, httplib::Response&);
+    void handleUserInfo (const httplib::Request&, httplib::Response&);
+    void handleAssets (const httplib::Request&, httplib::Response&);
+    void handleFile (const httplib::Request&, httplib::Response&);
+    void handleControl (const std::string& command, const httplib::Request&, httplib::Response&);
+
+    std::string absoluteUrl (const std::string& url) const;
+
+    LocalBackendOptions options;
+    httplib::Server server;
+    int boundPort = -1;
+
+    std::mutex stateMutex;
+    nlohmann::json catalogue = { { "packages", nlohmann::json::array() }, { "samples", nlohmann::json::array() } };
+    std::map<std::string, Token> tokens;
+    std::map<std::string, Override> overrides;
+    std::map<std::string, std::string> fileFaults;
+    std::string catalogueMode = "normal";
+    nlohmann::json journalEntries = nlohmann::json::array();
+    nlohmann::json reports = nlohmann::json::array();
+};
+
+// Parses application/x-www-form-urlencoded text ("+" is a space, %XX a byte).
+std::map<std::string, std::string> parseFormBody (const std::string& body);
+
+// Equal texts, compared in time that does not depend on where they differ.
+bool constantTimeEquals (const std::string& a, const std::string& b);
+
+} // namespace orlavo

@@ -1,0 +1,205 @@
+// orlavo_local_backend: the stand-in backend on 127.0.0.1 (see LocalBackend.h).
+//
+//   orlavo_local_backend [--port N] [--data DIR] [--users FILE] [--user EMAIL:PASSWORD]...
+//                        [--test-mode] [--token-lifetime SECONDS] [--latest-version TEXT]
+//                        [--reports FILE] [--port-file FILE]
+//   orlavo_local_backend add-user --users FILE --email EMAIL [--first-name NAME] [--last-name NAME]
+//       (the password is read from the environment variable ORLAVO_NEW_USER_PASSWORD, so it
+//        never shows in a process list)
+//
+// The users file is a JSON array of {"email","password","firstName","lastName"}; it is
+// written with owner-only permissions. No user is built in. Port 0 picks a free port; the
+// bound port is printed and, with --port-file, written to that file. SIGINT or SIGTERM stops
+// the server.
+#include "LocalBackend.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace
+{
+    namespace fs = std::filesystem;
+    using orlavo::UserAccount;
+
+    [[noreturn]] void fail (const std::string& message)
+    {
+        std::cerr << "orlavo_local_backend: " << message << std::endl;
+        std::exit (2);
+    }
+
+    std::vector<UserAccount> readUsers (const std::string& path)
+    {
+        std::ifstream in (path);
+
+        if (! in)
+            fail ("cannot read the users file " + path);
+
+        std::vector<UserAccount> users;
+
+        try
+        {
+            const auto list = nlohmann::json::parse (in);
+
+            for (const auto& entry : list)
+                users.push_back ({ entry.at ("email").get<std::string>(), entry.at ("password").get<std::string>(),
+                                   entry.value ("firstName", std::string()), entry.value ("lastName", std::string()) });
+        }
+        catch (const std::exception& e)
+        {
+            fail ("the users file " + path + " is not a list of {email, password, firstName, lastName}: " + e.what());
+        }
+
+        return users;
+    }
+
+    // Replaces the target through a temporary file, readable by the owner only.
+    void writePrivateFile (const std::string& path, const std::string& text)
+    {
+        const auto temporary = path + ".tmp";
+        {
+            const auto oldMask = ::umask (077);
+            std::ofstream out (temporary, std::ios::trunc);
+            ::umask (oldMask);
+
+            if (! (out << text))
+                fail ("cannot write " + temporary);
+        }
+        ::chmod (temporary.c_str(), 0600);
+        fs::rename (temporary, path);
+    }
+
+    int addUser (int argc, char** argv)
+    {
+        std::string usersFile, email, firstName, lastName;
+
+        for (int i = 2; i < argc; ++i)
+        {
+            const std::string arg = argv[i];
+            auto next = [&] { if (i + 1 >= argc) fail ("missing value after " + arg); return std::string (argv[++i]); };
+
+            if (arg == "--users") usersFile = next();
+            else if (arg == "--email") email = next();
+            else if (arg == "--first-name") firstName = next();
+            else if (arg == "--last-name") lastName = next();
+            else fail ("unknown option " + arg);
+        }
+
+        const char* password = std::getenv ("ORLAVO_NEW_USER_PASSWORD");
+
+        if (usersFile.empty() || email.empty() || password == nullptr || *password == 0)
+            fail ("add-user needs --users, --email and ORLAVO_NEW_USER_PASSWORD");
+
+        auto list = nlohmann::json::array();
+
+        if (fs::exists (usersFile))
+            for (const auto& user : readUsers (usersFile))
+                if (user.email != email)
+                    list.push_back ({ { "email", user.email }, { "password", user.password },
+                                      { "firstName", user.firstName }, { "lastName", user.lastName } });
+
+        list.push_back ({ { "email", email }, { "password", password }, { "firstName", firstName }, { "lastName", lastName } });
+        writePrivateFile (usersFile, list.dump (2) + "\n");
+        return 0;
+    }
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc > 1 && std::string (argv[1]) == "add-user")
+        return addUser (argc, argv);
+
+    orlavo::LocalBackendOptions options;
+    std::string portFile;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto next = [&] { if (i + 1 >= argc) fail ("missing value after " + arg); return std::string (argv[++i]); };
+
+        try
+        {
+            if (arg == "--port") options.port = std::stoi (next());
+            else if (arg == "--data") options.dataDir = next();
+            else if (arg == "--users") { for (auto& u : readUsers (next())) options.users.push_back (u); }
+            else if (arg == "--user")
+            {
+                const auto value = next();
+                const auto colon = value.find (':');
+
+                if (colon == std::string::npos || colon == 0)
+                    fail ("--user needs EMAIL:PASSWORD");
+
+                options.users.push_back ({ value.substr (0, colon), value.substr (colon + 1), "Demo", "User" });
+            }
+            else if (arg == "--test-mode") options.testMode = true;
+            else if (arg == "--token-lifetime") options.tokenLifetimeSeconds = std::stoi (next());
+            else if (arg == "--latest-version") options.latestVersion = next();
+            else if (arg == "--reports") options.reportsFile = next();
+            else if (arg == "--port-file") portFile = next();
+            else fail ("unknown option " + arg);
+        }
+        catch (const std::logic_error&)
+        {
+            fail ("bad number after " + arg);
+        }
+    }
+
+    if (options.port < 0 || options.port > 65535)
+        fail ("the port must be between 0 and 65535");
+
+    // Signals are taken by one thread with sigwait; every other thread has them blocked.
+    sigset_t signals;
+    sigemptyset (&signals);
+    sigaddset (&signals, SIGINT);
+    sigaddset (&signals, SIGTERM);
+    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
+
+    orlavo::LocalBackend backend (options);
+    std::string error;
+
+    if (! backend.loadCatalogue (error))
+        fail (error);
+
+    const auto port = backend.bind();
+
+    if (port < 0)
+        fail ("cannot listen on 127.0.0.1:" + std::to_string (options.port));
+
+    if (! portFile.empty())
+    {
+        const auto temporary = portFile + ".tmp";
+        std::ofstream (temporary) << port << "\n";
+        fs::rename (temporary, portFile);
+    }
+
+    std::cout << "Local backend listening on http://127.0.0.1:" << port << "/"
+              << (options.testMode ? " (test mode)" : "") << std::endl;
+
+    // A signal may arrive before the server loop has started, when stop() would have nothing
+    // to stop yet: keep asking until the loop has ended.
+    static std::atomic<bool> finished { false };
+    std::thread signalWaiter ([&backend, signals]
+                              {
+                                  int received = 0;
+                                  sigwait (&signals, &received);
+
+                                  while (! finished)
+                                  {
+                                      backend.stop();
+                                      std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                                  }
+                              });
+    signalWaiter.detach();
+
+    const bool ok = backend.run();
+    finished = true;
+    return ok ? 0 : 1;
+}
