@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/AlertBase.h"
+
+#include <juce_core/juce_core.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace orlavo
+{
+
+// A parsed JSON value together with the reporter that hears about missing keys. The catalogue
+// readers are built on it.
+class JsonDocument
+{
+public:
+    // A null value and no reporter: the start of a reader filled by hand.
+    JsonDocument() = default;
+
+    // Parses one JSON value (compact or not). Throws JsonReadError when the text is not JSON.
+    JsonDocument (const std::string& text, AlertBase* reporter);
+
+    virtual ~JsonDocument() = default;
+
+    const nlohmann::json& getValue() const noexcept { return value; }
+    AlertBase* getReporter() const noexcept { return reporter; }
+
+    // The member as text: the empty text for null, the string's text, and JsonReadError for any
+    // other type. When the element is not an object or lacks the key, "Cannot find key " + key
+    // is reported as a JSON error and the result is the empty text.
+    std::string getString (const nlohmann::json& element, const std::string& key) const;
+
+    // Sends one report to the reporter, when there is one.
+    void report (AlertType kind, const std::string& message) const;
+
+    // The report for a key that an element lacks.
+    void reportMissingKey (const std::string& key) const;
+
+private:
+    nlohmann::json value;
+    AlertBase* reporter = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JsonDocument)
+};
+
+} // namespace orlavo

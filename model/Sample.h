@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/ScoreTime.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orlavo
+{
+
+// One downloadable audio file of the catalogue: a loop or a one-off event.
+//
+// Ownership: every Sample is owned by exactly one catalogue reader object (SamplesReader for
+// the samples, PackagesReader for the sonic logos) through a std::unique_ptr, and the asset
+// library keeps every reader it was ever given until it is destroyed. Everything else (packages,
+// scores, parts, the engine) holds plain, non-owning pointers, which therefore stay valid for
+// the library's whole life, whatever happens to the package list.
+struct Sample
+{
+    int32_t id = -1;
+    std::string sampleUrl;
+    // A plain file name: the readers refuse any name that could reach outside the asset folder.
+    std::string name;
+    std::string localPath; // set once the file is on disk
+    int32_t type = 0; // value from sampleTypes(); 0 when unknown
+    int32_t eventSubType = 0; // value from eventTypes() when type is an event
+    int32_t loopSubType = 0; // value from trackTypes() when type is a loop
+    std::vector<std::string> instruments;
+    uint64_t length = 0; // frames in the file; set once the file is on disk
+    double fileRate = 0.0; // Hz; set once the file is on disk
+    float gain = 0.0f; // decibels
+    bool mute = false;
+    int32_t package = -1; // id of the package the sample belongs to
+    std::vector<std::string> parts; // part names it may be used in; empty means any part
+    ScoreTime loopIn;
+    ScoreTime loopOut; // position 0 means the end of the file
+    ScoreTime riserPoint; // position 0 means none
+    std::vector<int64_t> transients; // onset offsets in frames
+    bool isTheme = false;
+};
+
+} // namespace orlavo

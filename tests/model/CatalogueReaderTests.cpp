@@ -1,0 +1,321 @@
+#include "model/AlertBase.h"
+#include "model/CatalogueText.h"
+#include "model/PackagesReader.h"
+#include "model/SamplesReader.h"
+#include "support/RecordingReporter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace orlavo
+{
+namespace
+{
+
+using Reports = std::vector<RecordingReporter::Report>;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// A complete, valid sample description; rows change or remove single keys.
+nlohmann::json validSample()
+{
+    return {
+        { "id", 11 }, { "name", "kick.wav" }, { "type", "loop" }, { "subType", "drums" }, { "package", 3 },
+        { "loopIn", "1.0" }, { "loopOut", "2.2" }, { "gain", -3.7 }, { "parts", "A;;B;" }, { "instruments", "kick;snare" },
+        { "riserPoint", "" }, { "isTheme", 0 }, { "transients", "120; 4410;9000x" }, { "sampleUrl", "http://127.0.0.1/kick.wav" },
+    };
+}
+
+nlohmann::json validPackage()
+{
+    return {
+        { "id", 3 }, { "name", "Calm" }, { "brand", "Brand" }, { "tempo", 120 }, { "sonicLogo", "logo.wav" },
+        { "sonicLogoUrl", "http://127.0.0.1/logo.wav" }, { "introParts", "intro;verse" }, { "climaxParts", "chorus" },
+    };
+}
+
+nlohmann::json list (nlohmann::json element)
+{
+    return nlohmann::json::array ({ std::move (element) });
+}
+
+nlohmann::json without (nlohmann::json object, const char* key)
+{
+    object.erase (key);
+    return object;
+}
+
+nlohmann::json with (nlohmann::json object, const char* key, nlohmann::json value)
+{
+    object[key] = std::move (value);
+    return object;
+}
+
+TEST (SplitString, DropsEmptyPieces)
+{
+    const struct { const char* text; std::vector<std::string> pieces; } rows[] = {
+        { "intro;verse", { "intro", "verse" } },
+        { ";;a;", { "a" } },
+        { "", {} },
+        { ";", {} },
+        { "A;;B;", { "A", "B" } },
+        { " a ; b", { " a ", " b" } },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (splitString (row.text, ';'), row.pieces) << row.text;
+}
+
+TEST (CatalogueReader, ReadsEveryFieldOfAValidSample)
+{
+    RecordingReporter reporter;
+    const auto reader = parseSamples (nlohmann::json::array ({ validSample() }).dump(), &reporter);
+
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ (reader->samples.size(), 1u);
+    const auto& s = *reader->samples[0];
+    EXPECT_EQ (s.id, 11);
+    EXPECT_EQ (s.name, "kick.wav");
+    EXPECT_EQ (s.type, loopSample);
+    EXPECT_EQ (s.loopSubType, drumsTrack);
+    EXPECT_EQ (s.eventSubType, 0);
+    EXPECT_EQ (s.package, 3);
+    EXPECT_EQ (s.loopIn, (ScoreTime { 1, 0, 0.0 }));
+    EXPECT_EQ (s.loopOut, (ScoreTime { 2, 2, 0.0 }));
+    EXPECT_FLOAT_EQ (s.gain, -3.0f);
+    EXPECT_EQ (s.parts, (std::vector<std::string> { "A", "B" }));
+    EXPECT_EQ (s.instruments, (std::vector<std::string> { "kick", "snare" }));
+    EXPECT_EQ (s.riserPoint, ScoreTime {});
+    EXPECT_FALSE (s.isTheme);
+    EXPECT_EQ (s.transients, (std::vector<int64_t> { 120, 4410, 9000 }));
+    EXPECT_EQ (s.sampleUrl, "http://127.0.0.1/kick.wav");
+    EXPECT_TRUE (s.localPath.empty());
+    EXPECT_EQ (s.length, 0u);
+    EXPECT_FALSE (s.mute);
+    EXPECT_THAT (reporter.take(), IsEmpty());
+}
+
+TEST (CatalogueReader, SampleDescriptionsGiveTheirReportsOrFail)
+{
+    const auto unknownType = [] (const std::string& name, const std::string& text)
+    { return RecordingReporter::Report { unknownSampleTypeAlert, "File : " + name + " / type : " + text }; };
+    const auto missingKey = [] (const std::string& key)
+    { return RecordingReporter::Report { jsonErrorAlert, "Cannot find key " + key }; };
+    const auto unsafeName = [] (const std::string& name)
+    { return RecordingReporter::Report { unreferencedAudioFileAlert, "File : " + name + " / not a plain file name" }; };
+
+    const struct
+    {
+        const char* what;
+        nlohmann::json samples;
+        bool readable;
+        size_t count;
+        Reports reports;
+    } rows[] = {
+        { "empty array", nlohmann::json::array(), true, 0, {} },
+        { "null", nullptr, true, 0, {} },
+        { "object of samples", { { "b", validSample() }, { "a", validSample() } }, true, 2, {} },
+        { "missing id gives 0", list (without (validSample(), "id")), true, 1, { missingKey ("id") } },
+        { "null id", list (with (validSample(), "id", nullptr)), true, 1, {} },
+        { "capital Loop", list (with (validSample(), "type", "Loop")), true, 1, { unknownType ("kick.wav", "Loop") } },
+        { "unknown loop sub-type", list (with (validSample(), "subType", "bass")), true, 1, { unknownType ("kick.wav", "bass") } },
+        { "unknown event sub-type", list (with (with (validSample(), "type", "event"), "subType", "boom")), true, 1, { unknownType ("kick.wav", "boom") } },
+        { "missing type", list (without (validSample(), "type")), true, 1, { missingKey ("type"), unknownType ("kick.wav", "") } },
+        { "missing gain", list (without (validSample(), "gain")), true, 1, { missingKey ("gain") } },
+        { "missing package", list (without (validSample(), "package")), true, 1, { missingKey ("package") } },
+        { "missing parts", list (without (validSample(), "parts")), true, 1, { missingKey ("parts") } },
+        { "missing isTheme", list (without (validSample(), "isTheme")), false, 0, {} },
+        { "null isTheme", list (with (validSample(), "isTheme", nullptr)), false, 0, {} },
+        { "string isTheme", list (with (validSample(), "isTheme", "1")), false, 0, {} },
+        { "string id", list (with (validSample(), "id", "11")), false, 0, {} },
+        { "array gain", list (with (validSample(), "gain", nlohmann::json::array())), false, 0, {} },
+        { "number in a text key", list (with (validSample(), "parts", 5)), false, 0, {} },
+        { "number name", list (with (validSample(), "name", 5)), false, 0, {} },
+        { "bad transient", list (with (validSample(), "transients", "12;x")), false, 0, {} },
+        { "transient out of range", list (with (validSample(), "transients", "99999999999")), false, 0, {} },
+        { "bad loop point", list (with (validSample(), "loopIn", "a.1")), false, 0, {} },
+        { "loop point out of range", list (with (validSample(), "loopOut", "3000000000")), false, 0, {} },
+        { "element not an object", list (5), false, 0,
+          { missingKey ("name"), missingKey ("type"), unknownType ("", ""), missingKey ("subType"), missingKey ("id"),
+            missingKey ("package"), missingKey ("loopIn"), missingKey ("loopOut"), missingKey ("gain"), missingKey ("parts"),
+            missingKey ("instruments"), missingKey ("riserPoint") } },
+        { "valid then broken", nlohmann::json::array ({ validSample(), with (validSample(), "isTheme", nullptr) }), false, 0, {} },
+        { "missing name", list (without (validSample(), "name")), true, 0, { missingKey ("name"), unsafeName ("") } },
+        { "path in name", list (with (validSample(), "name", "../../.bashrc")), true, 0, { unsafeName ("../../.bashrc") } },
+        { "absolute name", list (with (validSample(), "name", "/etc/passwd")), true, 0, { unsafeName ("/etc/passwd") } },
+        { "backslash", list (with (validSample(), "name", "a\\b.wav")), true, 0, { unsafeName ("a\\b.wav") } },
+        { "colon", list (with (validSample(), "name", "c:x.wav")), true, 0, { unsafeName ("c:x.wav") } },
+        { "dot dot", list (with (validSample(), "name", "..")), true, 0, { unsafeName ("..") } },
+        { "control character", list (with (validSample(), "name", "a\nb.wav")), true, 0, { unsafeName ("a\nb.wav") } },
+        { "changed by legal-name rule", list (with (validSample(), "name", "a?b.wav")), true, 0, { unsafeName ("a?b.wav") } },
+        { "too long", list (with (validSample(), "name", std::string (200, 'a') + ".wav")), true, 0, { unsafeName (std::string (200, 'a') + ".wav") } },
+        { "non-ASCII name is fine", list (with (validSample(), "name", "caf\xc3\xa9 loop.wav")), true, 1, {} },
+    };
+
+    for (const auto& row : rows)
+    {
+        RecordingReporter reporter;
+        std::string failure;
+        const auto reader = parseSamples (row.samples.dump(), &reporter, &failure);
+
+        EXPECT_EQ (reader != nullptr, row.readable) << row.what;
+        EXPECT_EQ (failure.empty(), row.readable) << row.what << ": " << failure;
+
+        if (reader != nullptr)
+        {
+            EXPECT_EQ (reader->samples.size(), row.count) << row.what;
+        }
+
+        EXPECT_EQ (reporter.take(), row.reports) << row.what;
+    }
+}
+
+TEST (CatalogueReader, ValuesOfNumbersAndThemeFlags)
+{
+    const struct { nlohmann::json isTheme; bool expected; } themes[] = {
+        { 1, true }, { 2, true }, { true, true }, { 0, false }, { false, false }, { 0.5, false },
+    };
+
+    for (const auto& row : themes)
+    {
+        const auto reader = parseSamples (nlohmann::json::array ({ with (validSample(), "isTheme", row.isTheme) }).dump(), nullptr);
+        ASSERT_NE (reader, nullptr) << row.isTheme;
+        EXPECT_EQ (reader->samples[0]->isTheme, row.expected) << row.isTheme;
+    }
+
+    const auto event = parseSamples (nlohmann::json::array ({ with (with (validSample(), "type", "event"), "subType", "riser") }).dump(), nullptr);
+    ASSERT_NE (event, nullptr);
+    EXPECT_EQ (event->samples[0]->type, eventSample);
+    EXPECT_EQ (event->samples[0]->eventSubType, riserEvent);
+    EXPECT_EQ (event->samples[0]->loopSubType, 0);
+}
+
+TEST (CatalogueReader, NotJsonFailsWithoutReports)
+{
+    for (const auto* text : { "", "[", "{\"a\":}", "nul" })
+    {
+        RecordingReporter reporter;
+        EXPECT_EQ (parseSamples (text, &reporter), nullptr) << text;
+        EXPECT_EQ (parsePackages (text, &reporter), nullptr) << text;
+        EXPECT_THAT (reporter.take(), IsEmpty());
+    }
+}
+
+TEST (CatalogueReader, PackageDescriptionsGiveTheirReportsOrFail)
+{
+    const auto missingKey = [] (const std::string& key)
+    { return RecordingReporter::Report { jsonErrorAlert, "Cannot find key " + key }; };
+    const auto unsafeName = [] (const std::string& name)
+    { return RecordingReporter::Report { unreferencedAudioFileAlert, "File : " + name + " / not a plain file name" }; };
+
+    const struct
+    {
+        const char* what;
+        nlohmann::json packages;
+        bool readable;
+        Reports reports;
+        std::string logoName;
+    } rows[] = {
+        { "valid", list (validPackage()), true, {}, "logo.wav" },
+        { "missing sonic logo", list (without (validPackage(), "sonicLogo")), true, { missingKey ("sonicLogo"), unsafeName ("") }, "" },
+        { "missing sonic logo url", list (without (validPackage(), "sonicLogoUrl")), true, { missingKey ("sonicLogoUrl") }, "logo.wav" },
+        { "missing part names", list (without (without (validPackage(), "introParts"), "climaxParts")), true,
+          { missingKey ("introParts"), missingKey ("climaxParts") }, "logo.wav" },
+        { "unsafe sonic logo", list (with (validPackage(), "sonicLogo", "../logo.wav")), true, { unsafeName ("../logo.wav") }, "" },
+        { "missing brand", list (without (validPackage(), "brand")), false, {}, "" },
+        { "missing name", list (without (validPackage(), "name")), false, {}, "" },
+        { "numeric name", list (with (validPackage(), "name", 4)), false, {}, "" },
+        { "missing tempo", list (without (validPackage(), "tempo")), false, {}, "" },
+        { "string tempo", list (with (validPackage(), "tempo", "120")), false, {}, "" },
+        { "null id", list (with (validPackage(), "id", nullptr)), false, {}, "" },
+        { "element not an object", list (7), false, {}, "" },
+    };
+
+    for (const auto& row : rows)
+    {
+        RecordingReporter reporter;
+        const auto reader = parsePackages (row.packages.dump(), &reporter);
+
+        ASSERT_EQ (reader != nullptr, row.readable) << row.what;
+        EXPECT_EQ (reporter.take(), row.reports) << row.what;
+
+        if (reader == nullptr)
+            continue;
+
+        ASSERT_EQ (reader->packages.size(), 1u) << row.what;
+        const auto& package = reader->packages[0];
+        ASSERT_NE (package.sonicLogo, nullptr) << row.what;
+        EXPECT_EQ (package.sonicLogo->name, row.logoName) << row.what;
+        EXPECT_EQ (package.sonicLogo->package, -1) << row.what;
+
+        if (row.logoName.empty())
+        {
+            EXPECT_TRUE (package.sonicLogo->sampleUrl.empty()) << row.what;
+        }
+    }
+}
+
+TEST (CatalogueReader, ReadsEveryFieldOfAValidPackage)
+{
+    const auto reader = parsePackages (nlohmann::json::array ({ with (validPackage(), "tempo", 120.9) }).dump(), nullptr);
+
+    ASSERT_NE (reader, nullptr);
+    const auto& p = reader->packages.at (0);
+    EXPECT_EQ (p.id, 3);
+    EXPECT_EQ (p.name, "Calm");
+    EXPECT_EQ (p.brand, "Brand");
+    EXPECT_EQ (p.tempo, 120);
+    EXPECT_EQ (p.introParts, (std::vector<std::string> { "intro", "verse" }));
+    EXPECT_EQ (p.climaxParts, (std::vector<std::string> { "chorus" }));
+    EXPECT_EQ (p.sonicLogo->sampleUrl, "http://127.0.0.1/logo.wav");
+    EXPECT_EQ (p.sonicLogo->id, -1);
+    EXPECT_TRUE (p.samples.empty());
+}
+
+TEST (CatalogueReader, AttachSamplesKeepsOrderAndIgnoresOtherPackages)
+{
+    nlohmann::json samples = nlohmann::json::array();
+
+    for (const auto& [name, package] : std::vector<std::pair<std::string, int>> { { "a.wav", 3 }, { "b.wav", 4 }, { "c.wav", 3 } })
+        samples.push_back (with (with (validSample(), "name", name), "package", package));
+
+    const auto sampleReader = parseSamples (samples.dump(), nullptr);
+    const auto packageReader = parsePackages (nlohmann::json::array ({ validPackage(), with (validPackage(), "id", 9) }).dump(), nullptr);
+    ASSERT_NE (sampleReader, nullptr);
+    ASSERT_NE (packageReader, nullptr);
+
+    auto& packages = packageReader->packages;
+    attachSamples (sampleReader->samples, packages[0]);
+    attachSamples (sampleReader->samples, packages[1]);
+
+    ASSERT_EQ (packages[0].samples.size(), 2u);
+    EXPECT_EQ (packages[0].samples[0]->name, "a.wav");
+    EXPECT_EQ (packages[0].samples[1]->name, "c.wav");
+    EXPECT_TRUE (packages[1].samples.empty());
+}
+
+TEST (CatalogueReader, PlainFileNames)
+{
+    for (const auto* name : { "kick.wav", "Kick Loop 01.mp3", "a-b_c (1).wav", ".hidden" })
+        EXPECT_TRUE (isPlainFileName (name)) << name;
+
+    for (const auto& name : { std::string(), std::string ("."), std::string (".."), std::string ("a/b"),
+                                    std::string ("a\\b"), std::string ("c:"), std::string ("a\tb"), std::string ("a\x7f"),
+                                    std::string ("a\0b", 3), std::string ("\xc2\x85x"), std::string ("\xff\xfe"), std::string ("a#b") })
+        EXPECT_FALSE (isPlainFileName (name)) << name;
+}
+
+TEST (AlertBase, BareReporterAndTitles)
+{
+    AlertBase bare;
+    bare.show (jsonErrorAlert, "Cannot find key gain"); // reports into the void
+
+    EXPECT_EQ (alertTitle (0), "Unknow Sample Type");
+    EXPECT_EQ (alertTitle (1), "Unreferenced Audio File");
+    EXPECT_EQ (alertTitle (2), "Json Error");
+    EXPECT_EQ (alertTitle (7), "");
+    EXPECT_EQ (alertTitle (-1), "");
+}
+
+} // namespace
+} // namespace orlavo
