@@ -67,7 +67,7 @@ Project& Project::operator= (const Project& other)
 
     auto copies = copyMarkers (other.sections);
     score = other.score;
-    videoUrl = other.videoUrl;
+    videoUrl = juce::URL (other.videoUrl); // copy, then move: juce::URL's copy assignment memcpys from null
     packageId = other.packageId;
     sections = std::move (copies); // the old markers go only now
     return *this;
