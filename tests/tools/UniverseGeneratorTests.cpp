@@ -1,0 +1,178 @@
+// The generated demo universes: a catalogue the asset store can read and files that decode.
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace
+{
+    const juce::File root (ORLAVO_DEMO_UNIVERSES_DIR);
+
+    nlohmann::json readCatalogue()
+    {
+        std::ifstream in (root.getChildFile ("catalogue.json").getFullPathName().toStdString());
+        return nlohmann::json::parse (in);
+    }
+
+    std::vector<std::string> split (const std::string& text)
+    {
+        std::vector<std::string> pieces;
+        std::string current;
+        for (const auto c : text + ";")
+        {
+            if (c != ';')
+                current += c;
+            else if (! current.empty())
+                pieces.push_back (std::exchange (current, {}));
+        }
+        return pieces;
+    }
+
+    // Beats in the "bar.beat" text form.
+    double beatsOf (const std::string& text)
+    {
+        if (text.empty())
+            return 0.0;
+        const auto dot = text.find ('.');
+        return std::stoi (text.substr (0, dot)) * 4.0 + (dot == std::string::npos ? 0 : std::stoi (text.substr (dot + 1)));
+    }
+} // namespace
+
+TEST (DemoUniverses, CatalogueDescribesEveryFileAndEveryFileDecodes)
+{
+    const auto catalogue = readCatalogue();
+    ASSERT_TRUE (catalogue.at ("packages").is_array());
+    ASSERT_TRUE (catalogue.at ("samples").is_array());
+    ASSERT_GE (catalogue["packages"].size(), 2u);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::map<int, int> tempoOf;
+    std::set<int> tempos;
+    std::set<std::string> extensions;
+
+    for (const auto& package : catalogue["packages"])
+    {
+        SCOPED_TRACE (package.dump());
+        for (const auto* key : { "name", "brand", "sonicLogo", "sonicLogoUrl", "introParts", "climaxParts" })
+            EXPECT_FALSE (package.at (key).get<std::string>().empty()) << key;
+
+        tempoOf[package.at ("id").get<int>()] = package.at ("tempo").get<int>();
+        tempos.insert (package["tempo"].get<int>());
+
+        const auto logo = root.getChildFile (package["sonicLogoUrl"].get<std::string>());
+        EXPECT_EQ (logo.getFileName().toStdString(), package["sonicLogo"]);
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (logo));
+        EXPECT_NE (reader, nullptr) << logo.getFullPathName();
+        extensions.insert (logo.getFileExtension().toStdString());
+    }
+
+    EXPECT_EQ (tempos.size(), catalogue["packages"].size()) << "universes differ in tempo";
+
+    std::map<int, int> themes;
+    std::set<int> ids;
+
+    for (const auto& sample : catalogue["samples"])
+    {
+        SCOPED_TRACE (sample["name"].get<std::string>());
+        const auto package = sample.at ("package").get<int>();
+        ASSERT_EQ (tempoOf.count (package), 1u);
+        EXPECT_TRUE (ids.insert (sample.at ("id").get<int>()).second) << "ids are unique";
+
+        const auto url = sample.at ("sampleUrl").get<std::string>();
+        EXPECT_EQ (url, "files/" + std::to_string (package) + "/" + sample.at ("name").get<std::string>());
+
+        const auto file = root.getChildFile (url);
+        extensions.insert (file.getFileExtension().toStdString());
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        ASSERT_NE (reader, nullptr) << file.getFullPathName();
+
+        const auto framesPerBeat = reader->sampleRate * 60.0 / tempoOf[package];
+        const auto fileBeats = static_cast<double> (reader->lengthInSamples) / framesPerBeat;
+
+        if (sample.at ("isTheme").get<int>() != 0)
+            ++themes[package];
+
+        if (sample.at ("type") == "loop")
+        {
+            // Tempo-locked: one or two whole bars, looped whole, onsets inside the file in order.
+            EXPECT_EQ (static_cast<double> (reader->lengthInSamples), std::round (beatsOf (sample["loopOut"]) * framesPerBeat));
+            EXPECT_TRUE (fileBeats == 4.0 || fileBeats == 8.0) << fileBeats;
+
+            const auto transients = split (sample.at ("transients").get<std::string>());
+            EXPECT_GE (transients.size(), 2u);
+            long long previous = -1;
+            for (const auto& t : transients)
+            {
+                const auto frame = std::stoll (t);
+                EXPECT_GT (frame, previous);
+                EXPECT_LT (frame, reader->lengthInSamples);
+                previous = frame;
+            }
+        }
+        else
+        {
+            EXPECT_EQ (sample.at ("type"), "event");
+            const auto riserPoint = beatsOf (sample.at ("riserPoint").get<std::string>());
+            EXPECT_LT (riserPoint, fileBeats);
+            EXPECT_EQ (riserPoint > 0.0, sample.at ("subType") == "riser");
+        }
+    }
+
+    for (const auto& [package, tempo] : tempoOf)
+        EXPECT_EQ (themes[package], 1) << "one theme in universe " << package;
+
+    EXPECT_EQ (extensions, (std::set<std::string> { ".mp3", ".wav" }));
+}
+
+TEST (DemoUniverses, EveryPartNameHasEnoughDistinctLoopsAndEveryEventKind)
+{
+    const auto catalogue = readCatalogue();
+
+    for (const auto& package : catalogue["packages"])
+    {
+        const auto id = package["id"].get<int>();
+        SCOPED_TRACE (package["name"].get<std::string>());
+
+        std::set<std::string> partNames;
+        std::set<std::string> eventKinds;
+        for (const auto& sample : catalogue["samples"])
+            if (sample["package"] == id)
+            {
+                for (const auto& name : split (sample["parts"]))
+                    partNames.insert (name);
+                if (sample["type"] == "event")
+                    eventKinds.insert (sample["subType"].get<std::string>());
+            }
+
+        EXPECT_GE (partNames.size(), 4u);
+        EXPECT_EQ (eventKinds, (std::set<std::string> { "crash", "riser", "fill", "phrase" }));
+
+        // A full climax takes four drums loops on different instruments, a bass line and three
+        // chords loops; a build-down takes three loops that are neither drums nor bass.
+        for (const auto& part : partNames)
+        {
+            SCOPED_TRACE (part);
+            std::map<std::string, std::set<std::string>> instrumentsByKind;
+
+            for (const auto& sample : catalogue["samples"])
+            {
+                const auto parts = split (sample["parts"]);
+                if (sample["package"] != id || sample["type"] != "loop"
+                    || (! parts.empty() && std::find (parts.begin(), parts.end(), part) == parts.end()))
+                    continue;
+
+                for (const auto& instrument : split (sample["instruments"]))
+                    instrumentsByKind[sample["subType"].get<std::string>()].insert (instrument);
+            }
+
+            EXPECT_GE (instrumentsByKind["drums"].size(), 4u);
+            EXPECT_GE (instrumentsByKind["bassLine"].size(), 1u);
+            EXPECT_GE (instrumentsByKind["chords"].size(), 3u);
+        }
+    }
+}
