@@ -1,4 +1,9 @@
 // The generated demo universes: a catalogue the asset store can read and files that decode.
+#include "model/AlertBase.h"
+#include "model/NameTables.h"
+#include "model/PackagesReader.h"
+#include "model/SamplesReader.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <nlohmann/json.hpp>
@@ -174,5 +179,57 @@ TEST (DemoUniverses, EveryPartNameHasEnoughDistinctLoopsAndEveryEventKind)
             EXPECT_GE (instrumentsByKind["bassLine"].size(), 1u);
             EXPECT_GE (instrumentsByKind["chords"].size(), 3u);
         }
+    }
+}
+
+namespace
+{
+    // Records every report of the catalogue readers.
+    class RecordingAlert final : public orlavo::AlertBase
+    {
+    public:
+        void show (orlavo::AlertType kind, const std::string& message) override
+        {
+            reports.push_back (std::to_string (kind) + ": " + message);
+        }
+
+        std::vector<std::string> reports;
+    };
+} // namespace
+
+TEST (DemoUniverses, TheCatalogueReadersReadItWithoutAReport)
+{
+    const auto catalogue = readCatalogue();
+    RecordingAlert alert;
+    std::string failure;
+
+    const auto packages = orlavo::parsePackages (catalogue["packages"].dump(), &alert, &failure);
+    ASSERT_TRUE (failure.empty()) << failure;
+    const auto samples = orlavo::parseSamples (catalogue["samples"].dump(), &alert, &failure);
+    ASSERT_TRUE (failure.empty()) << failure;
+    EXPECT_EQ (alert.reports, std::vector<std::string>());
+
+    ASSERT_EQ (packages->packages.size(), catalogue["packages"].size());
+    ASSERT_EQ (samples->samples.size(), catalogue["samples"].size());
+
+    for (auto& package : packages->packages)
+    {
+        SCOPED_TRACE (package.name);
+        orlavo::attachSamples (samples->samples, package);
+        EXPECT_GT (package.tempo, 0);
+        EXPECT_FALSE (package.introParts.empty());
+        EXPECT_FALSE (package.climaxParts.empty());
+        ASSERT_NE (package.sonicLogo, nullptr);
+        EXPECT_FALSE (package.sonicLogo->sampleUrl.empty());
+        EXPECT_GE (package.samples.size(), 20u);
+
+        int themes = 0;
+        for (const auto* sample : package.samples)
+        {
+            EXPECT_NE (sample->type, 0) << sample->name;
+            EXPECT_NE (sample->type == orlavo::loopSample ? sample->loopSubType : sample->eventSubType, 0) << sample->name;
+            themes += sample->isTheme ? 1 : 0;
+        }
+        EXPECT_EQ (themes, 1);
     }
 }
