@@ -1,0 +1,110 @@
+#include "AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orlavo::test
+{
+
+AudioFolder::AudioFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("orlavo-audio-" + juce::Uuid().toString()))
+{
+    folder.createDirectory();
+}
+
+AudioFolder::~AudioFolder()
+{
+    folder.deleteRecursively();
+}
+
+Sample AudioFolder::writeWav (const std::string& name, double rate, int channels, int frames,
+                              const std::function<int (int, int)>& value) const
+{
+    const auto target = file (name);
+    target.deleteFile();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream (target.createOutputStream());
+    EXPECT_NE (stream, nullptr);
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 16, {}, 0));
+    EXPECT_NE (writer, nullptr);
+    stream.release(); // the writer owns it now
+
+    // Integer data for the writer: the 16-bit value in the top bits of a 32-bit word.
+    std::vector<std::vector<int>> data ((size_t) channels, std::vector<int> ((size_t) frames));
+    std::vector<const int*> pointers;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        for (int i = 0; i < frames; ++i)
+            data[(size_t) c][(size_t) i] = (int) ((uint32_t) value (c, i) << 16);
+
+        pointers.push_back (data[(size_t) c].data());
+    }
+
+    pointers.push_back (nullptr);
+    EXPECT_TRUE (writer->write (pointers.data(), frames));
+    writer.reset();
+
+    Sample sample;
+    sample.name = name;
+    sample.localPath = target.getFullPathName().toStdString();
+    sample.type = 2;
+    sample.length = (uint64_t) frames;
+    sample.fileRate = rate;
+    return sample;
+}
+
+Sample AudioFolder::makeMp3 (const std::string& wavName, const std::string& mp3Name) const
+{
+    const auto target = file (mp3Name);
+    juce::ChildProcess ffmpeg;
+    const juce::StringArray command { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
+                                      file (wavName).getFullPathName(), "-codec:a", "libmp3lame", "-b:a", "192k",
+                                      target.getFullPathName() };
+    EXPECT_TRUE (ffmpeg.start (command));
+    const auto output = ffmpeg.readAllProcessOutput();
+    EXPECT_EQ (ffmpeg.getExitCode(), 0u) << output;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (target));
+    EXPECT_NE (reader, nullptr);
+
+    Sample sample;
+    sample.name = mp3Name;
+    sample.localPath = target.getFullPathName().toStdString();
+    sample.type = 2;
+
+    if (reader != nullptr)
+    {
+        sample.length = (uint64_t) reader->lengthInSamples;
+        sample.fileRate = reader->sampleRate;
+    }
+
+    return sample;
+}
+
+std::vector<std::vector<float>> AudioFolder::readAll (const juce::File& source)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+
+    std::vector<std::vector<float>> channels;
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        channels.emplace_back (buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
+
+    return channels;
+}
+
+} // namespace orlavo::test

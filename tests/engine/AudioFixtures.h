@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/Sample.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orlavo::test
+{
+
+// A folder of audio files written by a test, deleted with it.
+class AudioFolder
+{
+public:
+    AudioFolder();
+    ~AudioFolder();
+
+    juce::File file (const std::string& name) const { return folder.getChildFile (name); }
+
+    // Writes a 16-bit WAV file whose sample (channel, frame) is value (channel, frame) / 32768,
+    // and returns a sample record for it, filled in as the asset store would (path, frames,
+    // rate), as a one-off event at 0 dB.
+    Sample writeWav (const std::string& name, double rate, int channels, int frames,
+                     const std::function<int (int, int)>& value) const;
+
+    // Encodes a WAV file of this folder to MP3 with ffmpeg and returns its record, with the
+    // frame count that the framework's MP3 reader reports. Fails the test when ffmpeg fails.
+    Sample makeMp3 (const std::string& wavName, const std::string& mp3Name) const;
+
+    // The file's channels as the framework reads them (floats).
+    static std::vector<std::vector<float>> readAll (const juce::File& file);
+
+private:
+    juce::File folder;
+};
+
+} // namespace orlavo::test

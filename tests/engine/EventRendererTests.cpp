@@ -1,0 +1,393 @@
+#include "AudioFixtures.h"
+
+#include "engine/EventRenderer.h"
+#include "engine/Track.h"
+#include "model/NameTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace orlavo
+{
+namespace
+{
+
+using test::AudioFolder;
+
+constexpr double tempo = 120.0; // a beat is half a second
+
+ScoreTime beats (int32_t whole, double fraction = 0.0)
+{
+    auto t = scoreTimeFromBeats (whole);
+    t.fraction = fraction;
+    return t;
+}
+
+ScoreEvent eventOf (Sample& sample, ScoreTime start, ScoreTime length, ScoreTime fade = {})
+{
+    return { start, length, &sample, fade };
+}
+
+using Channels = std::vector<std::vector<float>>;
+
+std::vector<float> channelOf (const Track& track, int channel)
+{
+    const auto* data = track.getChannel (channel);
+    return { data, data + track.getLength() };
+}
+
+std::vector<float> channelOf (const Channels& channels, int channel)
+{
+    return channels[(size_t) channel];
+}
+
+// The channels of a stereo track of the given rate and length, rendered from the events in
+// order, without the tail fade.
+Channels render (const std::vector<ScoreEvent>& events, double rate, uint64_t length)
+{
+    Track track;
+    track.init (2, rate);
+    track.setSize (length);
+    EventRenderer renderer;
+
+    for (const auto& event : events)
+        renderer.renderEvent (track, event, tempo);
+
+    return { channelOf (track, 0), channelOf (track, 1) };
+}
+
+// A 16-bit value that tells the frame it came from: frame + 1, negated on the second channel.
+int indexValue (int channel, int frame)
+{
+    return channel == 0 ? frame + 1 : -(frame + 1);
+}
+
+class Rendering : public testing::Test
+{
+protected:
+    AudioFolder folder;
+};
+
+TEST_F (Rendering, OneShotLandsOnItsSamplePosition)
+{
+    auto sample = folder.writeWav ("shot.wav", 44100.0, 2, 1000, indexValue);
+    const auto track = render ({ eventOf (sample, beats (4), beats (2)) }, 44100.0, 200000);
+
+    // Bar 1 at 120 beats per minute and 44100 Hz: 4 beats × 22050 samples.
+    const int64_t start = 88200;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto data = channelOf (track, c);
+        EXPECT_EQ (data[(size_t) start - 1], 0.0f);
+        EXPECT_EQ (data[(size_t) start + 1000], 0.0f);
+
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (data[(size_t) (start + i)], (float) indexValue (c, i) / 32768.0f) << "channel " << c << " frame " << i;
+    }
+}
+
+// At 8000 Hz and 120 beats per minute a beat is 4000 samples. The file holds 4 beats; each
+// sample tells its frame, so the track shows which part of the file each pass played.
+TEST_F (Rendering, PassesFollowTheLoopPoints)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        ScoreTime loopIn, loopOut;
+        int fileBeats, eventBeats;
+        std::vector<std::pair<int, int>> ranges; // frames of the file, in playing order
+    };
+
+    const std::vector<Case> cases {
+        { "loop between loop points", loopSample, beats (1), beats (3), 4, 9,
+          { { 0, 12000 }, { 4000, 12000 }, { 4000, 12000 }, { 4000, 12000 } } },
+        { "loop to the end of the file", loopSample, beats (1), {}, 4, 9,
+          { { 0, 16000 }, { 4000, 16000 }, { 4000, 12000 } } },
+        { "loop with an empty region plays once", loopSample, beats (1), beats (1), 4, 9, { { 0, 4000 } } },
+        { "one-shot longer than its file plays once", eventSample, {}, {}, 1, 4, { { 0, 4000 } } },
+        { "loop shorter than its event's end is cut", loopSample, {}, {}, 4, 3, { { 0, 12000 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto sample = folder.writeWav ("loop.wav", 8000.0, 1, c.fileBeats * 4000, indexValue);
+        sample.type = c.type;
+        sample.loopIn = c.loopIn;
+        sample.loopOut = c.loopOut;
+
+        const int start = 1000;
+        const auto track = render ({ eventOf (sample, beats (0, 0.25), beats (c.eventBeats)) }, 8000.0, 60000);
+        const auto data = channelOf (track, 0);
+
+        std::vector<float> expected (60000, 0.0f);
+        auto at = (size_t) start;
+
+        for (const auto& [from, to] : c.ranges)
+            for (int frame = from; frame < to; ++frame)
+                expected[at++] = (float) (frame + 1) / 32768.0f;
+
+        ASSERT_EQ (data, expected);
+        EXPECT_EQ (channelOf (track, 1), std::vector<float> (60000, 0.0f)) << "a mono file sounds on the first channel only";
+    }
+}
+
+TEST_F (Rendering, GainScalesAndMuteSilences)
+{
+    struct Case
+    {
+        float gain;
+        bool mute;
+        float factor;
+    };
+
+    for (const auto& c : { Case { 0.0f, false, 1.0f }, Case { -6.0f, false, 0.501187f }, Case { 6.0f, false, 1.995262f },
+                           Case { 0.0f, true, 0.0f } })
+    {
+        SCOPED_TRACE (testing::Message() << "gain " << c.gain << (c.mute ? " muted" : ""));
+        auto sample = folder.writeWav ("gain.wav", 8000.0, 2, 500, [] (int, int i) { return 1000 + i; });
+        sample.gain = c.gain;
+        sample.mute = c.mute;
+
+        EXPECT_NEAR (sampleGainFactor (sample), c.factor, 1e-6f);
+
+        const auto track = render ({ eventOf (sample, {}, beats (1)) }, 8000.0, 1000);
+        const auto data = channelOf (track, 1);
+
+        for (int i = 0; i < 500; ++i)
+            ASSERT_EQ (data[(size_t) i], ((float) (1000 + i) / 32768.0f) * sampleGainFactor (sample)) << i;
+    }
+}
+
+// 4 beats at 44100 Hz are 88200 samples; a fade of 0.125 beat is 2756 samples, squared.
+TEST_F (Rendering, FadeOutIsASquaredRampOverTheEventsEnd)
+{
+    auto sample = folder.writeWav ("steady.wav", 44100.0, 1, 22050, [] (int, int) { return 16384; });
+    sample.type = loopSample;
+    const auto fade = beats (0, 0.125);
+
+    const auto track = render ({ eventOf (sample, {}, beats (4), fade) }, 44100.0, 100000);
+    const auto data = channelOf (track, 0);
+    const int fadeStart = 88200 - 2756;
+
+    EXPECT_EQ (data[(size_t) fadeStart - 1], 0.5f);
+
+    for (int i = 0; i < 2756; ++i)
+    {
+        const auto g = 1.0 - (double) i / 2756.0;
+        ASSERT_NEAR (data[(size_t) (fadeStart + i)], 0.5 * g * g, 1e-6) << i;
+    }
+
+    EXPECT_EQ (data[88200], 0.0f);
+
+    // The fade stays at the end of the whole event when the track cuts the event short: the
+    // part that reaches the track ends before the fade and plays at full level.
+    const auto cut = render ({ eventOf (sample, {}, beats (4), fade) }, 44100.0, 80000);
+    EXPECT_EQ (channelOf (cut, 0), std::vector<float> (80000, 0.5f));
+
+    // A fade longer than the event starts at the event's start with the ramp's first values.
+    const auto longFade = render ({ eventOf (sample, {}, beats (1), beats (2)) }, 44100.0, 30000);
+    const auto longData = channelOf (longFade, 0);
+    EXPECT_EQ (longData[0], 0.5f);
+    EXPECT_NEAR (longData[22049], 0.5 * std::pow (1.0 - 22049.0 / 44100.0, 2.0), 1e-6);
+}
+
+TEST_F (Rendering, TailFadeCoversTheLastTwoBeats)
+{
+    struct Case
+    {
+        uint64_t length;
+        int fadeLength;
+    };
+
+    // At 120 beats per minute and 44100 Hz two beats are 44100 samples; a shorter track fades
+    // over its whole length.
+    for (const auto& c : { Case { 100000, 44100 }, Case { 10000, 10000 } })
+    {
+        Track track;
+        track.init (2, 44100.0);
+        track.setSize (c.length);
+
+        for (int ch = 0; ch < 2; ++ch)
+            std::fill (track.getChannel (ch), track.getChannel (ch) + c.length, 1.0f);
+
+        EventRenderer renderer;
+        renderer.applyTailFade (track, tempo);
+
+        const auto start = (int) c.length - c.fadeLength;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto data = channelOf (track, ch);
+
+            if (start > 0)
+            {
+                EXPECT_EQ (data[(size_t) start - 1], 1.0f);
+            }
+
+            for (int i = 0; i < c.fadeLength; i += 997)
+            {
+                const auto g = 1.0 - (double) i / c.fadeLength;
+                ASSERT_NEAR (data[(size_t) (start + i)], g * g, 1e-6) << i;
+            }
+
+            EXPECT_NEAR (data.back(), 1.0 / ((double) c.fadeLength * c.fadeLength), 1e-9);
+        }
+    }
+}
+
+TEST_F (Rendering, ResamplesToTheTracksRate)
+{
+    // 0.1 s of a 100 Hz sine at 48000 Hz gives floor (4800 × 44100 / 48000) = 4410 samples.
+    const auto amplitude = 16000.0;
+    auto sample = folder.writeWav ("sine48.wav", 48000.0, 2, 4800, [&] (int, int i) {
+        return (int) std::lround (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 100.0 * i / 48000.0));
+    });
+
+    const auto track = render ({ eventOf (sample, {}, beats (1)) }, 44100.0, 10000);
+    const auto data = channelOf (track, 0);
+
+    for (int i = 0; i < 4410; ++i)
+    {
+        const auto want = amplitude / 32768.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 100.0 * i / 44100.0);
+        ASSERT_NEAR (data[(size_t) i], want, 2e-3) << i;
+    }
+
+    EXPECT_NE (data[4409], 0.0f);
+    EXPECT_EQ (data[4410], 0.0f);
+    EXPECT_EQ (channelOf (track, 1), data);
+}
+
+TEST_F (Rendering, SamplesWithoutUsableDataAreSkipped)
+{
+    auto good = folder.writeWav ("good.wav", 8000.0, 2, 800, indexValue);
+    const auto expected = render ({ eventOf (good, beats (1), beats (1)) }, 8000.0, 20000);
+
+    auto missing = good;
+    missing.localPath = folder.file ("gone.wav").getFullPathName().toStdString();
+    auto noPath = good;
+    noPath.localPath.clear();
+    auto relative = good;
+    relative.localPath = "good.wav";
+    auto empty = good;
+    empty.length = 0;
+    auto noRate = good;
+    noRate.fileRate = 0.0;
+    auto notAudio = good;
+    folder.file ("text.wav").replaceWithText ("not audio");
+    notAudio.localPath = folder.file ("text.wav").getFullPathName().toStdString();
+
+    std::vector<ScoreEvent> events;
+
+    for (auto* s : { &missing, &noPath, &relative, &empty, &noRate, &notAudio })
+        events.push_back (eventOf (*s, {}, beats (4)));
+
+    events.push_back ({ {}, beats (4), nullptr, {} });
+    events.push_back (eventOf (good, beats (1), beats (1)));
+
+    const auto track = render (events, 8000.0, 20000);
+    EXPECT_EQ (channelOf (track, 0), channelOf (expected, 0));
+    EXPECT_EQ (channelOf (track, 1), channelOf (expected, 1));
+}
+
+TEST_F (Rendering, EventsAreCutAtTheEndOfTheTrack)
+{
+    auto sample = folder.writeWav ("tail.wav", 8000.0, 1, 8000, indexValue);
+    sample.type = loopSample;
+
+    // Starts 1000 samples before the end: only those play. One starting past the end adds
+    // nothing, and nor do positions far beyond 32 bits of samples.
+    auto endless = sample;
+    endless.length = (uint64_t) 1 << 40; // claims far more frames than the file holds
+    std::vector<ScoreEvent> events {
+        eventOf (sample, beats (4, 0.75), beats (4)),
+        eventOf (sample, beats (6), beats (4)),
+        eventOf (sample, { 1 << 30, 0, 0.0 }, { 1 << 30, 0, 0.0 }),
+        eventOf (endless, beats (4, 0.75), { 1 << 30, 0, 0.0 }, beats (2)),
+    };
+
+    const auto track = render (events, 8000.0, 20000);
+    const auto data = channelOf (track, 0);
+
+    for (int i = 0; i < 19000; ++i)
+        ASSERT_EQ (data[(size_t) i], 0.0f) << i;
+
+    // The endless sample plays the same frames on top, unfaded: its fade lies far beyond the
+    // track, and only the 1000 frames that reach the track are read.
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (data[(size_t) 19000 + (size_t) i], 2.0f * (float) (i + 1) / 32768.0f) << i;
+}
+
+TEST_F (Rendering, RenderingAgainGivesTheSameTrack)
+{
+    auto loop = folder.writeWav ("a.wav", 44100.0, 2, 30000, [] (int c, int i) { return (i * 7919 + c * 13) % 30000 - 15000; });
+    loop.type = loopSample;
+    loop.loopIn = beats (0, 0.5);
+    auto shot = folder.writeWav ("b.wav", 48000.0, 1, 5000, indexValue);
+    auto longShot = folder.writeWav ("c.wav", 22050.0, 2, 90000, indexValue);
+
+    const std::vector<ScoreEvent> events {
+        eventOf (loop, {}, beats (9, 0.3), beats (0, 0.125)),
+        eventOf (shot, beats (2), beats (1)),
+        eventOf (longShot, beats (1), beats (8), beats (0, 0.0625)),
+        eventOf (shot, beats (3), beats (1), beats (0, 0.5)),
+    };
+
+    Track first, second;
+
+    for (auto* track : { &first, &second })
+    {
+        track->init (2, 44100.0);
+        track->setSize (250000);
+    }
+
+    EventRenderer renderer;
+
+    for (auto* track : { &first, &second })
+    {
+        for (const auto& event : events)
+            renderer.renderEvent (*track, event, tempo);
+
+        renderer.applyTailFade (*track, tempo);
+        renderer.releaseBuffers();
+    }
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (channelOf (first, c), channelOf (second, c));
+
+    EXPECT_NE (channelOf (first, 0), std::vector<float> (250000, 0.0f));
+}
+
+TEST_F (Rendering, Mp3FilesRenderAsTheirDecoderReadsThem)
+{
+    folder.writeWav ("tone.wav", 44100.0, 2, 44100, [] (int c, int i) {
+        return (int) std::lround (12000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 110.0 * c) * i / 44100.0));
+    });
+    auto sample = folder.makeMp3 ("tone.wav", "tone.mp3");
+    ASSERT_GT (sample.length, 40000u);
+    sample.gain = -6.0f;
+
+    const auto decoded = AudioFolder::readAll (folder.file ("tone.mp3"));
+    ASSERT_EQ (decoded.size(), 2u);
+
+    const auto track = render ({ eventOf (sample, beats (1), beats (4)) }, 44100.0, 200000);
+    const auto gain = sampleGainFactor (sample);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto data = channelOf (track, c);
+
+        for (size_t i = 0; i < sample.length; ++i)
+            ASSERT_EQ (data[22050 + i], decoded[(size_t) c][i] * gain) << "channel " << c << " frame " << i;
+
+        EXPECT_EQ (data[22050 + sample.length], 0.0f);
+    }
+}
+
+} // namespace
+} // namespace orlavo
