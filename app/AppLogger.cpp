@@ -1,6 +1,7 @@
 #include "app/AppLogger.h"
 
 #include "backend/AppDataFolder.h"
+#include "backend/BackendClient.h"
 
 namespace orlavo
 {
@@ -14,6 +15,11 @@ AppLogger& AppLogger::getInstance (CrashLogSender sender)
     static AppLogger instance (defaultLogFile(), std::move (sender));
     processInstanceCreated.store (true);
     return instance;
+}
+
+void AppLogger::startWithClient (BackendClient& client)
+{
+    getInstance ([&client] (const juce::String& text) { client.pushCrashLog (text); });
 }
 
 bool AppLogger::processLogStarted() noexcept

@@ -9,6 +9,8 @@
 namespace orlavo
 {
 
+class BackendClient;
+
 // The application's plain-text log file, whose main use is to carry a crash's backtrace to the
 // next run. Starting the log sends the previous run's file (when it holds a report) through the
 // given sender and resets the file to its header line.
@@ -21,6 +23,10 @@ public:
     // The one process-wide logger, created with the first caller's sender (later senders are
     // ignored). Any thread; the first creation is serialised.
     static AppLogger& getInstance (CrashLogSender sender = {});
+
+    // What a successful sign-in does: starts the process-wide log with the client's crash-log
+    // upload as its sender. Message thread; the client must live until the process ends.
+    static void startWithClient (BackendClient& client);
 
     // True once getInstance has created the process-wide logger. Async-signal-safe.
     static bool processLogStarted() noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CredentialStore.h"
+#include "backend/CredentialKeeper.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -12,7 +13,7 @@ namespace orlavo
 // The application's settings file: the e-mail address of the last successful sign-in and the recent
 // projects. The password of that sign-in is kept in the credential store under the e-mail address,
 // never in the file; without a credential store it is not kept at all. Message thread.
-class Settings final
+class Settings final : public CredentialKeeper
 {
 public:
     // The standard settings file with the system's credential store.
@@ -22,7 +23,7 @@ public:
     Settings (const juce::File& file, std::unique_ptr<CredentialStore> store);
 
     // Writes any change not yet written.
-    ~Settings();
+    ~Settings() override;
 
     // The options the settings file is opened with; the application object uses them too.
     static juce::PropertiesFile::Options fileOptions();
@@ -31,7 +32,7 @@ public:
     static juce::File defaultFile();
 
     // Remembers the credentials of a successful sign-in and saves.
-    void setCredentials (const juce::String& mail, const juce::String& password);
+    void setCredentials (const juce::String& mail, const juce::String& password) override;
 
     juce::String getMail() const;
 

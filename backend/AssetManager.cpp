@@ -1,8 +1,247 @@
 #include "backend/AssetManager.h"
 
+#include "backend/AppDataFolder.h"
+#include "backend/AudioFileCheck.h"
+#include "backend/BackendClient.h"
+#include "model/PackagesReader.h"
+#include "model/SamplesReader.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <filesystem>
+
 namespace orlavo
 {
 
-// The asset store (asset list request, downloads, file checks) joins here.
+bool isInsideFolder (const juce::File& file, const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+
+    const auto base = fs::weakly_canonical (fs::path (folder.getFullPathName().toStdString()), error);
+
+    if (error)
+        return false;
+
+    const auto target = fs::weakly_canonical (fs::path (file.getFullPathName().toStdString()), error);
+
+    if (error)
+        return false;
+
+    const auto relative = target.lexically_relative (base);
+    return ! relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+juce::File AssetManager::defaultAssetFolder()
+{
+    return getAppDataFolder().getChildFile ("Assets");
+}
+
+AssetManager::AssetManager()
+    : AssetManager (BackendClient::getInstance(), defaultAssetFolder())
+{
+}
+
+AssetManager::AssetManager (BackendClient& backendClient, const juce::File& folder)
+    : assetFolder (folder),
+      assetsRoot (folder.getFullPathName().toStdString()),
+      client (backendClient)
+{
+    formatManager.registerBasicFormats();
+    assetFolder.createDirectory(); // a failure shows later, as failed downloads
+    downloader = std::make_unique<AssetDownloader> (*this);
+}
+
+AssetManager::~AssetManager()
+{
+    downloader = nullptr;
+}
+
+std::string AssetManager::getAssetsRoot() const
+{
+    return assetsRoot;
+}
+
+void AssetManager::refresh()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // The list is emptied on the store thread, so it never changes under a step running there.
+    downloader->post ([this]
+                      {
+                          if (auto* list = getPackages())
+                              list->clear();
+
+                          setCurrentPackage (nullptr);
+                          assetFolder.createDirectory();
+                      });
+
+    downloader->fetchAssetList ([this] (bool ok, const juce::String& packagesText, const juce::String& samplesText)
+                                { onAssetsReceived (ok, packagesText, samplesText); });
+}
+
+void AssetManager::reportMissingPackages()
+{
+    if (auto* listener = delegate.load())
+        listener->downloadProgress (missingPackagesMessage, 0.0);
+}
+
+void AssetManager::onAssetsReceived (bool ok, const juce::String& packagesText, const juce::String& samplesText)
+{
+    jassert (downloader->isStoreThread());
+
+    if (! ok)
+    {
+        reportMissingPackages();
+        return;
+    }
+
+    auto packageReader = parsePackages (packagesText.toStdString(), &alert);
+    auto sampleReader = parseSamples (samplesText.toStdString(), &alert);
+
+    if (packageReader == nullptr || sampleReader == nullptr)
+    {
+        reportMissingPackages();
+        return;
+    }
+
+    // Every file the catalogue names, so that a ".wav" another sample needs is never taken for
+    // the leftover twin of an ".mp3".
+    catalogueTargets.clear();
+    const auto addTarget = [this] (const Sample* sample)
+    {
+        if (sample != nullptr)
+            if (const auto file = sampleFile (*sample))
+                catalogueTargets.insert (file->getFullPathName());
+    };
+
+    for (const auto* sample : sampleReader->samples)
+        addTarget (sample);
+
+    for (const auto& package : packageReader->packages)
+        addTarget (package.sonicLogo);
+
+    setCatalogue (std::move (packageReader), std::move (sampleReader));
+
+    if (auto* list = getPackages())
+    {
+        for (auto& package : *list)
+        {
+            downloader->queueSamples (package.samples);
+
+            if (package.sonicLogo != nullptr)
+                downloader->queueSamples ({ package.sonicLogo });
+        }
+    }
+
+    downloader->setTotalJobsToQueued();
+    downloader->startNext();
+}
+
+void AssetManager::reportProgress (double fraction)
+{
+    if (auto* listener = delegate.load())
+        listener->downloadProgress (downloadingMessage, fraction);
+}
+
+void AssetManager::onDownloadsFinished()
+{
+    jassert (downloader->isStoreThread());
+
+    reportProgress (1.0);
+
+    auto* list = getPackages();
+
+    if (list != nullptr)
+    {
+        for (auto& package : *list)
+        {
+            if (package.sonicLogo != nullptr)
+            {
+                resolveSample (*package.sonicLogo);
+                removeWavTwin (*package.sonicLogo);
+            }
+
+            for (auto* sample : package.samples)
+            {
+                if (sample != nullptr)
+                {
+                    resolveSample (*sample);
+                    removeWavTwin (*sample);
+                }
+            }
+        }
+
+        list->erase (std::remove_if (list->begin(), list->end(), [] (const Package& p) { return p.samples.empty(); }),
+                     list->end());
+    }
+
+    setCurrentPackage (list != nullptr && ! list->empty() ? &list->front() : nullptr);
+
+    if (auto* listener = delegate.load())
+        listener->assetsReady();
+}
+
+std::optional<juce::File> AssetManager::sampleFile (const Sample& sample)
+{
+    if (sample.name.empty())
+        return std::nullopt;
+
+    auto file = assetFolder;
+
+    if (sample.package > 0)
+        file = file.getChildFile (juce::String (sample.package));
+
+    file = file.getChildFile (juce::String::fromUTF8 (sample.name.c_str()));
+
+    if (! isInsideFolder (file, assetFolder))
+    {
+        if (refusedSamples.insert (&sample).second)
+            alert.show (unreferencedAudioFileAlert, "File : " + sample.name + " / outside the asset folder");
+
+        return std::nullopt;
+    }
+
+    return file;
+}
+
+void AssetManager::resolveSample (Sample& sample)
+{
+    const auto file = sampleFile (sample);
+
+    // A folder in the file's place is left alone: it is nothing this store wrote.
+    if (! file.has_value() || ! file->existsAsFile())
+        return;
+
+    if (! audioFileIsTruncated (*file))
+    {
+        if (std::unique_ptr<juce::AudioFormatReader> reader { formatManager.createReaderFor (*file) })
+        {
+            sample.localPath = file->getFullPathName().toStdString();
+            sample.length = reader->lengthInSamples > 0 ? (uint64_t) reader->lengthInSamples : 0;
+            sample.fileRate = reader->sampleRate;
+            return;
+        }
+    }
+
+    // Unreadable or cut short: deleted, so that the next start downloads it again.
+    file->deleteFile();
+}
+
+void AssetManager::removeWavTwin (Sample& sample)
+{
+    const auto path = juce::String::fromUTF8 (sample.localPath.c_str());
+
+    if (path.isEmpty() || ! path.endsWithIgnoreCase (".mp3"))
+        return;
+
+    const auto twin = juce::File (path).withFileExtension (".wav");
+
+    if (twin.existsAsFile()
+        && isInsideFolder (twin, assetFolder)
+        && catalogueTargets.count (twin.getFullPathName()) == 0)
+        twin.deleteFile();
+}
 
 } // namespace orlavo
