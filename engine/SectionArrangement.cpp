@@ -1,0 +1,265 @@
+#include "engine/Arranger.h"
+
+#include "engine/SampleKinds.h"
+#include "model/Random.h"
+#include "model/SectionTemplate.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+
+namespace orlavo
+{
+
+namespace
+{
+constexpr int maxFillAttempts = 10;
+constexpr int maxNameTries = 5;
+
+bool isBassLineLoop (const Sample* s) noexcept
+{
+    return s != nullptr && isLoopOf (*s, bassLineTrack);
+}
+
+bool hasKick (const Sample* s)
+{
+    return s != nullptr && hasInstrument (*s, "kick");
+}
+
+// A Climax is built on bass and kick: bassLine loops first, then, in a second pass that
+// need not keep the first one's order, samples with a kick first.
+void orderForClimax (SamplePool& pool)
+{
+    std::sort (pool.begin(), pool.end(), [] (const Sample* a, const Sample* b)
+               { return isBassLineLoop (a) && ! isBassLineLoop (b); });
+    std::sort (pool.begin(), pool.end(), [] (const Sample* a, const Sample* b)
+               { return hasKick (a) && ! hasKick (b); });
+}
+
+void pickPartName (ScorePart& part, const std::vector<std::string>& names, const ScorePart* previous, const ScorePart* next)
+{
+    if (names.empty())
+        return;
+
+    for (int attempt = 0; attempt < maxNameTries; ++attempt)
+    {
+        part.currentPartName = names[pickPartNameIndex (names.size())];
+
+        const auto differsFromPrevious = previous == nullptr || previous->currentPartName != part.currentPartName;
+        const auto differsFromNext = next == nullptr || next->currentPartName != part.currentPartName;
+
+        if (differsFromPrevious && differsFromNext)
+            return;
+    }
+}
+
+// Takes every sample that matches out of the pool; the first of them that fits becomes the
+// theme. Returns whether one did.
+template <typename Matches>
+bool takeThemeFrom (ScorePart& part, SamplePool& pool, Matches matches)
+{
+    Sample* theme = nullptr;
+    SamplePool kept;
+    kept.reserve (pool.size());
+
+    for (auto* sample : pool)
+    {
+        if (sample != nullptr && matches (*sample))
+        {
+            if (theme == nullptr && sampleFitsPart (part, *sample))
+                theme = sample;
+        }
+        else
+        {
+            kept.push_back (sample);
+        }
+    }
+
+    pool = std::move (kept);
+
+    if (theme == nullptr)
+        return false;
+
+    part.theme = theme;
+    return true;
+}
+
+void pickTheme (ScorePart& part, SamplePool& pool)
+{
+    const auto isTheme = [] (const Sample& s) { return s.isTheme; };
+    const auto isMelody = [] (const Sample& s) { return isLoopOf (s, melodyTrack); };
+
+    // Melody loops stand in for a theme only when the package offers no theme that fits.
+    if (! takeThemeFrom (part, pool, isTheme))
+        takeThemeFrom (part, pool, isMelody);
+}
+
+void fillFromPool (ScorePart& part, const SamplePool& pool)
+{
+    for (auto* sample : pool)
+    {
+        const auto loopsWanted = static_cast<int64_t> (part.loopList.size()) < part.loopCount;
+        const auto eventsWanted = static_cast<int64_t> (part.eventList.size()) < part.eventCount;
+
+        if (sample != nullptr && (loopsWanted || eventsWanted) && sampleFitsPart (part, *sample))
+        {
+            if (isLoop (*sample))
+            {
+                if (loopsWanted)
+                    part.loopList.push_back (sample);
+            }
+            else if (eventsWanted)
+            {
+                part.eventList.push_back (sample);
+            }
+        }
+
+        if (isFull (part))
+            return;
+    }
+}
+
+bool contains (const std::vector<Sample*>& list, const Sample* sample)
+{
+    return std::find (list.begin(), list.end(), sample) != list.end();
+}
+} // namespace
+
+void fillScorePart (Arranger& arranger, ScorePart& part, const SamplePool& pool)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto previousLoops = part.loopList;
+    const auto names = part.marker.candidatePartNames;
+
+    const ScorePart* previous = nullptr;
+    const ScorePart* next = nullptr;
+
+    if (auto* score = arranger.getScore())
+    {
+        auto& parts = score->parts;
+        const auto found = std::find_if (parts.begin(), parts.end(), [&part] (const ScorePart& p)
+                                         { return &p == &part; });
+
+        if (found != parts.end())
+        {
+            const auto index = static_cast<size_t> (found - parts.begin());
+            part.isLastPart = index + 1 == parts.size();
+            previous = index > 0 ? &parts[index - 1] : nullptr;
+            next = index + 1 < parts.size() ? &parts[index + 1] : nullptr;
+        }
+        else if (! parts.empty())
+        {
+            // A part being created follows the parts that are already there.
+            previous = &parts.back();
+        }
+    }
+
+    for (int attempt = 1;; ++attempt)
+    {
+        auto candidates = pool;
+        resetPart (part);
+        shuffleVector (candidates);
+
+        if (part.marker.type == climaxType)
+            orderForClimax (candidates);
+
+        pickPartName (part, names, previous, next);
+
+        if (part.marker.type != sonicLogoType)
+            pickTheme (part, candidates);
+
+        fillFromPool (part, candidates);
+
+        // A refill that starts with a loop the part already had, and holds as many loops as
+        // before, sounds the same: try again.
+        const auto soundsTheSame = part.loopList.size() == previousLoops.size() && ! part.loopList.empty() && contains (previousLoops, part.loopList.front());
+
+        if (! soundsTheSame || attempt >= maxFillAttempts)
+            return;
+    }
+}
+
+void buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vector<TimeMarker>& markers)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto* score = arranger.getScore();
+
+    if (score == nullptr)
+        return;
+
+    auto& parts = score->parts;
+
+    for (const auto& marker : markers)
+    {
+        bool found = false;
+
+        for (auto& part : parts)
+        {
+            if (part.marker.id == marker.id)
+            {
+                part.marker = marker;
+                found = true;
+            }
+        }
+
+        if (! found)
+        {
+            auto part = makeScorePart (marker);
+            fillScorePart (arranger, part, pool);
+            parts.push_back (std::move (part));
+        }
+    }
+
+    // The index of a part's marker in the list: the part's place among parts at one position,
+    // so that part i stays the part of marker i however the sections moved.
+    auto markerIndex = [&markers] (const ScorePart& part)
+    {
+        const auto found = std::find_if (markers.begin(), markers.end(), [&part] (const TimeMarker& m)
+                                         { return m.id == part.marker.id; });
+        return found == markers.end() ? markers.size() : static_cast<size_t> (found - markers.begin());
+    };
+
+    parts.erase (std::remove_if (parts.begin(), parts.end(), [&] (const ScorePart& p)
+                                 { return markerIndex (p) == markers.size(); }),
+                 parts.end());
+
+    std::stable_sort (parts.begin(), parts.end(), [&] (const ScorePart& a, const ScorePart& b)
+                      {
+        const auto aBeats = totalBeats (a.marker.scoreTime);
+        const auto bBeats = totalBeats (b.marker.scoreTime);
+
+        if (aBeats != bBeats)
+            return aBeats < bBeats;
+
+        return markerIndex (a) < markerIndex (b); });
+
+    for (auto& part : parts)
+        part.isLastPart = false;
+
+    if (! parts.empty())
+        parts.back().isLastPart = true;
+}
+
+void rebuildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vector<TimeMarker>& markers, bool generate)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto* score = arranger.getScore();
+
+    if (! generate || score == nullptr)
+        return;
+
+    score->parts.clear();
+
+    for (const auto& marker : markers)
+        score->parts.push_back (makeScorePart (marker));
+
+    for (auto& part : score->parts)
+        fillScorePart (arranger, part, pool);
+
+    arranger.scheduleEvents();
+}
+
+} // namespace orlavo
