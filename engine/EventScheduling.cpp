@@ -75,6 +75,9 @@ public:
         const auto b = static_cast<float> (point (k));
         const float x = a + (b - a) * f;
 
+        if (x < 0.0f)
+            return true;
+
         if (! (x < 18446744073709551616.0f))
             return false;
 
