@@ -30,10 +30,11 @@ bool hasKick (const Sample* s)
 // need not keep the first one's order, samples with a kick first.
 void orderForClimax (SamplePool& pool)
 {
-    std::sort (pool.begin(), pool.end(), [] (const Sample* a, const Sample* b)
-               { return isBassLineLoop (a) && ! isBassLineLoop (b); });
-    std::sort (pool.begin(), pool.end(), [] (const Sample* a, const Sample* b)
-               { return hasKick (a) && ! hasKick (b); });
+    const auto bassLineFirst = [] (const Sample* a, const Sample* b) { return isBassLineLoop (a) && ! isBassLineLoop (b); };
+    const auto kickFirst = [] (const Sample* a, const Sample* b) { return hasKick (a) && ! hasKick (b); };
+
+    std::sort (pool.begin(), pool.end(), bassLineFirst);
+    std::sort (pool.begin(), pool.end(), kickFirst);
 }
 
 void pickPartName (ScorePart& part, const std::vector<std::string>& names, const ScorePart* previous, const ScorePart* next)
@@ -138,8 +139,8 @@ void fillScorePart (Arranger& arranger, ScorePart& part, const SamplePool& pool)
     if (auto* score = arranger.getScore())
     {
         auto& parts = score->parts;
-        const auto found = std::find_if (parts.begin(), parts.end(), [&part] (const ScorePart& p)
-                                         { return &p == &part; });
+        const auto isThisPart = [&part] (const ScorePart& p) { return &p == &part; };
+        const auto found = std::find_if (parts.begin(), parts.end(), isThisPart);
 
         if (found != parts.end())
         {
@@ -216,24 +217,25 @@ void buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vec
     // so that part i stays the part of marker i however the sections moved.
     auto markerIndex = [&markers] (const ScorePart& part)
     {
-        const auto found = std::find_if (markers.begin(), markers.end(), [&part] (const TimeMarker& m)
-                                         { return m.id == part.marker.id; });
+        const auto isItsMarker = [&part] (const TimeMarker& m) { return m.id == part.marker.id; };
+        const auto found = std::find_if (markers.begin(), markers.end(), isItsMarker);
         return found == markers.end() ? markers.size() : static_cast<size_t> (found - markers.begin());
     };
 
-    parts.erase (std::remove_if (parts.begin(), parts.end(), [&] (const ScorePart& p)
-                                 { return markerIndex (p) == markers.size(); }),
-                 parts.end());
+    const auto markerIsGone = [&] (const ScorePart& p) { return markerIndex (p) == markers.size(); };
+    parts.erase (std::remove_if (parts.begin(), parts.end(), markerIsGone), parts.end());
 
-    std::stable_sort (parts.begin(), parts.end(), [&] (const ScorePart& a, const ScorePart& b)
-                      {
+    const auto comesBefore = [&] (const ScorePart& a, const ScorePart& b) {
         const auto aBeats = totalBeats (a.marker.scoreTime);
         const auto bBeats = totalBeats (b.marker.scoreTime);
 
         if (aBeats != bBeats)
             return aBeats < bBeats;
 
-        return markerIndex (a) < markerIndex (b); });
+        return markerIndex (a) < markerIndex (b);
+    };
+
+    std::stable_sort (parts.begin(), parts.end(), comesBefore);
 
     for (auto& part : parts)
         part.isLastPart = false;

@@ -94,8 +94,8 @@ std::vector<TimeMarker> markersFor (const Layout& layout, const Package& package
 
 int countIf (const std::vector<Sample*>& samples, bool (*matches) (const Sample&))
 {
-    return static_cast<int> (std::count_if (samples.begin(), samples.end(), [matches] (const Sample* s)
-                                            { return matches (*s); }));
+    const auto counts = [matches] (const Sample* s) { return matches (*s); };
+    return static_cast<int> (std::count_if (samples.begin(), samples.end(), counts));
 }
 
 // Every rule of the fit test, checked on a finished part.
