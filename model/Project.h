@@ -45,7 +45,8 @@ public:
     juce::URL videoUrl;
     int32_t packageId = -1;
 
-    // The project file's JSON value; written as text with toCompactText.
+    // The project file's JSON value; written as text with toCompactText. Throws
+    // std::out_of_range only for a marker type outside the section table.
     nlohmann::json toJson() const;
 
     // Reads a project file's JSON value. The file's package becomes the library's current one

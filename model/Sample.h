@@ -20,7 +20,9 @@ struct Sample
 {
     int32_t id = -1;
     std::string sampleUrl;
-    // A plain file name: the readers refuse any name that could reach outside the asset folder.
+    // A plain file name (isPlainFileName): the readers leave out any sample whose name could reach
+    // outside the asset folder. Only a package's sonic logo may have an empty name (its catalogue
+    // name was missing or unsafe); no path may be built from an empty name.
     std::string name;
     std::string localPath; // set once the file is on disk
     int32_t type = 0; // value from sampleTypes(); 0 when unknown
