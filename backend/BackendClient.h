@@ -56,7 +56,9 @@ public:
     // credentials.
     ~BackendClient();
 
-    // The process-wide client, created on first use and destroyed at process exit.
+    // The process-wide client, created on first use and destroyed at process exit. The
+    // application calls getInstance().waitForPendingRequests() while it shuts down, before the
+    // framework does, so that the wait at process exit finds nothing left running.
     static BackendClient& getInstance();
 
     // ---- request machinery ----
