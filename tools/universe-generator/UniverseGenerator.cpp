@@ -180,7 +180,7 @@ namespace
                            } });
 
         // ---- bass lines: two bars, one per group of parts ----
-        specs.push_back ({ "bass_sustain", "loop", "bassLine", "bass", join ({ intro, bridge }), -4.0f, 8, false, "", false,
+        specs.push_back ({ "bass_sustain", "loop", "bassLine", "bass", join ({ intro, bridge }), -6.0f, 8, false, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -189,7 +189,7 @@ namespace
                                               tr.push_back (c.at (beat));
                                           });
                            } });
-        specs.push_back ({ "bass_eighths", "loop", "bassLine", "bass", join ({ verse }), -4.0f, 8, false, "", false,
+        specs.push_back ({ "bass_eighths", "loop", "bassLine", "bass", join ({ verse }), -6.0f, 8, false, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -202,7 +202,7 @@ namespace
                                               }
                                           });
                            } });
-        specs.push_back ({ "bass_drive", "loop", "bassLine", "bass", join ({ chorus }), -3.0f, 8, false, "", false,
+        specs.push_back ({ "bass_drive", "loop", "bassLine", "bass", join ({ chorus }), -5.0f, 8, false, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -560,7 +560,7 @@ namespace
         Noise noise (synth::hashText (d.prefix + spec.key));
 
         spec.render (buffer, context, noise, transients);
-        buffer.normalise (0.5f);
+        buffer.normalise (0.4f); // headroom for eight loops and two events at once
 
         std::sort (transients.begin(), transients.end());
         transients.erase (std::unique (transients.begin(), transients.end()), transients.end());
