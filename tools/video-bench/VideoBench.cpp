@@ -1,0 +1,248 @@
+// Measures the video layer on a 1920 × 1080, 30 fps H.264 clip with a keyframe every second:
+//  - frames decoded and converted to images per second on one thread, against the clip's own
+//    frame rate (target: at least 3 times) and against ffmpeg's own one-thread decoding;
+//  - the time from a seek while paused to the new frame on show (target: median under 100 ms);
+//  - the frames shown while playing in real time.
+// Usage: orlavo_video_bench [clip]. Without a clip one is made with ffmpeg in a temporary folder.
+#include "ui/video/VideoDecoder.h"
+#include "ui/video/VideoView.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+using namespace orlavo;
+
+constexpr double clipRate = 30.0;
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+// Runs a program with its output discarded; true when it exited with 0.
+bool runQuietly (const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> strings (arguments);
+    std::vector<char*> argv;
+    for (auto& s : strings)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    pid_t pid = 0;
+    const auto spawned = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+
+    if (spawned != 0)
+        return false;
+
+    int status = 0;
+    while (waitpid (pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double percentile (std::vector<double> values, double fraction)
+{
+    std::sort (values.begin(), values.end());
+    return values.empty() ? 0.0 : values[std::min (values.size() - 1, static_cast<size_t> (fraction * static_cast<double> (values.size())))];
+}
+
+// Decodes and converts every frame on one decoding thread; returns frames per second.
+double decodingRate (const juce::File& clip, int threads, int& frames)
+{
+    VideoDecoder decoder;
+    VideoDecoder::Options options;
+    options.threads = threads;
+
+    const auto start = nowMs();
+
+    if (decoder.open (clip, options).isNotEmpty())
+        return 0.0;
+
+    juce::Image image;
+    frames = 0;
+
+    do
+    {
+        decoder.convertFrame (image);
+        ++frames;
+    } while (decoder.readNextFrame() == VideoDecoder::ReadResult::frame);
+
+    return frames / ((nowMs() - start) / 1000.0);
+}
+
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = nowMs() + timeoutMs;
+
+    while (! condition())
+    {
+        if (nowMs() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    return true;
+}
+
+// Seeks while paused to spread positions; returns the milliseconds until each new frame showed.
+std::vector<double> seekTimes (const juce::File& clip, int threads)
+{
+    VideoView view;
+    view.setDecoderThreads (threads);
+    bool loaded = false;
+    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result) { loaded = result.wasOk(); });
+
+    if (! pumpUntil ([&] { return loaded; }, 10000))
+        return {};
+
+    const auto duration = view.getVideoDuration();
+    juce::Random random (42);
+    std::vector<double> times;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto target = random.nextDouble() * (duration - 0.1);
+        const auto expected = std::floor (target * clipRate + 1.0e-6) / clipRate;
+
+        if (std::abs (view.getCurrentFrame().time - expected) < 1.0e-3)
+            continue;
+
+        const auto start = nowMs();
+        view.setPlayPosition (target);
+
+        while (std::abs (view.getCurrentFrame().time - expected) > 1.0e-3 && nowMs() - start < 5000.0)
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+
+        times.push_back (nowMs() - start);
+    }
+
+    return times;
+}
+
+// Plays in real time for the given seconds; returns how many different frames were on show.
+int framesShownWhilePlaying (const juce::File& clip, double seconds)
+{
+    VideoView view;
+    bool loaded = false;
+    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result) { loaded = result.wasOk(); });
+
+    if (! pumpUntil ([&] { return loaded; }, 10000))
+        return 0;
+
+    view.play();
+    const auto start = nowMs();
+    double lastTime = view.getCurrentFrame().time;
+    int shown = 0;
+
+    while (nowMs() - start < seconds * 1000.0)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        const auto time = view.getCurrentFrame().time;
+
+        if (time != lastTime)
+        {
+            ++shown;
+            lastTime = time;
+        }
+    }
+
+    view.stop();
+    return shown;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::TemporaryFile temporaryClip (".mp4");
+    juce::File clip;
+
+    if (argc > 1)
+    {
+        clip = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    }
+    else
+    {
+        clip = temporaryClip.getFile();
+        std::printf ("making the clip with ffmpeg...\n");
+        std::fflush (stdout);
+
+        if (! runQuietly ({ "ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=30:duration=8",
+                            "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "30", clip.getFullPathName().toStdString() }))
+        {
+            std::fprintf (stderr, "ffmpeg could not make the clip\n");
+            return 1;
+        }
+    }
+
+    VideoDecoder probe;
+    const auto error = probe.open (clip);
+
+    if (error.isNotEmpty())
+    {
+        std::fprintf (stderr, "cannot open %s: %s\n", clip.getFullPathName().toRawUTF8(), error.toRawUTF8());
+        return 1;
+    }
+
+    const auto rate = probe.getFrameRate();
+    std::printf ("clip: %d x %d, %.3g frames/s, %.2f s\n", probe.getWidth(), probe.getHeight(), rate, probe.getDuration());
+    probe.close();
+
+    int frames = 0;
+    const auto oneThread = decodingRate (clip, 1, frames);
+    std::printf ("decoding + conversion to images, 1 thread:  %6.1f frames/s = %5.2f x the clip's rate (target >= 3) [%d frames]\n",
+                 oneThread, oneThread / rate, frames);
+
+    const auto peerStart = nowMs();
+    const auto peerOk = runQuietly ({ "ffmpeg", "-nostdin", "-threads", "1", "-i", clip.getFullPathName().toStdString(), "-f", "null", "-" });
+    const auto peerRate = frames / ((nowMs() - peerStart) / 1000.0);
+
+    if (peerOk)
+        std::printf ("ffmpeg itself, 1 thread, decoding only:     %6.1f frames/s; ours reaches %.2f of it\n", peerRate, oneThread / peerRate);
+
+    const auto autoThreads = decodingRate (clip, 0, frames);
+    std::printf ("decoding + conversion to images, auto threads: %6.1f frames/s = %5.2f x the clip's rate\n", autoThreads, autoThreads / rate);
+
+    for (const auto threads : { 0, 1 })
+    {
+        const auto times = seekTimes (clip, threads);
+        std::printf ("seek while paused to the new frame on show (%s, %zu seeks): median %.1f ms, 90th percentile %.1f ms, max %.1f ms%s\n",
+                     threads == 0 ? "auto threads" : "1 thread", times.size(), median (times), percentile (times, 0.9),
+                     times.empty() ? 0.0 : *std::max_element (times.begin(), times.end()),
+                     threads == 0 ? " (target: median < 100 ms)" : "");
+    }
+
+    const auto shown = framesShownWhilePlaying (clip, 3.0);
+    std::printf ("real-time playback for 3 s: %d frames shown = %.1f per s (clip: %.3g)\n", shown, shown / 3.0, rate);
+    return 0;
+}

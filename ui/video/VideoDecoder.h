@@ -1,0 +1,95 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <memory>
+
+namespace orlavo
+{
+
+// Texts of a failed open. Callers compare with unsupportedStream to suggest installing codecs.
+namespace VideoErrors
+{
+    constexpr const char* unsupportedStream = "Unsupported stream";
+    constexpr const char* fileNotFound = "The file doesn't exist";
+    constexpr const char* unreadableFile = "The file can't be read";
+    constexpr const char* unknownFileType = "Unknown file type";
+    constexpr const char* damagedFile = "The file is damaged or incomplete";
+    constexpr const char* notLocalFile = "Only local video files can be played";
+    constexpr const char* cancelled = "Loading was cancelled";
+} // namespace VideoErrors
+
+// One decoded picture ready for drawing.
+struct VideoFrame
+{
+    juce::Image image; // ARGB at the video's coded size; invalid when there is no frame
+    double time = -1.0; // seconds from the start of the video; negative when there is no frame
+};
+
+// Reads the first video stream of a local file with libavformat/libavcodec and converts its
+// pictures into juce::Image. Only the file's own bytes are read: no protocol, playlist or
+// referenced file is ever opened, and only common media containers are accepted.
+// Not thread-safe: one thread at a time uses an instance.
+class VideoDecoder final
+{
+public:
+    // Polled during blocking work; returning true abandons it.
+    using AbortCheck = std::function<bool()>;
+
+    enum class ReadResult
+    {
+        frame, // a new current frame
+        endOfStream,
+        failed,
+        aborted
+    };
+
+    struct Options
+    {
+        int threads = 0; // decoding threads; 0 lets the codec choose
+        AbortCheck stop; // checked inside file reads; once true the decoder is only closed
+    };
+
+    VideoDecoder();
+    ~VideoDecoder();
+
+    // Opens the file and decodes its first frame, which becomes the current frame.
+    // Returns an empty text on success, else one of VideoErrors.
+    juce::String open (const juce::File& file, Options options);
+    juce::String open (const juce::File& file);
+    void close();
+    bool isOpen() const;
+
+    // Length in seconds; 0 when unknown.
+    double getDuration() const;
+    // Nominal frames per second; 0 when unknown.
+    double getFrameRate() const;
+    double getFrameDuration() const;
+    int getWidth() const;
+    int getHeight() const;
+    // Width over height as displayed, counting non-square pixels.
+    double getDisplayAspectRatio() const;
+
+    // Decodes the next frame in presentation order. interrupt is polled between packets.
+    ReadResult readNextFrame (const AbortCheck& interrupt = {});
+
+    // Makes the frame on show at the given time (clamped to the video) the current frame:
+    // the last frame that starts at or before it, or the first frame when none does.
+    ReadResult seek (double seconds, const AbortCheck& interrupt = {});
+
+    // Time of the current frame in seconds from the start; negative when there is none.
+    double getFrameTime() const;
+
+    // Converts the current frame into target, reusing target's pixels when it has the frame's
+    // size and no other Image shares them. Returns false when there is no frame to convert.
+    bool convertFrame (juce::Image& target);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VideoDecoder)
+};
+
+} // namespace orlavo

@@ -1,0 +1,240 @@
+#include "ui/video/VideoView.h"
+
+#include "ui/video/VideoPlayback.h"
+
+#include <cmath>
+#include <utility>
+
+namespace orlavo
+{
+
+juce::Rectangle<float> fitVideoFrame (double aspectRatio, juce::Rectangle<float> bounds)
+{
+    if (! (aspectRatio > 0.0) || ! std::isfinite (aspectRatio) || bounds.isEmpty())
+        return bounds;
+
+    auto width = bounds.getWidth();
+    auto height = static_cast<float> (width / aspectRatio);
+
+    if (height > bounds.getHeight())
+    {
+        height = bounds.getHeight();
+        width = static_cast<float> (height * aspectRatio);
+    }
+
+    return bounds.withSizeKeepingCentre (width, height);
+}
+
+VideoView::VideoView()
+{
+    setOpaque (false);
+}
+
+VideoView::~VideoView()
+{
+    // Stops the playback threads (which may still call into this object) before anything else goes.
+    loading.reset();
+    playback.reset();
+}
+
+void VideoView::loadAsync (const juce::URL& url, LoadCompletion completion)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    closeVideo();
+
+    const auto load = loadCount;
+    juce::Component::SafePointer<VideoView> safeThis (this);
+
+    if (! url.isLocalFile())
+    {
+        juce::MessageManager::callAsync ([safeThis, url, completion] {
+            if (safeThis != nullptr && completion)
+                completion (url, juce::Result::fail (VideoErrors::notLocalFile));
+        });
+        return;
+    }
+
+    VideoPlayback::Callbacks callbacks;
+
+    callbacks.opened = [safeThis, load] (juce::Result result) {
+        juce::MessageManager::callAsync ([safeThis, load, result] {
+            if (safeThis != nullptr)
+                safeThis->loadFinished (load, result);
+        });
+    };
+
+    // The view stops the playback thread before it goes, so the thread may reach it directly.
+    callbacks.frameReady = [this] { triggerAsyncUpdate(); };
+
+    callbacks.reachedEnd = [safeThis, load] (juce::uint64 epoch) {
+        juce::MessageManager::callAsync ([safeThis, load, epoch] {
+            if (safeThis != nullptr)
+                safeThis->endReached (load, epoch);
+        });
+    };
+
+    loadingURL = juce::URL (url); // copied, then moved: juce::URL's copy assignment memcpys from null
+    loadingCompletion = std::move (completion);
+    loading = std::make_unique<VideoPlayback> (url.getLocalFile(), timeSource, std::move (callbacks), decoderThreads);
+}
+
+void VideoView::loadFinished (juce::uint64 load, juce::Result result)
+{
+    if (load != loadCount || loading == nullptr)
+        return;
+
+    const auto url = std::exchange (loadingURL, juce::URL());
+    const auto completion = std::exchange (loadingCompletion, nullptr);
+
+    if (result.wasOk())
+    {
+        playback = std::move (loading);
+        videoURL = juce::URL (url);
+        repaint();
+    }
+    else
+    {
+        loading.reset(); // its thread has already finished
+    }
+
+    if (completion)
+        completion (url, result);
+}
+
+void VideoView::closeVideo()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto wasPlaying = isPlaying();
+
+    ++loadCount;
+    loading.reset();
+    loadingURL = juce::URL();
+    loadingCompletion = nullptr;
+    playback.reset();
+    videoURL = juce::URL();
+    cancelPendingUpdate();
+    repaint();
+
+    if (wasPlaying)
+        postNotification (false);
+}
+
+bool VideoView::isVideoOpen() const
+{
+    return playback != nullptr;
+}
+
+juce::URL VideoView::getVideoURL() const
+{
+    return videoURL;
+}
+
+double VideoView::getVideoDuration() const
+{
+    return playback != nullptr ? playback->getDuration() : 0.0;
+}
+
+void VideoView::setAudioVolume (float newVolume)
+{
+    volume = newVolume;
+}
+
+float VideoView::getAudioVolume() const
+{
+    return volume;
+}
+
+void VideoView::play()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (playback != nullptr && playback->play())
+        postNotification (true);
+}
+
+void VideoView::stop()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (playback != nullptr && playback->stop())
+        postNotification (false);
+}
+
+bool VideoView::isPlaying() const
+{
+    return playback != nullptr && playback->isPlaying();
+}
+
+double VideoView::getPlayPosition() const
+{
+    return playback != nullptr ? playback->getPosition() : 0.0;
+}
+
+void VideoView::setPlayPosition (double seconds)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (playback != nullptr)
+        playback->setPosition (seconds);
+}
+
+VideoFrame VideoView::getCurrentFrame() const
+{
+    return playback != nullptr ? playback->getFrame() : VideoFrame();
+}
+
+void VideoView::setTimeSource (VideoClock::TimeSource source)
+{
+    timeSource = std::move (source);
+}
+
+void VideoView::setDecoderThreads (int threads)
+{
+    decoderThreads = threads;
+}
+
+void VideoView::endReached (juce::uint64 load, juce::uint64 epoch)
+{
+    // An end reported before a later play, stop or seek is out of date.
+    if (load != loadCount || playback == nullptr || playback->getEpoch() != epoch || ! playback->isPlaying())
+        return;
+
+    playback->stop();
+    playback->setPosition (0.0);
+    postNotification (false);
+}
+
+void VideoView::postNotification (bool started)
+{
+    juce::Component::SafePointer<VideoView> safeThis (this);
+
+    juce::MessageManager::callAsync ([safeThis, started] {
+        if (safeThis == nullptr)
+            return;
+
+        const auto& callback = started ? safeThis->onPlaybackStarted : safeThis->onPlaybackStopped;
+
+        if (callback)
+            callback();
+    });
+}
+
+void VideoView::handleAsyncUpdate()
+{
+    repaint();
+}
+
+void VideoView::paint (juce::Graphics& g)
+{
+    if (playback == nullptr)
+        return;
+
+    const auto frame = playback->getFrame();
+
+    if (! frame.image.isValid())
+        return;
+
+    g.drawImage (frame.image, fitVideoFrame (playback->getDisplayAspectRatio(), getLocalBounds().toFloat()));
+}
+
+} // namespace orlavo

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ui/video/VideoClock.h"
+#include "ui/video/VideoDecoder.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace orlavo
+{
+
+class VideoPlayback;
+
+// The largest area of the given width-to-height ratio that fits the bounds, centred in them.
+// A ratio that is not positive gives the bounds themselves.
+juce::Rectangle<float> fitVideoFrame (double aspectRatio, juce::Rectangle<float> bounds);
+
+// Plays a local video file and draws its newest frame scaled to fit, centred, keeping the aspect
+// ratio. Decoding runs on a thread of its own; the video's own sound is never played.
+// Every function is for the message thread, and every callback arrives there.
+class VideoView final : public juce::Component
+    , private juce::AsyncUpdater
+{
+public:
+    // Receives the URL that was asked for and a result whose error text is not empty on failure.
+    using LoadCompletion = std::function<void (const juce::URL&, juce::Result)>;
+
+    VideoView();
+    ~VideoView() override;
+
+    // Closes the open video, then opens the URL's file in the background. The completion is
+    // posted to the message thread, never called from inside this call; a load overtaken by
+    // another load or a close is dropped without calling it. When the file has no video stream
+    // that can be decoded the error text is VideoErrors::unsupportedStream.
+    void loadAsync (const juce::URL& url, LoadCompletion completion);
+
+    // Closes the video and abandons a load in progress. Closing a playing video notifies a stop.
+    void closeVideo();
+
+    bool isVideoOpen() const;
+    // The open video's URL; empty when none is open.
+    juce::URL getVideoURL() const;
+    // Seconds; 0 when no video is open or its length is unknown.
+    double getVideoDuration() const;
+
+    // Kept for callers; the video's own sound is never played.
+    void setAudioVolume (float newVolume);
+    float getAudioVolume() const;
+
+    // Both take effect before they return; onPlaybackStarted / onPlaybackStopped are posted.
+    void play();
+    // Pauses, keeping the position.
+    void stop();
+    bool isPlaying() const;
+
+    // Seconds from the start, clamped to the video; cheap enough for a fast timer.
+    double getPlayPosition() const;
+    // While paused the frame at the new position is shown.
+    void setPlayPosition (double seconds);
+
+    // Posted when playback starts or stops, the end of the video included: there playback
+    // pauses and rewinds to 0 first.
+    std::function<void()> onPlaybackStarted;
+    std::function<void()> onPlaybackStopped;
+
+    // The frame on show; invalid when none.
+    VideoFrame getCurrentFrame() const;
+
+    // Replaces the time that playback follows, from the next load on.
+    void setTimeSource (VideoClock::TimeSource source);
+    // Decoding threads of the next load; 0 lets the codec choose.
+    void setDecoderThreads (int threads);
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    void handleAsyncUpdate() override;
+    void postNotification (bool started);
+    void loadFinished (juce::uint64 load, juce::Result result);
+    void endReached (juce::uint64 load, juce::uint64 epoch);
+
+    std::unique_ptr<VideoPlayback> playback; // the open video
+    std::unique_ptr<VideoPlayback> loading; // a load in progress
+    juce::URL videoURL;
+    juce::URL loadingURL;
+    LoadCompletion loadingCompletion;
+    juce::uint64 loadCount = 0; // tells posted results of earlier loads apart
+    float volume = 1.0f;
+    VideoClock::TimeSource timeSource;
+    int decoderThreads = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VideoView)
+};
+
+} // namespace orlavo
