@@ -12,6 +12,7 @@ extern "C"
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace orlavo
 {
@@ -169,7 +170,10 @@ struct VideoDecoder::Impl
         if (! file.exists())
             return VideoErrors::fileNotFound;
 
-        if (file.isDirectory())
+        // Only a regular file: opening a pipe or a device could block or never end.
+        struct stat status {};
+
+        if (stat (file.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISREG (status.st_mode))
             return VideoErrors::unreadableFile;
 
         input = std::make_unique<juce::FileInputStream> (file);

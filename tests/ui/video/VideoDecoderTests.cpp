@@ -49,6 +49,8 @@ namespace
         } cases[] = {
             { clips.missing, VideoErrors::fileNotFound },
             { clips.missing.getParentDirectory(), VideoErrors::unreadableFile },
+            { clips.pipe, VideoErrors::unreadableFile }, // opening it would wait for a writer
+            { juce::File ("/dev/zero"), VideoErrors::unreadableFile },
             { clips.text, VideoErrors::unknownFileType },
             { clips.empty, VideoErrors::damagedFile }, // taken for MPEG-4 by its name
             { clips.audioOnlyM4a, VideoErrors::unsupportedStream },

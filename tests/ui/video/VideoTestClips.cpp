@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -98,6 +99,7 @@ namespace
         clips.text = folder.getChildFile ("notes.txt");
         clips.empty = folder.getChildFile ("empty.mp4");
         clips.missing = folder.getChildFile ("missing.mp4");
+        clips.pipe = folder.getChildFile ("pipe.mp4");
         clips.truncatedMp4 = folder.getChildFile ("truncated.mp4");
         clips.truncatedStreamableMp4 = folder.getChildFile ("truncated-streamable.mp4");
         clips.truncatedAvi = folder.getChildFile ("truncated.avi");
@@ -122,6 +124,7 @@ namespace
             notes << "Line " << i << ": these are notes about a video, not a video.\n";
         ASSERT_TRUE (clips.text.replaceWithText (notes));
         ASSERT_TRUE (clips.empty.create());
+        ASSERT_EQ (mkfifo (clips.pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
         copyStart (clips.mp4, clips.truncatedMp4, 0.5);
         copyStart (streamable, clips.truncatedStreamableMp4, 0.6);

@@ -23,6 +23,7 @@ struct VideoTestClips
     juce::File text;
     juce::File empty;
     juce::File missing;
+    juce::File pipe; // a named pipe that nothing writes to
     juce::File truncatedMp4; // index at the end, cut off
     juce::File truncatedStreamableMp4; // index first, pictures cut off after about 60 %
     juce::File truncatedAvi;
