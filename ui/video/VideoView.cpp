@@ -148,8 +148,13 @@ void VideoView::play()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (playback != nullptr && playback->play())
-        postNotification (true);
+    // Only this thread starts and stops playback, so the check holds. The notification is posted
+    // before the playback thread wakes, so it arrives before an end that the thread reports.
+    if (playback == nullptr || playback->isPlaying())
+        return;
+
+    postNotification (true);
+    playback->play();
 }
 
 void VideoView::stop()
