@@ -108,3 +108,69 @@ std::vector<std::vector<float>> AudioFolder::readAll (const juce::File& source)
 }
 
 } // namespace orlavo::test
+
+#include "model/PackagesReader.h"
+#include "model/SamplesReader.h"
+
+#include <cmath>
+
+namespace orlavo::test
+{
+
+TestCatalogue::TestCatalogue (const AudioFolder& folder, double fileRate)
+{
+    auto packages = parsePackages (R"([{"name":"Test","id":7,"tempo":120,"sonicLogo":"logo.wav","sonicLogoUrl":"",
+                                        "brand":"Test","introParts":"","climaxParts":""}])",
+                                   &reporter);
+
+    struct Kind
+    {
+        const char* name;
+        const char* type;
+        const char* subType;
+        int beats;
+    };
+
+    const Kind kinds[] = { { "drums", "loop", "drums", 4 }, { "bass", "loop", "bassLine", 4 },
+                           { "chords", "loop", "chords", 8 }, { "melody", "loop", "melody", 8 },
+                           { "crash", "event", "crash", 2 }, { "riser", "event", "riser", 2 },
+                           { "fill", "event", "fill", 1 }, { "phrase", "event", "phrase", 2 } };
+
+    std::string json = "[";
+    int id = 1;
+
+    for (const auto& k : kinds)
+    {
+        json += std::string (id > 1 ? "," : "") + R"({"name":")" + k.name + R"(.wav","type":")" + k.type
+                + R"(","subType":")" + k.subType + R"(","id":)" + std::to_string (id)
+                + R"(,"package":7,"gain":-3,"isTheme":0,"instruments":")" + k.name + R"(","parts":"",)"
+                + R"("loopIn":"","loopOut":"","riserPoint":"","transients":"","sampleUrl":""})";
+        ++id;
+    }
+
+    json += "]";
+    auto samples = parseSamples (json, &reporter);
+
+    // The files, as the asset store would have found them on disk.
+    std::vector<Sample*> all (samples->samples.begin(), samples->samples.end());
+    all.push_back (packages->packages.front().sonicLogo);
+    uint32_t seed = 1;
+
+    for (auto* sample : all)
+    {
+        const auto beats = sample == all.back() ? 4 : kinds[seed - 1].beats;
+        const auto frames = (int) (beats * 0.5 * fileRate);
+        const auto written = folder.writeWav (sample->name, fileRate, 2, frames, [seed] (int c, int i) {
+            return (int) (8000.0 * std::sin (0.01 * (seed * 7 + c) * i));
+        });
+        sample->localPath = written.localPath;
+        sample->length = written.length;
+        sample->fileRate = written.fileRate;
+        ++seed;
+    }
+
+    library.setCatalogue (std::move (packages), std::move (samples));
+    library.setCurrentPackage (&library.getPackages()->front());
+}
+
+} // namespace orlavo::test

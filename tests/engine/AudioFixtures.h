@@ -38,3 +38,24 @@ private:
 };
 
 } // namespace orlavo::test
+
+#include "model/AlertBase.h"
+#include "model/AssetLibrary.h"
+
+namespace orlavo::test
+{
+
+// An asset library with one current package (tempo 120) whose samples are WAV files written
+// into a folder: every loop and event kind the arrangement places, and a sonic logo.
+class TestCatalogue
+{
+public:
+    explicit TestCatalogue (const AudioFolder& folder, double fileRate = 44100.0);
+
+    Package& package() { return *library.getCurrentPackage(); }
+
+    AlertBase reporter;
+    AssetLibrary library;
+};
+
+} // namespace orlavo::test

@@ -1,0 +1,177 @@
+#include "engine/Song.h"
+
+#include "engine/Arranger.h"
+#include "engine/SamplePool.h"
+#include "engine/VectorOperations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orlavo
+{
+
+namespace
+{
+    constexpr double largestLength = std::numeric_limits<int32_t>::max();
+} // namespace
+
+Song::Song (SongDelegate* delegateToUse)
+    : delegate (delegateToUse)
+{
+    tracks.push_back (std::make_unique<Track>());
+}
+
+Song::~Song() = default;
+
+void Song::setFormat (int64_t numChannelsToUse, double rateToUse)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    numChannels = std::clamp<int64_t> (numChannelsToUse, 1, maxSongChannels);
+
+    if (rateToUse > 0.0 && std::isfinite (rateToUse))
+        rate = rateToUse;
+
+    for (auto& track : tracks)
+        track->init (numChannels, rate);
+}
+
+void Song::prepare (const Package& package, double duration, std::vector<TimeMarker> markers, Score* score, bool pushSnapshot)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (score != nullptr);
+
+    const auto samples = std::ceil (rate * duration);
+    length = samples > 0.0 ? (uint64_t) std::min (samples, largestLength) : 0; // NaN gives 0 too
+
+    for (auto& track : tracks)
+        if (! track->setSize (length))
+            length = 0;
+
+    if (length == 0)
+        for (auto& track : tracks)
+            track->setSize (0);
+
+    tempo = (double) package.tempo;
+
+    if (score == nullptr)
+        return;
+
+    arranger = std::make_unique<Arranger> (tempo, duration, score);
+
+    for (auto& marker : markers)
+        collectCandidatePartNames (package, marker);
+
+    const auto pool = collectSamplePool (package);
+    rebuildScoreParts (*arranger, pool, markers, score->events.empty());
+    render (pushSnapshot);
+}
+
+void Song::render (bool pushSnapshot)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto& track = *tracks.front();
+
+    if (arranger != nullptr)
+        while (auto* event = arranger->nextEvent())
+            renderer.renderEvent (track, *event, tempo);
+
+    renderer.applyTailFade (track, tempo);
+    renderer.releaseBuffers();
+
+    if (delegate != nullptr)
+        delegate->songDidRender (pushSnapshot);
+}
+
+void Song::rerender()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (arranger == nullptr)
+        return;
+
+    arranger->scheduleEvents();
+    tracks.front()->clear();
+    render (true);
+}
+
+void Song::reshuffleSection (const Package& package, int32_t index)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (arranger == nullptr)
+        return;
+
+    const auto pool = collectSamplePool (package);
+    auto* part = arranger->partAt (index);
+
+    if (part == nullptr)
+        return;
+
+    fillScorePart (*arranger, *part, pool);
+    rerender();
+}
+
+void Song::rebuildAll (const Package& package, std::vector<TimeMarker> markers, bool renderAgain)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (arranger == nullptr)
+        return;
+
+    for (auto& marker : markers)
+        collectCandidatePartNames (package, marker);
+
+    buildScoreParts (*arranger, package.samples, markers);
+
+    if (renderAgain)
+        rerender();
+}
+
+void Song::getNextBlock (float* const* out, int32_t numOutputChannels, int32_t numSamples, int32_t startSample,
+                         bool offline, bool& finished) noexcept
+{
+    if (out == nullptr || numOutputChannels <= 0 || numSamples <= 0 || startSample < 0)
+        return;
+
+    const auto& track = *tracks.front();
+    const auto trackLength = (int64_t) track.getLength();
+    const auto n = (int64_t) numSamples;
+    auto readPosition = offline ? (int64_t) startSample : position.load (std::memory_order_acquire);
+
+    // The part of [readPosition, readPosition + n) that lies inside the track.
+    const auto first = std::clamp<int64_t> (-readPosition, 0, n);
+    const auto last = std::clamp<int64_t> (trackLength - readPosition, 0, n);
+
+    for (int32_t c = 0; c < numOutputChannels; ++c)
+    {
+        auto* dst = out[c];
+
+        if (dst == nullptr)
+            continue;
+
+        dst += startSample;
+        vectorZero (dst, numSamples);
+
+        const auto* src = track.getChannel (c);
+
+        if (src != nullptr && last > first)
+            vectorAdd (dst + first, src + readPosition + first, dst + first, (int32_t) (last - first));
+    }
+
+    if (offline)
+        return;
+
+    // A seek that lands while this block is being written wins: the position is moved on only
+    // when it still holds the value this block was read from.
+    const auto next = readPosition + n;
+    finished = position.compare_exchange_strong (readPosition, next, std::memory_order_acq_rel)
+               && next > trackLength;
+}
+
+void Song::setPositionSeconds (float seconds) noexcept
+{
+    position.store (clampToInt32 ((double) seconds * rate), std::memory_order_release);
+}
+
+} // namespace orlavo
