@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 namespace orlavo
 {
@@ -33,6 +38,13 @@ namespace
     {
         return value > 0.0 && std::isfinite (value);
     }
+
+    // Worker threads for renderEvents: one fewer than the cores, at most 4, none on one core.
+    int workerCount() noexcept
+    {
+        const auto cores = (int) std::thread::hardware_concurrency();
+        return std::clamp (cores - 1, 0, 4);
+    }
 } // namespace
 
 int64_t samplePosition (const ScoreTime& t, double tempo, double rate) noexcept
@@ -53,60 +65,218 @@ float sampleGainFactor (const Sample& sample) noexcept
     return (float) std::exp ((double) decibels * 0.11512925464970002);
 }
 
-EventRenderer::EventRenderer()
+//==============================================================================
+struct EventRenderer::Plan
 {
-    formatManager.registerBasicFormats();
+    const Sample* sample = nullptr;
+    double rate = 0.0;
+    int channels = 0;         // the track's, at most maxSongChannels
+    int64_t frames = 0;       // the sample's length in frames
+    int64_t startPos = 0;     // where the event starts in the track
+    int64_t lengthPos = 0;    // the event's length
+    int64_t loopInPos = 0;    // where later passes of a loop start reading
+    int64_t loopEnd = 0;      // where every pass stops reading
+    int64_t fadePos = 0;      // the fade's length
+    int64_t count = 0;        // how much of the event reaches the track
+    int64_t resampledLength = 0;
+    int64_t needed = 0;       // resampled samples that can reach the track
+    bool isLoop = false;
+};
+
+struct EventRenderer::Decoded
+{
+    int channels = 0;
+    std::vector<float> resampled[maxSongChannels];
+};
+
+class EventRenderer::Decoder
+{
+public:
+    Decoder() { formatManager.registerBasicFormats(); }
+
+    // Reads the frames of the file that the plan's positions touch and resamples them to the
+    // track's rate with its gain. False, leaving nothing to mix, when the file cannot be opened
+    // or the memory cannot be had.
+    bool decode (const Plan& plan, Decoded& out)
+    {
+        out.channels = 0;
+
+        try
+        {
+            return decodeOrThrow (plan, out);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        catch (const std::length_error&)
+        {
+        }
+
+        out.channels = 0;
+        return false;
+    }
+
+    void releaseBuffers()
+    {
+        for (auto& buffer : table)
+            std::vector<float>().swap (buffer);
+
+        for (auto& buffer : readBuffer)
+            std::vector<int>().swap (buffer);
+
+        std::vector<float>().swap (positions);
+    }
+
+    juce::AudioFormatManager formatManager;
+
+private:
+    bool decodeOrThrow (const Plan& plan, Decoded& out)
+    {
+        const auto& sample = *plan.sample;
+        std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (juce::File (sample.localPath)));
+
+        if (reader == nullptr || reader->numChannels == 0)
+            return false;
+
+        const auto fileChannels = std::min (plan.channels, (int) reader->numChannels);
+
+        // Read positions in the file: a ramp from 0 in steps of fileRate / rate (single
+        // precision), and only as many frames of the file as those positions touch.
+        const float step = (float) sample.fileRate / (float) plan.rate;
+        positions.resize ((size_t) plan.needed);
+        vectorRamp (positions.data(), (int32_t) plan.needed, 0.0f, step);
+
+        const auto lastPosition = (double) positions[(size_t) plan.needed - 1];
+        const auto touched = (int64_t) std::min ((double) plan.frames, std::floor (std::max (lastPosition, 0.0)) + 2.0);
+        const auto tableLength = std::clamp<int64_t> (touched, 1, plan.frames);
+
+        readTable (*reader, fileChannels, tableLength);
+        reader.reset();
+
+        const auto gain = sampleGainFactor (sample);
+
+        for (int c = 0; c < fileChannels; ++c)
+        {
+            out.resampled[c].resize ((size_t) plan.needed);
+            interpolateLinear (positions.data(), table[c].data(), tableLength, out.resampled[c].data(), plan.needed);
+            vectorMultiplyByConstant (out.resampled[c].data(), gain, out.resampled[c].data(), (int32_t) plan.needed);
+        }
+
+        out.channels = fileChannels;
+        return true;
+    }
+
+    // Reads the first frameCount frames of the file into table[0 .. channels), scaling integer
+    // data by 2^−31. Frames the read does not deliver stay 0.
+    void readTable (juce::AudioFormatReader& reader, int channels, int64_t frameCount)
+    {
+        const auto chunk = std::min (readChunk, frameCount);
+        int* destinations[maxSongChannels] {};
+
+        for (int c = 0; c < channels; ++c)
+        {
+            table[c].assign ((size_t) frameCount, 0.0f);
+            readBuffer[c].resize ((size_t) chunk);
+            destinations[c] = readBuffer[c].data();
+        }
+
+        constexpr float integerScale = 1.0f / 2147483648.0f; // 2^−31, exact
+
+        for (int64_t done = 0; done < frameCount; done += chunk)
+        {
+            const auto count = (int) std::min (chunk, frameCount - done);
+
+            if (! reader.read (destinations, channels, done, count, false))
+                return;
+
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* dst = table[c].data() + done;
+                const auto* src = readBuffer[c].data();
+
+                if (reader.usesFloatingPointData)
+                    std::memcpy (dst, src, (size_t) count * sizeof (float));
+                else
+                    for (int i = 0; i < count; ++i)
+                        dst[i] = (float) src[i] * integerScale;
+            }
+        }
+    }
+
+    std::vector<float> table[maxSongChannels];
+    std::vector<int> readBuffer[maxSongChannels];
+    std::vector<float> positions;
+};
+
+//==============================================================================
+EventRenderer::EventRenderer()
+    : decoder (std::make_unique<Decoder>())
+    , current (std::make_unique<Decoded>())
+{
 }
 
 EventRenderer::~EventRenderer() = default;
 
+juce::AudioFormatManager& EventRenderer::getFormatManager() noexcept
+{
+    return decoder->formatManager;
+}
+
 void EventRenderer::releaseBuffers()
 {
-    for (auto* group : { table, resampled })
-        for (int64_t c = 0; c < maxSongChannels; ++c)
-            std::vector<float>().swap (group[c]);
+    decoder->releaseBuffers();
 
-    for (auto& buffer : readBuffer)
-        std::vector<int>().swap (buffer);
+    for (auto& buffer : current->resampled)
+        std::vector<float>().swap (buffer);
 
-    std::vector<float>().swap (positions);
     std::vector<float>().swap (fade);
     std::vector<float>().swap (faded);
 }
 
-void EventRenderer::readTable (juce::AudioFormatReader& reader, int channels, int64_t frameCount)
+bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan)
 {
-    const auto chunk = std::min (readChunk, frameCount);
-    int* destinations[maxSongChannels] {};
+    if (event.sample == nullptr)
+        return false;
 
-    for (int c = 0; c < channels; ++c)
-    {
-        table[c].assign ((size_t) frameCount, 0.0f);
-        readBuffer[c].resize ((size_t) chunk);
-        destinations[c] = readBuffer[c].data();
-    }
+    const auto& sample = *event.sample;
+    plan.sample = &sample;
+    plan.rate = track.getRate();
+    plan.channels = (int) std::min (track.getNumChannels(), maxSongChannels);
+    const auto trackLength = (int64_t) std::min<uint64_t> (track.getLength(), (uint64_t) largestPosition);
 
-    constexpr float integerScale = 1.0f / 2147483648.0f; // 2^−31, exact
+    // A sample without data renders nothing: no file, no frames or no rate to resample from.
+    plan.frames = (int64_t) std::min<uint64_t> (sample.length, (uint64_t) std::numeric_limits<int64_t>::max());
 
-    for (int64_t done = 0; done < frameCount; done += chunk)
-    {
-        const auto count = (int) std::min (chunk, frameCount - done);
+    if (trackLength == 0 || plan.channels <= 0 || plan.frames == 0 || ! positiveAndFinite (sample.fileRate)
+        || ! positiveAndFinite (tempo) || ! juce::File::isAbsolutePath (sample.localPath))
+        return false;
 
-        if (! reader.read (destinations, channels, done, count, false))
-            return;
+    plan.startPos = samplePosition (event.start, tempo, plan.rate);
+    plan.lengthPos = samplePosition (event.length, tempo, plan.rate);
+    plan.loopInPos = samplePosition (sample.loopIn, tempo, plan.rate);
+    plan.fadePos = samplePosition (event.fadeOutTime, tempo, plan.rate);
+    const auto loopOutPos = samplePosition (sample.loopOut, tempo, plan.rate);
 
-        for (int c = 0; c < channels; ++c)
-        {
-            auto* dst = table[c].data() + done;
-            const auto* src = readBuffer[c].data();
+    // How much of the event reaches the track: it ends at the position of start + length, and
+    // at the end of the track.
+    const auto end = std::min (samplePosition (event.start + event.length, tempo, plan.rate), trackLength);
+    plan.count = plan.lengthPos;
 
-            if (reader.usesFloatingPointData)
-                std::memcpy (dst, src, (size_t) count * sizeof (float));
-            else
-                for (int i = 0; i < count; ++i)
-                    dst[i] = (float) src[i] * integerScale;
-        }
-    }
+    if (plan.startPos + plan.lengthPos > end)
+        plan.count = std::max<int64_t> (end - plan.startPos, 0);
+
+    // The resampled length of the file, and the passes that fill the event: the first plays the
+    // file from its start, later ones (loops only) from loopIn, each up to the loop end.
+    plan.resampledLength = clampPosition (std::floor ((double) plan.frames * (plan.rate / sample.fileRate)));
+    plan.loopEnd = loopOutPos > 0 ? loopOutPos : plan.resampledLength;
+    plan.isLoop = sample.type == loopSample;
+
+    // Later passes read below loopEnd, and they happen only when the first pass, which reads
+    // [0, loopEnd), ends before the part that reaches the track: so the first pass bounds
+    // everything that is needed.
+    const auto firstPass = std::min (std::max<int64_t> (plan.loopEnd, 0), plan.lengthPos);
+    plan.needed = std::min ({ plan.resampledLength, firstPass, plan.count });
+    return plan.needed > 0;
 }
 
 void EventRenderer::makeFade (int64_t fadeLength, int64_t count)
@@ -117,105 +287,29 @@ void EventRenderer::makeFade (int64_t fadeLength, int64_t count)
     vectorMultiply (fade.data(), fade.data(), fade.data(), (int32_t) count);
 }
 
-void EventRenderer::renderEvent (Track& track, const ScoreEvent& event, double tempo)
+void EventRenderer::mix (Track& track, const Plan& plan, const Decoded& decoded)
 {
-    if (event.sample == nullptr)
-        return;
-
-    const auto& sample = *event.sample;
-    const auto rate = track.getRate();
-    const auto trackLength = (int64_t) std::min<uint64_t> (track.getLength(), (uint64_t) largestPosition);
-    const auto channels = (int) std::min (track.getNumChannels(), maxSongChannels);
-
-    // A sample without data renders nothing: no file, no frames or no rate to resample from.
-    const auto frames = (int64_t) std::min<uint64_t> (sample.length, (uint64_t) std::numeric_limits<int64_t>::max());
-
-    if (trackLength == 0 || channels <= 0 || frames == 0 || ! positiveAndFinite (sample.fileRate)
-        || ! positiveAndFinite (tempo) || ! juce::File::isAbsolutePath (sample.localPath))
-        return;
-
-    const auto startPos = samplePosition (event.start, tempo, rate);
-    const auto lengthPos = samplePosition (event.length, tempo, rate);
-    const auto loopInPos = samplePosition (sample.loopIn, tempo, rate);
-    const auto loopOutPos = samplePosition (sample.loopOut, tempo, rate);
-    const auto fadePos = samplePosition (event.fadeOutTime, tempo, rate);
-
-    // How much of the event reaches the track: it ends at the position of start + length, and
-    // at the end of the track.
-    const auto end = std::min (samplePosition (event.start + event.length, tempo, rate), trackLength);
-    auto count = lengthPos;
-
-    if (startPos + lengthPos > end)
-        count = std::max<int64_t> (end - startPos, 0);
-
-    if (count <= 0)
-        return;
-
-    // The resampled length of the file, and the passes that fill the event: the first plays the
-    // file from its start, later ones (loops only) from loopIn, each up to the loop end.
-    const auto resampledLength = clampPosition (std::floor ((double) frames * (rate / sample.fileRate)));
-    const auto loopEnd = loopOutPos > 0 ? loopOutPos : resampledLength;
-    const bool isLoop = sample.type == loopSample;
-
-    // Later passes read below loopEnd, and they happen only when the first pass, which reads
-    // [0, loopEnd), ends before the part that reaches the track: so the first pass bounds
-    // everything that is needed.
-    const auto firstPass = std::min (std::max<int64_t> (loopEnd, 0), lengthPos);
-    const auto needed = std::min ({ resampledLength, firstPass, count });
-
-    if (needed <= 0)
-        return;
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (juce::File (sample.localPath)));
-
-    if (reader == nullptr || reader->numChannels == 0)
-        return;
-
-    const auto fileChannels = std::min (channels, (int) reader->numChannels);
-
-    // Read positions in the file: a ramp from 0 in steps of fileRate / rate (single precision),
-    // and only as many frames of the file as those positions touch.
-    const float step = (float) sample.fileRate / (float) rate;
-    positions.resize ((size_t) needed);
-    vectorRamp (positions.data(), (int32_t) needed, 0.0f, step);
-
-    const auto lastPosition = (double) positions[(size_t) needed - 1];
-    const auto touched = lastPosition < 0.0 ? 1 : (int64_t) std::min ((double) frames, std::floor (lastPosition) + 2.0);
-    const auto tableLength = std::clamp<int64_t> (touched, 1, frames);
-
-    readTable (*reader, fileChannels, tableLength);
-    reader.reset();
-
-    const auto gain = sampleGainFactor (sample);
-
-    for (int c = 0; c < fileChannels; ++c)
-    {
-        resampled[c].resize ((size_t) needed);
-        interpolateLinear (positions.data(), table[c].data(), tableLength, resampled[c].data(), needed);
-        vectorMultiplyByConstant (resampled[c].data(), gain, resampled[c].data(), (int32_t) needed);
-    }
-
     // The fade covers the event's last fadePos samples (all of it when it is shorter), counted
     // from the end of the whole event even when the track cuts the event short.
-    const bool fades = fadePos > 0 && lengthPos > 0;
-    const auto fadeStart = fades ? std::max<int64_t> (lengthPos - fadePos, 0) : count;
-    const auto fadeCount = fades ? std::clamp<int64_t> (count - fadeStart, 0, std::min (fadePos, lengthPos)) : 0;
+    const bool fades = plan.fadePos > 0 && plan.lengthPos > 0;
+    const auto fadeStart = fades ? std::max<int64_t> (plan.lengthPos - plan.fadePos, 0) : plan.count;
+    const auto fadeCount = fades ? std::clamp<int64_t> (plan.count - fadeStart, 0, std::min (plan.fadePos, plan.lengthPos)) : 0;
 
     if (fadeCount > 0)
-        makeFade (fadePos, fadeCount);
-
-    if (fadeCount > 0)
+    {
+        makeFade (plan.fadePos, fadeCount);
         faded.resize ((size_t) std::min (mixChunk, fadeCount));
+    }
 
     // Adds event samples [from, from + n), which are resampled samples [r, r + n), into the
     // track; the ones inside the fade are multiplied by it first.
-    auto mix = [&] (int64_t from, int64_t r, int64_t n) {
+    auto add = [&] (int64_t from, int64_t r, int64_t n) {
         const auto plainEnd = std::clamp (fadeStart, from, from + n);
 
-        for (int c = 0; c < fileChannels; ++c)
+        for (int c = 0; c < decoded.channels; ++c)
         {
-            auto* dst = track.getChannel (c) + startPos;
-            const auto* src = resampled[c].data();
+            auto* dst = track.getChannel (c) + plan.startPos;
+            const auto* src = decoded.resampled[c].data();
 
             if (plainEnd > from)
                 vectorAdd (dst + from, src + r, dst + from, (int32_t) (plainEnd - from));
@@ -233,20 +327,195 @@ void EventRenderer::renderEvent (Track& track, const ScoreEvent& event, double t
 
     for (int pass = 0;; ++pass)
     {
-        const auto r = pass == 0 ? 0 : loopInPos;
-        const auto n = std::min (std::max<int64_t> (loopEnd - r, 0), std::max<int64_t> (lengthPos - written, 0));
-        const auto fromFile = std::min (n, std::max<int64_t> (resampledLength - r, 0));
-        const auto reaching = std::min (fromFile, count - written);
+        const auto r = pass == 0 ? 0 : plan.loopInPos;
+        const auto n = std::min (std::max<int64_t> (plan.loopEnd - r, 0), std::max<int64_t> (plan.lengthPos - written, 0));
+        const auto fromFile = std::min (n, std::max<int64_t> (plan.resampledLength - r, 0));
+        const auto reaching = std::min (fromFile, plan.count - written);
 
         if (reaching > 0)
-            mix (written, r, reaching);
+            add (written, r, reaching);
 
         written += n;
 
         // Past the part that reaches the track, further passes change nothing.
-        if (! isLoop || n == 0 || written >= lengthPos || written >= count)
+        if (! plan.isLoop || n == 0 || written >= plan.lengthPos || written >= plan.count)
             break;
     }
+}
+
+void EventRenderer::renderEvent (Track& track, const ScoreEvent& event, double tempo)
+{
+    Plan plan;
+
+    if (makePlan (track, event, tempo, plan) && decoder->decode (plan, *current))
+        mix (track, plan, *current);
+}
+
+void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEvent*>& events, double tempo)
+{
+    std::vector<Plan> plans;
+    plans.reserve (events.size());
+
+    for (const auto* event : events)
+    {
+        Plan plan;
+
+        if (event != nullptr && makePlan (track, *event, tempo, plan))
+            plans.push_back (plan);
+    }
+
+    const auto workers = std::min (workerCount(), (int) plans.size() - 1);
+
+    if (workers <= 0)
+    {
+        for (const auto& plan : plans)
+            if (decoder->decode (plan, *current))
+                mix (track, plan, *current);
+
+        return;
+    }
+
+    // Workers decode events in list order, at most `window` ahead of the mixing; the calling
+    // thread mixes each as soon as it is ready, and decodes an event itself when no worker has
+    // taken it (so it never waits for a worker that could not start). A worker that has taken
+    // an event always marks it ready, failed or not.
+    struct Slot
+    {
+        std::unique_ptr<Decoded> decoded;
+        bool ready = false;
+        bool ok = false;
+    };
+
+    const auto total = plans.size();
+    const auto window = (size_t) workers * 2;
+    std::vector<Slot> slots (total);
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t nextToDecode = 0;
+    size_t mixed = 0;
+
+    auto work = [&] {
+        std::unique_ptr<Decoder> own;
+
+        try
+        {
+            own = std::make_unique<Decoder>();
+        }
+        catch (...)
+        {
+            return;
+        }
+
+        for (;;)
+        {
+            size_t index = 0;
+            {
+                std::unique_lock<std::mutex> guard (lock);
+                changed.wait (guard, [&] { return nextToDecode >= total || nextToDecode < mixed + window; });
+
+                if (nextToDecode >= total)
+                    return;
+
+                index = nextToDecode++;
+            }
+
+            std::unique_ptr<Decoded> decoded;
+            bool ok = false;
+
+            try
+            {
+                decoded = std::make_unique<Decoded>();
+                ok = own->decode (plans[index], *decoded);
+            }
+            catch (...)
+            {
+                ok = false;
+            }
+
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                slots[index].decoded = std::move (decoded);
+                slots[index].ok = ok;
+                slots[index].ready = true;
+            }
+
+            changed.notify_all();
+        }
+    };
+
+    std::vector<std::thread> threads;
+
+    auto stopWorkers = [&] {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            nextToDecode = total;
+        }
+
+        changed.notify_all();
+
+        for (auto& thread : threads)
+            thread.join();
+    };
+
+    try
+    {
+        for (int i = 0; i < workers; ++i)
+            threads.emplace_back (work);
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer workers: the calling thread decodes what they do not take.
+    }
+
+    try
+    {
+        for (size_t index = 0; index < total; ++index)
+        {
+            std::unique_ptr<Decoded> decoded;
+            bool mine = false;
+            bool ok = false;
+            {
+                std::unique_lock<std::mutex> guard (lock);
+
+                if (nextToDecode <= index)
+                {
+                    nextToDecode = index + 1;
+                    mine = true;
+                }
+                else
+                {
+                    changed.wait (guard, [&] { return slots[index].ready; });
+                    decoded = std::move (slots[index].decoded);
+                    ok = slots[index].ok;
+                }
+            }
+
+            if (mine)
+            {
+                if (decoder->decode (plans[index], *current))
+                    mix (track, plans[index], *current);
+            }
+            else if (ok)
+            {
+                mix (track, plans[index], *decoded);
+            }
+
+            decoded.reset();
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                mixed = index + 1;
+            }
+
+            changed.notify_all();
+        }
+    }
+    catch (...)
+    {
+        stopWorkers();
+        throw;
+    }
+
+    stopWorkers();
 }
 
 void EventRenderer::applyTailFade (Track& track, double tempo)

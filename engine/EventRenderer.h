@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orlavo
@@ -33,7 +34,8 @@ float sampleGainFactor (const Sample& sample) noexcept;
 // releaseBuffers.
 //
 // Thread contract: the thread that renders (the message thread). The track must not be read by
-// another thread meanwhile (the AudioKernel sees to that).
+// another thread meanwhile (the AudioKernel sees to that). renderEvents reads and resamples
+// files on worker threads of its own, which have ended when it returns.
 class EventRenderer final
 {
 public:
@@ -47,6 +49,11 @@ public:
     // leaves the rest of its event silent.
     void renderEvent (Track& track, const ScoreEvent& event, double tempo);
 
+    // Mixes the events in list order, with the same result as renderEvent on each. The files of
+    // the next few events are read and resampled on worker threads while the calling thread
+    // mixes, always in list order, so the sums come out exactly as they would one by one.
+    void renderEvents (Track& track, const std::vector<const ScoreEvent*>& events, double tempo);
+
     // Fades the last two beats of every channel out with a squared ramp (the whole track when
     // it is shorter).
     void applyTailFade (Track& track, double tempo);
@@ -54,21 +61,26 @@ public:
     // Gives back the working buffers; the next event allocates them again.
     void releaseBuffers();
 
-    juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
+    juce::AudioFormatManager& getFormatManager() noexcept;
 
 private:
-    // Reads the first frameCount frames of the file into table[0 .. channels), scaling integer
-    // data by 2^−31. Frames the read does not deliver stay 0.
-    void readTable (juce::AudioFormatReader& reader, int channels, int64_t frameCount);
+    // Where one event goes: its sample positions and how much of it reaches the track.
+    struct Plan;
+    // Reads and resamples files; one per thread.
+    class Decoder;
+    // One event's file, resampled and multiplied by its gain.
+    struct Decoded;
+
+    // False when the event adds nothing to the track (no data, nothing reaches the track).
+    static bool makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan);
+
+    void mix (Track& track, const Plan& plan, const Decoded& decoded);
 
     // A squared fade-out ramp of the first count values of a ramp of fadeLength values.
     void makeFade (int64_t fadeLength, int64_t count);
 
-    juce::AudioFormatManager formatManager;
-    std::vector<float> table[maxSongChannels];
-    std::vector<float> resampled[maxSongChannels];
-    std::vector<int> readBuffer[maxSongChannels];
-    std::vector<float> positions;
+    std::unique_ptr<Decoder> decoder;
+    std::unique_ptr<Decoded> current;
     std::vector<float> fade;
     std::vector<float> faded;
 

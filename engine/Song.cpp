@@ -72,9 +72,13 @@ void Song::render (bool pushSnapshot)
     JUCE_ASSERT_MESSAGE_THREAD
     auto& track = *tracks.front();
 
+    std::vector<const ScoreEvent*> events;
+
     if (arranger != nullptr)
-        while (auto* event = arranger->nextEvent())
-            renderer.renderEvent (track, *event, tempo);
+        while (const auto* event = arranger->nextEvent())
+            events.push_back (event);
+
+    renderer.renderEvents (track, events, tempo);
 
     renderer.applyTailFade (track, tempo);
     renderer.releaseBuffers();

@@ -323,6 +323,8 @@ TEST_F (Rendering, EventsAreCutAtTheEndOfTheTrack)
         ASSERT_EQ (data[(size_t) 19000 + (size_t) i], 2.0f * (float) (i + 1) / 32768.0f) << i;
 }
 
+// One by one, once more with the same renderer, and all at once with files read on worker
+// threads: the same track every time, to the bit.
 TEST_F (Rendering, RenderingAgainGivesTheSameTrack)
 {
     auto loop = folder.writeWav ("a.wav", 44100.0, 2, 30000, [] (int c, int i) { return (i * 7919 + c * 13) % 30000 - 15000; });
@@ -330,17 +332,28 @@ TEST_F (Rendering, RenderingAgainGivesTheSameTrack)
     loop.loopIn = beats (0, 0.5);
     auto shot = folder.writeWav ("b.wav", 48000.0, 1, 5000, indexValue);
     auto longShot = folder.writeWav ("c.wav", 22050.0, 2, 90000, indexValue);
+    auto missing = shot;
+    missing.localPath = folder.file ("gone.wav").getFullPathName().toStdString();
 
-    const std::vector<ScoreEvent> events {
-        eventOf (loop, {}, beats (9, 0.3), beats (0, 0.125)),
-        eventOf (shot, beats (2), beats (1)),
-        eventOf (longShot, beats (1), beats (8), beats (0, 0.0625)),
-        eventOf (shot, beats (3), beats (1), beats (0, 0.5)),
-    };
+    std::vector<ScoreEvent> events;
 
-    Track first, second;
+    for (int round = 0; round < 4; ++round)
+    {
+        events.push_back (eventOf (loop, beats (round), beats (9, 0.3), beats (0, 0.125)));
+        events.push_back (eventOf (shot, beats (2 + round), beats (1)));
+        events.push_back (eventOf (missing, beats (1), beats (4)));
+        events.push_back (eventOf (longShot, beats (1), beats (8), beats (0, 0.0625)));
+        events.push_back (eventOf (shot, beats (3), beats (1), beats (0, 0.5)));
+    }
 
-    for (auto* track : { &first, &second })
+    std::vector<const ScoreEvent*> pointers;
+    for (const auto& event : events)
+        pointers.push_back (&event);
+    pointers.push_back (nullptr);
+
+    Track first, second, together;
+
+    for (auto* track : { &first, &second, &together })
     {
         track->init (2, 44100.0);
         track->setSize (250000);
@@ -357,8 +370,14 @@ TEST_F (Rendering, RenderingAgainGivesTheSameTrack)
         renderer.releaseBuffers();
     }
 
+    renderer.renderEvents (together, pointers, tempo);
+    renderer.applyTailFade (together, tempo);
+
     for (int c = 0; c < 2; ++c)
+    {
         EXPECT_EQ (channelOf (first, c), channelOf (second, c));
+        EXPECT_EQ (channelOf (first, c), channelOf (together, c));
+    }
 
     EXPECT_NE (channelOf (first, 0), std::vector<float> (250000, 0.0f));
 }

@@ -9,12 +9,14 @@
 // --keep leaves the work folder (samples and both outputs) in place and prints its path.
 
 #include "engine/EventRenderer.h"
+#include "engine/Song.h"
 #include "engine/Track.h"
 #include "model/NameTables.h"
 #include "model/Sample.h"
 #include "model/ScoreEvent.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <chrono>
@@ -381,20 +383,16 @@ uint64_t pieceLength()
 // ---------------------------------------------------------------------------------------------
 // Our render
 
-std::unique_ptr<Track> renderOurs (const std::vector<ScoreEvent>& events)
+// A song prepared from a score that holds the events already, so no arrangement runs: the
+// same path as a project opened from a file.
+std::unique_ptr<Song> renderOurs (Score& score)
 {
-    auto track = std::make_unique<Track>();
-    track->init (2, rate);
-    track->setSize (pieceLength());
-
-    EventRenderer renderer;
-
-    for (const auto& event : events)
-        renderer.renderEvent (*track, event, tempo);
-
-    renderer.applyTailFade (*track, tempo);
-    renderer.releaseBuffers();
-    return track;
+    Package package;
+    package.tempo = (int32_t) tempo;
+    auto song = std::make_unique<Song> (nullptr);
+    song->setFormat (2, rate);
+    song->prepare (package, duration, {}, &score, false);
+    return song;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -563,6 +561,13 @@ int main (int argc, char** argv)
 {
     using namespace orlavo;
 
+    // The song asserts that it renders on the message thread: this one.
+    struct MessageThread
+    {
+        MessageThread() { juce::MessageManager::getInstance(); }
+        ~MessageThread() { juce::MessageManager::deleteInstance(); }
+    } messageThread;
+
     int runs = 5;
     bool keep = false;
 
@@ -611,13 +616,14 @@ int main (int argc, char** argv)
 
     std::vector<Result> results;
     std::map<std::string, std::map<std::string, Sample>> samplesByKind;
-    std::map<std::string, std::unique_ptr<Track>> ourOutputs;
+    std::map<std::string, std::unique_ptr<Song>> ourOutputs;
 
     // Ours first for both kinds, so that our peak memory is not raised by reading ffmpeg's output.
     for (const std::string kind : { "WAV", "MP3" })
     {
         auto& samples = samplesByKind[kind] = makeSamples (folder, kind == "WAV" ? ".wav" : ".mp3");
-        const auto events = makeEvents (samples);
+        Score score;
+        score.events = makeEvents (samples);
         Result r;
         r.name = kind;
 
@@ -626,7 +632,7 @@ int main (int argc, char** argv)
         {
             ourOutputs[kind].reset();
             const auto start = Clock::now();
-            ourOutputs[kind] = renderOurs (events);
+            ourOutputs[kind] = renderOurs (score);
             times.push_back (secondsSince (start));
         }
 
@@ -656,11 +662,11 @@ int main (int argc, char** argv)
         }
 
         r.ffmpeg = median (times);
-        r.difference = compare (*ourOutputs[r.name], readRaw (output));
+        r.difference = compare (ourOutputs[r.name]->getTrack(), readRaw (output));
 
         if (keep)
         {
-            const auto& track = *ourOutputs[r.name];
+            const auto& track = ourOutputs[r.name]->getTrack();
             std::ofstream out (folder.getChildFile ("ours-" + r.name + ".raw").getFullPathName().toStdString(), std::ios::binary);
             for (uint64_t i = 0; i < track.getLength(); ++i)
                 for (int ch = 0; ch < 2; ++ch)
