@@ -245,7 +245,8 @@ bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, doubl
     const auto trackLength = (int64_t) std::min<uint64_t> (track.getLength(), (uint64_t) largestPosition);
 
     // A sample without data renders nothing: no file, no frames or no rate to resample from.
-    plan.frames = (int64_t) std::min<uint64_t> (sample.length, (uint64_t) std::numeric_limits<int64_t>::max());
+    // (Capped at 2^62 frames, far beyond any file, so that it converts to and from double exactly.)
+    plan.frames = (int64_t) std::min<uint64_t> (sample.length, (uint64_t) 1 << 62);
 
     if (trackLength == 0 || plan.channels <= 0 || plan.frames == 0 || ! positiveAndFinite (sample.fileRate)
         || ! positiveAndFinite (tempo) || ! juce::File::isAbsolutePath (sample.localPath))

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -303,7 +304,7 @@ TEST_F (Rendering, EventsAreCutAtTheEndOfTheTrack)
     // Starts 1000 samples before the end: only those play. One starting past the end adds
     // nothing, and nor do positions far beyond 32 bits of samples.
     auto endless = sample;
-    endless.length = (uint64_t) 1 << 40; // claims far more frames than the file holds
+    endless.length = std::numeric_limits<uint64_t>::max(); // claims far more frames than the file holds
     std::vector<ScoreEvent> events {
         eventOf (sample, beats (4, 0.75), beats (4)),
         eventOf (sample, beats (6), beats (4)),
