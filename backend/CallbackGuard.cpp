@@ -49,13 +49,11 @@ CallbackGuard::Entry::~Entry()
     if (! entered)
         return;
 
-    {
-        const std::lock_guard<std::mutex> lock (state.mutex);
-        const auto found = std::find (state.running.begin(), state.running.end(), std::this_thread::get_id());
+    const std::lock_guard<std::mutex> lock (state.mutex);
+    const auto found = std::find (state.running.begin(), state.running.end(), std::this_thread::get_id());
 
-        if (found != state.running.end())
-            state.running.erase (found);
-    }
+    if (found != state.running.end())
+        state.running.erase (found);
 
     state.finished.notify_all();
 }

@@ -41,12 +41,11 @@ private:
 class Signal final
 {
 public:
+    // Notifies under the lock: the waiter may destroy this object as soon as it wakes.
     void set()
     {
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            done = true;
-        }
+        const std::lock_guard<std::mutex> lock (mutex);
+        done = true;
         changed.notify_all();
     }
 
