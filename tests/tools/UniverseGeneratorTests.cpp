@@ -1,4 +1,6 @@
 // The generated demo universes: a catalogue the asset store can read and files that decode.
+#include "engine/Arranger.h"
+#include "engine/SamplePool.h"
 #include "model/AlertBase.h"
 #include "model/NameTables.h"
 #include "model/PackagesReader.h"
@@ -231,5 +233,59 @@ TEST (DemoUniverses, TheCatalogueReadersReadItWithoutAReport)
             themes += sample->isTheme ? 1 : 0;
         }
         EXPECT_EQ (themes, 1);
+    }
+}
+
+TEST (DemoUniverses, TheArrangementFillsEverySectionType)
+{
+    const auto catalogue = readCatalogue();
+    const auto packages = orlavo::parsePackages (catalogue["packages"].dump(), nullptr);
+    const auto samples = orlavo::parseSamples (catalogue["samples"].dump(), nullptr);
+
+    // Every section type, none of them first at position 0 except "Start", and a closing
+    // "Build Down": the last part takes only crashes, one of each kind, so it is checked apart.
+    const std::pair<orlavo::ScorePartType, int> layout[] = {
+        { orlavo::startType, 0 },        { orlavo::buildUpType, 4 },  { orlavo::climaxType, 8 },
+        { orlavo::silenceType, 16 },     { orlavo::climaxType, 17 },  { orlavo::sonicLogoType, 25 },
+        { orlavo::buildDownType, 27 },
+    };
+
+    for (auto& package : packages->packages)
+    {
+        SCOPED_TRACE (package.name);
+        orlavo::attachSamples (samples->samples, package);
+
+        std::vector<orlavo::TimeMarker> markers;
+        for (const auto& [type, bar] : layout)
+        {
+            auto marker = orlavo::makeTimeMarker (type, "");
+            marker->scoreTime = { bar, 0, 0.0 };
+            orlavo::collectCandidatePartNames (package, *marker);
+            markers.push_back (*marker);
+        }
+
+        // The choices are random: arrange many times.
+        for (int round = 0; round < 40; ++round)
+        {
+            orlavo::Score score;
+            orlavo::Arranger arranger (package.tempo, 31 * 4 * 60.0 / package.tempo, &score);
+            orlavo::rebuildScoreParts (arranger, orlavo::collectSamplePool (package), markers, true);
+            ASSERT_EQ (score.parts.size(), markers.size());
+
+            for (const auto& part : score.parts)
+            {
+                SCOPED_TRACE (orlavo::sectionTypeName (part.marker.type) + " at bar " + std::to_string (part.marker.scoreTime.bar)
+                              + " named " + part.currentPartName);
+                EXPECT_EQ (static_cast<int> (part.loopList.size()), part.loopCount);
+
+                const auto expectedEvents = part.isLastPart ? 1 : part.eventCount;
+                EXPECT_EQ (static_cast<int> (part.eventList.size()), expectedEvents);
+
+                if (part.marker.type != orlavo::sonicLogoType)
+                {
+                    EXPECT_NE (part.theme, nullptr);
+                }
+            }
+        }
     }
 }
