@@ -2,6 +2,7 @@
 //  - frames decoded and converted to images per second on one thread, against the clip's own
 //    frame rate (target: at least 3 times) and against ffmpeg's own one-thread decoding;
 //  - the time from a seek while paused to the new frame on show (target: median under 100 ms);
+//  - the time to draw a frame into a view of the player's usual size;
 //  - the frames shown while playing in real time.
 // Usage: orlavo_video_bench [clip]. Without a clip one is made with ffmpeg in a temporary folder.
 #include "ui/video/VideoDecoder.h"
@@ -148,6 +149,32 @@ std::vector<double> seekTimes (const juce::File& clip, int threads)
     return times;
 }
 
+// Milliseconds that the view takes to draw its frame into a canvas of the player's usual size
+// (a 1440 × 900 window less the player's margins), the median of 30 draws.
+double drawTime (const juce::File& clip)
+{
+    VideoView view;
+    bool loaded = false;
+    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result) { loaded = result.wasOk(); });
+
+    if (! pumpUntil ([&] { return loaded; }, 10000))
+        return 0.0;
+
+    view.setSize (1068, 642);
+    juce::Image canvas (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    std::vector<double> times;
+
+    for (int i = 0; i < 30; ++i)
+    {
+        juce::Graphics g (canvas);
+        const auto start = nowMs();
+        view.paint (g);
+        times.push_back (nowMs() - start);
+    }
+
+    return median (times);
+}
+
 // Plays in real time for the given seconds; returns how many different frames were on show.
 int framesShownWhilePlaying (const juce::File& clip, double seconds)
 {
@@ -241,6 +268,8 @@ int main (int argc, char** argv)
                      times.empty() ? 0.0 : *std::max_element (times.begin(), times.end()),
                      threads == 0 ? " (target: median < 100 ms)" : "");
     }
+
+    std::printf ("drawing one frame scaled into a 1068 x 642 view: median %.1f ms\n", drawTime (clip));
 
     const auto shown = framesShownWhilePlaying (clip, 3.0);
     std::printf ("real-time playback for 3 s: %d frames shown = %.1f per s (clip: %.3g)\n", shown, shown / 3.0, rate);
