@@ -1,6 +1,7 @@
 // The generated demo universes: a catalogue the asset store can read and files that decode.
 #include "engine/Arranger.h"
 #include "engine/SamplePool.h"
+#include "engine/Song.h"
 #include "model/AlertBase.h"
 #include "model/NameTables.h"
 #include "model/PackagesReader.h"
@@ -287,5 +288,65 @@ TEST (DemoUniverses, TheArrangementFillsEverySectionType)
                 }
             }
         }
+    }
+}
+
+TEST (DemoUniverses, AWholePieceRendersAudiblyWithoutClipping)
+{
+    const auto catalogue = readCatalogue();
+    const auto packages = orlavo::parsePackages (catalogue["packages"].dump(), nullptr);
+    const auto samples = orlavo::parseSamples (catalogue["samples"].dump(), nullptr);
+
+    // What the asset store does once the files are on disk.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto resolve = [&] (orlavo::Sample& sample, const juce::File& file)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        ASSERT_NE (reader, nullptr) << file.getFullPathName();
+        sample.localPath = file.getFullPathName().toStdString();
+        sample.length = static_cast<uint64_t> (reader->lengthInSamples);
+        sample.fileRate = reader->sampleRate;
+    };
+
+    for (auto* sample : samples->samples)
+        resolve (*sample, root.getChildFile ("files").getChildFile (std::to_string (sample->package)).getChildFile (sample->name));
+
+    for (auto& package : packages->packages)
+    {
+        SCOPED_TRACE (package.name);
+        orlavo::attachSamples (samples->samples, package);
+        resolve (*package.sonicLogo, root.getChildFile ("files").getChildFile (package.sonicLogo->name));
+
+        std::vector<orlavo::TimeMarker> markers;
+        for (const auto& [type, bar] : { std::pair { orlavo::startType, 0 }, { orlavo::buildUpType, 4 }, { orlavo::climaxType, 8 },
+                                         { orlavo::buildDownType, 16 }, { orlavo::sonicLogoType, 20 } })
+        {
+            auto marker = orlavo::makeTimeMarker (type, "");
+            marker->scoreTime = { bar, 0, 0.0 };
+            marker->usesTheme = type == orlavo::climaxType;
+            markers.push_back (*marker);
+        }
+
+        orlavo::Score score;
+        orlavo::Song song (nullptr);
+        song.setFormat (2, 44100.0);
+        song.prepare (package, 23 * 4 * 60.0 / package.tempo, markers, &score, false);
+
+        const auto& track = song.getTrack();
+        ASSERT_GT (track.getLength(), 0u);
+        float peak = 0.0f;
+        double energy = 0.0;
+        for (int64_t channel = 0; channel < track.getNumChannels(); ++channel)
+            for (uint64_t i = 0; i < track.getLength(); ++i)
+            {
+                const auto value = track.getChannel (channel)[i];
+                peak = std::max (peak, std::abs (value));
+                energy += static_cast<double> (value) * value;
+            }
+
+        const auto rms = std::sqrt (energy / static_cast<double> (track.getLength() * 2));
+        EXPECT_LT (peak, 1.0f);
+        EXPECT_GT (rms, 0.05);
     }
 }
