@@ -1,5 +1,5 @@
 // Shared main for every test executable: points HOME and XDG_CONFIG_HOME at a fresh temporary
-// folder so no test touches the user's files, then sets up JUCE once.
+// folder so no test touches the user's files (nor their keyring), then sets up JUCE once.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -22,6 +22,16 @@ namespace
         setenv ("HOME", pattern.c_str(), 1);
         setenv ("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
         std::filesystem::create_directories (pattern + "/.config");
+
+        // Nor the user's keyring: without a session bus the credential store keeps nothing.
+        // The keyring test brings a private bus of its own and says so.
+        if (std::getenv ("ORLAVO_TEST_PRIVATE_SESSION_BUS") == nullptr)
+        {
+            unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+            setenv ("XDG_RUNTIME_DIR", (pattern + "/run").c_str(), 1);
+            std::filesystem::create_directories (pattern + "/run");
+        }
+
         return pattern;
     }
 

@@ -1,8 +1,12 @@
+#include "app/SecretServiceStore.h"
 #include "app/Settings.h"
 #include "FakeCredentialStore.h"
 #include "SettingsFileText.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 namespace orlavo
 {
@@ -223,6 +227,61 @@ namespace
     {
         const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
         EXPECT_EQ (Settings::defaultFile(), appData.getChildFile ("Orlavo/Orlavo.settings"));
+    }
+} // namespace
+} // namespace orlavo
+
+namespace orlavo
+{
+namespace
+{
+    // Sets an environment variable for one scope and restores it afterwards.
+    class ScopedEnvironment final
+    {
+    public:
+        ScopedEnvironment (const char* variableName, const char* value)
+            : name (variableName)
+        {
+            if (const char* old = std::getenv (name))
+                previous = old;
+
+            if (value != nullptr)
+                setenv (name, value, 1);
+            else
+                unsetenv (name);
+        }
+
+        ~ScopedEnvironment()
+        {
+            if (previous)
+                setenv (name, previous->c_str(), 1);
+            else
+                unsetenv (name);
+        }
+
+    private:
+        const char* name;
+        std::optional<std::string> previous;
+    };
+
+    TEST (SecretServiceStore, IsUsedOnlyWhereTheSessionNamesItsBus)
+    {
+        const juce::TemporaryFile runtime;
+        ASSERT_TRUE (runtime.getFile().createDirectory());
+
+        {
+            // No bus named: no store, and no attempt to start a bus of our own.
+            const ScopedEnvironment address ("DBUS_SESSION_BUS_ADDRESS", nullptr);
+            const ScopedEnvironment runtimeDir ("XDG_RUNTIME_DIR", runtime.getFile().getFullPathName().toRawUTF8());
+            EXPECT_EQ (makeSystemCredentialStore(), nullptr);
+
+            // The session's well-known socket names it.
+            ASSERT_TRUE (runtime.getFile().getChildFile ("bus").create());
+            EXPECT_TRUE (SecretServiceStore::sessionBusAvailable());
+        }
+
+        const ScopedEnvironment address ("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        EXPECT_TRUE (SecretServiceStore::sessionBusAvailable());
     }
 } // namespace
 } // namespace orlavo
