@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -180,7 +181,18 @@ namespace
             refreshAndWait (*manager);
             ASSERT_EQ (delegate.ready(), 1);
 
-            EXPECT_EQ (fileRequests(), (int) universe.downloads.size());
+            // Queued package by package, each package's samples then its sonic logo, and started
+            // from the end: the last package's logo comes first, the first package's file last.
+            std::vector<std::string> expectedOrder;
+            for (auto it = universe.downloads.rbegin(); it != universe.downloads.rend(); ++it)
+                expectedOrder.push_back (TestUniverse::filePath (it->second));
+
+            std::vector<std::string> fetched;
+            for (const auto& entry : backend.journal())
+                if (entry.value ("method", std::string()) == "GET")
+                    fetched.push_back (entry.value ("path", std::string()));
+
+            EXPECT_EQ (fetched, expectedOrder);
 
             for (const auto& [package, name] : universe.downloads)
             {
@@ -210,9 +222,12 @@ namespace
             ASSERT_NE (manager->getCurrentPackage(), nullptr);
             EXPECT_EQ (manager->getCurrentPackage()->id, 2);
 
-            // Progress: finished jobs over all jobs, never falling, ending at 1.
+            // Progress: finished jobs over all jobs (0 during the first download), never falling,
+            // ending at 1.
             const auto progress = delegate.progress();
             ASSERT_FALSE (progress.empty());
+            EXPECT_EQ (progress.front().second, 0.0);
+            const auto jobs = (double) universe.downloads.size();
             double previous = 0.0;
 
             for (const auto& [message, fraction] : progress)
@@ -220,6 +235,7 @@ namespace
                 EXPECT_EQ (message, AssetManager::downloadingMessage);
                 EXPECT_GE (fraction, previous);
                 EXPECT_LE (fraction, 1.0);
+                EXPECT_NEAR (fraction * jobs, std::round (fraction * jobs), 1e-9) << "a whole number of jobs done";
                 previous = fraction;
             }
 
