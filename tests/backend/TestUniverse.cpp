@@ -1,5 +1,7 @@
 #include "TestUniverse.h"
 
+#include "tools/common/ProcessRunner.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace orlavo::test
@@ -38,17 +40,10 @@ bool writeWav (const juce::File& file, double seconds, double sampleRate)
 bool writeMp3 (const juce::File& file, double seconds)
 {
     file.getParentDirectory().createDirectory();
-    juce::ChildProcess ffmpeg;
-    const juce::StringArray command { "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                      "-f", "lavfi", "-i", "sine=frequency=330:duration=" + juce::String (seconds),
-                                      "-ac", "2", "-ar", "44100", "-codec:a", "libmp3lame", "-b:a", "128k",
-                                      file.getFullPathName() };
-
-    if (! ffmpeg.start (command))
-        return false;
-
-    ffmpeg.readAllProcessOutput();
-    return ffmpeg.waitForProcessToFinish (30000) && ffmpeg.getExitCode() == 0 && file.getSize() > 0;
+    const auto ffmpeg = runFfmpeg ({ "-f", "lavfi", "-i", "sine=frequency=330:duration=" + juce::String (seconds).toStdString(),
+                                     "-ac", "2", "-ar", "44100", "-codec:a", "libmp3lame", "-b:a", "128k",
+                                     file.getFullPathName().toStdString() });
+    return ffmpeg.succeeded() && file.getSize() > 0;
 }
 
 juce::File TestUniverse::storedFile (const juce::File& assetFolder, int package, const std::string& name)

@@ -1,5 +1,7 @@
 #include "AudioFixtures.h"
 
+#include "tools/common/ProcessRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -60,13 +62,10 @@ Sample AudioFolder::writeWav (const std::string& name, double rate, int channels
 Sample AudioFolder::makeMp3 (const std::string& wavName, const std::string& mp3Name) const
 {
     const auto target = file (mp3Name);
-    juce::ChildProcess ffmpeg;
-    const juce::StringArray command { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
-                                      file (wavName).getFullPathName(), "-codec:a", "libmp3lame", "-b:a", "192k",
-                                      target.getFullPathName() };
-    EXPECT_TRUE (ffmpeg.start (command));
-    const auto output = ffmpeg.readAllProcessOutput();
-    EXPECT_EQ (ffmpeg.getExitCode(), 0u) << output;
+    const auto ffmpeg = runFfmpeg ({ "-i", file (wavName).getFullPathName().toStdString(), "-codec:a", "libmp3lame",
+                                     "-b:a", "192k", target.getFullPathName().toStdString() });
+    EXPECT_TRUE (ffmpeg.started) << ffmpeg.describe();
+    EXPECT_TRUE (ffmpeg.succeeded()) << ffmpeg.describe() << "\n" << ffmpeg.output;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

@@ -14,6 +14,7 @@
 #include "model/NameTables.h"
 #include "model/Sample.h"
 #include "model/ScoreEvent.h"
+#include "tools/common/ProcessRunner.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -28,15 +29,10 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace orlavo
 {
@@ -227,30 +223,10 @@ bool writeWav (const juce::File& file, const Stereo& data)
 // ---------------------------------------------------------------------------------------------
 // Child processes
 
-int runQuietly (const std::vector<std::string>& arguments)
+// Runs a program with its standard output discarded and its errors shown; true when it exited with 0.
+bool runQuietly (const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    for (const auto& a : arguments)
-        argv.push_back (const_cast<char*> (a.c_str()));
-    argv.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-
-    pid_t pid = 0;
-    const auto started = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-
-    if (started != 0)
-        return -1;
-
-    int status = 0;
-    if (waitpid (pid, &status, 0) != pid)
-        return -1;
-
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    return runProcess (arguments, { ChildOutput::discard, ChildOutput::inherit, {} }).succeeded();
 }
 
 using Clock = std::chrono::steady_clock;
@@ -586,7 +562,7 @@ int main (int argc, char** argv)
         }
     }
 
-    if (runQuietly ({ "ffmpeg", "-version" }) != 0)
+    if (! runQuietly ({ "ffmpeg", "-version" }))
     {
         std::fprintf (stderr, "render-bench: ffmpeg is needed on the PATH\n");
         return 1;
@@ -601,9 +577,8 @@ int main (int argc, char** argv)
         const auto wav = folder.getChildFile (name + ".wav");
 
         if (! writeWav (wav, data)
-            || runQuietly ({ "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", wav.getFullPathName().toStdString(),
-                             "-codec:a", "libmp3lame", "-b:a", "192k", folder.getChildFile (name + ".mp3").getFullPathName().toStdString() })
-                   != 0)
+            || ! runQuietly ({ "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", wav.getFullPathName().toStdString(),
+                               "-codec:a", "libmp3lame", "-b:a", "192k", folder.getChildFile (name + ".mp3").getFullPathName().toStdString() }))
         {
             std::fprintf (stderr, "render-bench: cannot make the sample %s\n", name.c_str());
             return 1;
@@ -652,7 +627,7 @@ int main (int argc, char** argv)
         {
             const auto start = Clock::now();
 
-            if (runQuietly (command) != 0)
+            if (! runQuietly (command))
             {
                 std::fprintf (stderr, "render-bench: ffmpeg failed on the %s piece\n", r.name.c_str());
                 return 1;

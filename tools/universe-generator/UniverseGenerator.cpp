@@ -2,6 +2,7 @@
 
 #include "Synth.h"
 #include "model/ScoreTime.h"
+#include "tools/common/ProcessRunner.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orlavo
@@ -517,31 +517,19 @@ namespace
         return true;
     }
 
-    // Runs ffmpeg without a shell; true when it exited normally with status 0.
+    // Runs ffmpeg without a shell, its messages on this program's own streams; true when it
+    // exited normally with status 0 and left a file.
     bool convertToMp3 (const std::string& ffmpeg, const fs::path& wav, const fs::path& mp3, std::string& error)
     {
-        std::vector<std::string> args { ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-                                        "-i", wav.string(), "-codec:a", "libmp3lame", "-b:a", "192k",
-                                        "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:a", "+bitexact",
-                                        mp3.string() };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
+        const auto result = runProcess (ffmpegArguments ({ "-i", wav.string(), "-codec:a", "libmp3lame", "-b:a", "192k",
+                                                           "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:a", "+bitexact",
+                                                           mp3.string() },
+                                                         ffmpeg),
+                                        { ChildOutput::inherit, ChildOutput::inherit, {} });
 
-        const pid_t pid = fork();
-
-        if (pid == 0)
+        if (! result.succeeded())
         {
-            execvp (argv[0], argv.data());
-            _exit (127);
-        }
-
-        int status = 0;
-
-        if (pid < 0 || waitpid (pid, &status, 0) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        {
-            error = "ffmpeg could not convert " + wav.string() + " (is ffmpeg installed?)";
+            error = "ffmpeg could not convert " + wav.string() + " (" + result.describe() + "; is ffmpeg installed?)";
             return false;
         }
 

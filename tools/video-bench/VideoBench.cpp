@@ -5,6 +5,7 @@
 //  - the time to draw a frame into a view of the player's usual size;
 //  - the frames shown while playing in real time.
 // Usage: orlavo_video_bench [clip]. Without a clip one is made with ffmpeg in a temporary folder.
+#include "tools/common/ProcessRunner.h"
 #include "ui/video/VideoDecoder.h"
 #include "ui/video/VideoView.h"
 
@@ -14,13 +15,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -31,36 +27,6 @@ constexpr double clipRate = 30.0;
 double nowMs()
 {
     return juce::Time::getMillisecondCounterHiRes();
-}
-
-// Runs a program with its output discarded; true when it exited with 0.
-bool runQuietly (const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> strings (arguments);
-    std::vector<char*> argv;
-    for (auto& s : strings)
-        argv.push_back (s.data());
-    argv.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-
-    pid_t pid = 0;
-    const auto spawned = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-
-    if (spawned != 0)
-        return false;
-
-    int status = 0;
-    while (waitpid (pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return false;
-
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
 
 double median (std::vector<double> values)
@@ -224,10 +190,12 @@ int main (int argc, char** argv)
         std::printf ("making the clip with ffmpeg...\n");
         std::fflush (stdout);
 
-        if (! runQuietly ({ "ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=30:duration=8",
-                            "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "30", clip.getFullPathName().toStdString() }))
+        const auto made = runFfmpeg ({ "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=30:duration=8",
+                                       "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "30", clip.getFullPathName().toStdString() });
+
+        if (! made.succeeded())
         {
-            std::fprintf (stderr, "ffmpeg could not make the clip\n");
+            std::fprintf (stderr, "ffmpeg could not make the clip (%s)\n%s", made.describe().c_str(), made.output.c_str());
             return 1;
         }
     }
@@ -251,7 +219,8 @@ int main (int argc, char** argv)
                  oneThread, oneThread / rate, frames);
 
     const auto peerStart = nowMs();
-    const auto peerOk = runQuietly ({ "ffmpeg", "-nostdin", "-threads", "1", "-i", clip.getFullPathName().toStdString(), "-f", "null", "-" });
+    const auto peerOk = runProcess ({ "ffmpeg", "-nostdin", "-threads", "1", "-i", clip.getFullPathName().toStdString(), "-f", "null", "-" })
+                            .succeeded();
     const auto peerRate = frames / ((nowMs() - peerStart) / 1000.0);
 
     if (peerOk)

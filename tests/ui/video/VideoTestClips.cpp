@@ -1,61 +1,28 @@
 #include "VideoTestClips.h"
 
+#include "tools/common/ProcessRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <limits>
 #include <memory>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace orlavo::test
 {
 
 namespace
 {
-    // Runs a program to completion with its output discarded; true when it exited with 0.
-    bool runQuietly (const juce::StringArray& arguments)
-    {
-        std::vector<std::string> strings;
-        for (const auto& a : arguments)
-            strings.push_back (a.toStdString());
-
-        std::vector<char*> argv;
-        for (auto& s : strings)
-            argv.push_back (s.data());
-        argv.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-
-        pid_t pid = 0;
-        const auto spawned = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy (&actions);
-
-        if (spawned != 0)
-            return false;
-
-        int status = 0;
-        while (waitpid (pid, &status, 0) < 0)
-            if (errno != EINTR)
-                return false;
-
-        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
-    }
-
     void ffmpeg (const juce::StringArray& arguments)
     {
-        juce::StringArray command { "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y" };
-        command.addArray (arguments);
-        ASSERT_TRUE (runQuietly (command)) << command.joinIntoString (" ");
+        std::vector<std::string> rest;
+        for (const auto& a : arguments)
+            rest.push_back (a.toStdString());
+
+        const auto result = runFfmpeg (rest);
+        ASSERT_TRUE (result.succeeded()) << arguments.joinIntoString (" ") << ": " << result.describe() << "\n" << result.output;
     }
 
     juce::String testPattern()

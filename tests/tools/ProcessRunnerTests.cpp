@@ -1,0 +1,85 @@
+// Running child programs: how they ended, what they printed, and what they were given.
+#include "tools/common/ProcessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace orlavo;
+
+TEST (ProcessRunner, TellsANormalExitFromDeathByASignal)
+{
+    struct Case
+    {
+        const char* script;
+        int exitCode;
+        int signal;
+        bool succeeded;
+        const char* description;
+    };
+
+    const Case cases[] = {
+        { "exit 0", 0, 0, true, "exit status 0" },
+        { "exit 3", 3, 0, false, "exit status 3" },
+        { "kill -KILL $$", -1, SIGKILL, false, "killed by signal 9" },
+        { "kill -SEGV $$", -1, SIGSEGV, false, "killed by signal 11" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        const auto result = runProcess ({ "sh", "-c", c.script });
+        EXPECT_TRUE (result.started);
+        EXPECT_EQ (result.exitCode, c.exitCode);
+        EXPECT_EQ (result.signal, c.signal);
+        EXPECT_EQ (result.succeeded(), c.succeeded);
+        EXPECT_EQ (result.describe().rfind (c.description, 0), 0u) << result.describe();
+    }
+}
+
+TEST (ProcessRunner, AProgramThatCannotStartSaysWhy)
+{
+    for (const auto& program : { std::string ("orlavo-no-such-program"), std::string ("/nonexistent/orlavo-tool"), std::string() })
+    {
+        SCOPED_TRACE (program);
+        const auto result = runProcess ({ program, "--version" });
+        EXPECT_FALSE (result.started);
+        EXPECT_FALSE (result.succeeded());
+        EXPECT_FALSE (result.failure.empty());
+        EXPECT_NE (result.describe().find (program), std::string::npos);
+    }
+
+    EXPECT_FALSE (runProcess ({}).started);
+}
+
+TEST (ProcessRunner, CapturesTheStreamsTheCallerAsksFor)
+{
+    const std::vector<std::string> both { "sh", "-c", "printf out; printf err >&2" };
+
+    EXPECT_EQ (runProcess (both, { ChildOutput::capture, ChildOutput::capture, {} }).output, "outerr");
+    EXPECT_EQ (runProcess (both, { ChildOutput::capture, ChildOutput::discard, {} }).output, "out");
+    EXPECT_EQ (runProcess (both, { ChildOutput::discard, ChildOutput::capture, {} }).output, "err");
+    EXPECT_EQ (runProcess (both).output, "");
+
+    // More than a pipe holds: the child must not block on a full pipe while the parent waits.
+    const auto large = runProcess ({ "sh", "-c", "head -c 1000000 /dev/zero" }, { ChildOutput::capture, ChildOutput::discard, {} });
+    EXPECT_TRUE (large.succeeded());
+    EXPECT_EQ (large.output.size(), 1000000u);
+
+    // Standard input is empty rather than this process's own.
+    const auto reader = runProcess ({ "sh", "-c", "cat; printf done" }, { ChildOutput::capture, ChildOutput::discard, {} });
+    EXPECT_EQ (reader.output, "done");
+}
+
+TEST (ProcessRunner, ExtraEnvironmentJoinsTheInheritedOne)
+{
+    ::setenv ("ORLAVO_RUNNER_KEPT", "kept", 1);
+    ::setenv ("ORLAVO_RUNNER_REPLACED", "old", 1);
+
+    const auto result = runProcess ({ "sh", "-c", "printf '%s %s %s' \"$ORLAVO_RUNNER_KEPT\" \"$ORLAVO_RUNNER_REPLACED\" \"$ORLAVO_RUNNER_ADDED\"" },
+                                    { ChildOutput::capture, ChildOutput::discard, { "ORLAVO_RUNNER_REPLACED=new", "ORLAVO_RUNNER_ADDED=added" } });
+    EXPECT_EQ (result.output, "kept new added");
+
+    ::unsetenv ("ORLAVO_RUNNER_KEPT");
+    ::unsetenv ("ORLAVO_RUNNER_REPLACED");
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orlavo
+{
+
+// Where a child's standard output or standard error goes.
+enum class ChildOutput
+{
+    inherit, // this process's own stream
+    discard, // /dev/null
+    capture  // into ProcessResult::output (both streams share it when both are captured)
+};
+
+struct ProcessOptions
+{
+    ChildOutput output = ChildOutput::discard;
+    ChildOutput errors = ChildOutput::discard;
+
+    // "NAME=value" entries set for the child on top of this process's environment.
+    std::vector<std::string> environment;
+};
+
+struct ProcessResult
+{
+    bool started = false;
+    int exitCode = -1;   // the status of a normal exit; -1 when the child did not exit by itself
+    int signal = 0;      // the signal that ended the child; 0 when it exited
+    std::string output;  // the captured text
+    std::string failure; // why the child could not be started or waited for
+
+    bool succeeded() const noexcept { return started && signal == 0 && exitCode == 0; }
+
+    // "exit status 1", "killed by signal 9 (Killed)", "cannot start ffmpeg: No such file or directory"
+    std::string describe() const;
+};
+
+// Runs arguments[0] (looked up on PATH when it has no slash) with the rest as its arguments,
+// without a shell, its standard input on /dev/null, and waits for it to end. Captured output is
+// read while the child runs, so a talkative child never blocks on a full pipe.
+// Thread contract: any thread; blocks the caller until the child has ended.
+ProcessResult runProcess (const std::vector<std::string>& arguments, const ProcessOptions& options = {});
+
+// The command line for ffmpeg (or another binary of it) with the options every caller shares:
+// no reading of the terminal, no banner, errors only, existing outputs overwritten.
+std::vector<std::string> ffmpegArguments (const std::vector<std::string>& arguments, const std::string& program = "ffmpeg");
+
+// Runs ffmpegArguments (arguments); its messages are captured for the caller to show.
+// Thread contract: any thread; blocks until ffmpeg has ended.
+ProcessResult runFfmpeg (const std::vector<std::string>& arguments);
+
+} // namespace orlavo
