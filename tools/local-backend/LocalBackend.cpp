@@ -128,16 +128,6 @@ std::map<std::string, std::string> parseFormBody (const std::string& body)
     return fields;
 }
 
-bool constantTimeEquals (const std::string& a, const std::string& b)
-{
-    unsigned char difference = a.size() == b.size() ? 0 : 1;
-
-    for (size_t i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char> (a[i] ^ (i < b.size() ? b[i] : 0));
-
-    return difference == 0;
-}
-
 LocalBackend::LocalBackend (LocalBackendOptions o)
     : options (std::move (o))
 {
@@ -341,7 +331,7 @@ void LocalBackend::handleLogin (const httplib::Request& request, httplib::Respon
     bool accepted = false;
 
     for (const auto& user : options.users)
-        if (user.email == username && constantTimeEquals (user.password, password))
+        if (user.email == username && verifyPassword (user.password, password))
             accepted = true;
 
     if (! accepted)

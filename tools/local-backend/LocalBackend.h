@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PasswordHash.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -12,11 +14,11 @@
 namespace orlavo
 {
 
-// A user the local backend accepts.
+// A user the local backend accepts; only a hash of the password is kept.
 struct UserAccount
 {
     std::string email;
-    std::string password;
+    PasswordHash password;
     std::string firstName;
     std::string lastName;
 };
@@ -135,8 +137,5 @@ private:
 
 // Parses application/x-www-form-urlencoded text ("+" is a space, %XX a byte).
 std::map<std::string, std::string> parseFormBody (const std::string& body);
-
-// Equal texts, compared in time that does not depend on where they differ.
-bool constantTimeEquals (const std::string& a, const std::string& b);
 
 } // namespace orlavo

@@ -7,8 +7,12 @@
 //       (the password is read from the environment variable ORLAVO_NEW_USER_PASSWORD, so it
 //        never shows in a process list)
 //
-// The users file is a JSON array of {"email","password","firstName","lastName"}; it is
-// written with owner-only permissions. No user is built in. Port 0 picks a free port; the
+// The users file is a JSON array of {"email","salt","iterations","passwordHash","firstName",
+// "lastName"}: the hash is PBKDF2-HMAC-SHA256 of the password with the user's random salt (both
+// in hexadecimal), so the file never holds a password. It is written with owner-only
+// permissions. The server refuses a file with a clear-text "password" entry, as earlier versions
+// wrote them; add-user rewrites such entries hashed. --user accounts exist only in memory.
+// No user is built in. Port 0 picks a free port; the
 // bound port is printed and, with --port-file, written to that file. SIGINT or SIGTERM stops
 // the server.
 #include "LocalBackend.h"
@@ -35,7 +39,9 @@ namespace
         std::exit (2);
     }
 
-    std::vector<UserAccount> readUsers (const std::string& path)
+    // Reads the users file. A clear-text "password" entry, as earlier versions wrote, is refused
+    // unless hashClearText is set, when it is hashed here (add-user then stores it hashed).
+    std::vector<UserAccount> readUsers (const std::string& path, bool hashClearText = false)
     {
         std::ifstream in (path);
 
@@ -48,16 +54,54 @@ namespace
         {
             const auto list = nlohmann::json::parse (in);
 
+            if (! list.is_array())
+                throw std::runtime_error ("not a JSON array");
+
             for (const auto& entry : list)
-                users.push_back ({ entry.at ("email").get<std::string>(), entry.at ("password").get<std::string>(),
-                                   entry.value ("firstName", std::string()), entry.value ("lastName", std::string()) });
+            {
+                UserAccount user { entry.at ("email").get<std::string>(), {}, entry.value ("firstName", std::string()),
+                                   entry.value ("lastName", std::string()) };
+
+                if (! entry.contains ("passwordHash") && entry.contains ("password"))
+                {
+                    if (! hashClearText)
+                        fail ("the users file " + path + " keeps the password of " + user.email
+                              + " in clear text; run `orlavo_local_backend add-user --users " + path
+                              + " ...` once to store every password in it hashed");
+
+                    user.password = orlavo::hashPassword (entry.at ("password").get<std::string>());
+                }
+                else
+                {
+                    const auto salt = orlavo::fromHex (entry.at ("salt").get<std::string>());
+                    const auto hash = orlavo::fromHex (entry.at ("passwordHash").get<std::string>());
+                    const auto iterations = entry.at ("iterations").get<int>();
+
+                    if (! salt || salt->empty() || ! hash || hash->size() != 32 || iterations < 1)
+                        throw std::runtime_error ("the password of " + user.email + " is not a salt, a 32-byte hash and a round count");
+
+                    user.password = { iterations, *salt, *hash };
+                }
+
+                users.push_back (user);
+            }
         }
         catch (const std::exception& e)
         {
-            fail ("the users file " + path + " is not a list of {email, password, firstName, lastName}: " + e.what());
+            fail ("the users file " + path + " is not a list of {email, salt, iterations, passwordHash, firstName, lastName}: " + e.what());
         }
 
         return users;
+    }
+
+    nlohmann::json userEntry (const UserAccount& user)
+    {
+        return { { "email", user.email },
+                 { "salt", orlavo::toHex (user.password.salt) },
+                 { "iterations", user.password.iterations },
+                 { "passwordHash", orlavo::toHex (user.password.hash) },
+                 { "firstName", user.firstName },
+                 { "lastName", user.lastName } };
     }
 
     // Replaces the target through a temporary file, readable by the owner only.
@@ -99,13 +143,20 @@ namespace
 
         auto list = nlohmann::json::array();
 
-        if (fs::exists (usersFile))
-            for (const auto& user : readUsers (usersFile))
-                if (user.email != email)
-                    list.push_back ({ { "email", user.email }, { "password", user.password },
-                                      { "firstName", user.firstName }, { "lastName", user.lastName } });
+        try
+        {
+            if (fs::exists (usersFile))
+                for (const auto& user : readUsers (usersFile, true))
+                    if (user.email != email)
+                        list.push_back (userEntry (user));
 
-        list.push_back ({ { "email", email }, { "password", password }, { "firstName", firstName }, { "lastName", lastName } });
+            list.push_back (userEntry ({ email, orlavo::hashPassword (password), firstName, lastName }));
+        }
+        catch (const std::runtime_error& e)
+        {
+            fail (e.what());
+        }
+
         writePrivateFile (usersFile, list.dump (2) + "\n");
         return 0;
     }
@@ -137,7 +188,9 @@ int main (int argc, char** argv)
                 if (colon == std::string::npos || colon == 0)
                     fail ("--user needs EMAIL:PASSWORD");
 
-                options.users.push_back ({ value.substr (0, colon), value.substr (colon + 1), "Demo", "User" });
+                // The password is on the command line already and is never written anywhere, so
+                // slow hashing would protect nothing here; one round keeps test sign-ins quick.
+                options.users.push_back ({ value.substr (0, colon), orlavo::hashPassword (value.substr (colon + 1), 1), "Demo", "User" });
             }
             else if (arg == "--test-mode") options.testMode = true;
             else if (arg == "--token-lifetime") options.tokenLifetimeSeconds = std::stoi (next());

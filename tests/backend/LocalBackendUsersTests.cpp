@@ -1,0 +1,117 @@
+// The local backend's users file: add-user stores only salted hashes, the server signs those
+// users in, and a file from an earlier version with clear-text passwords is refused by the
+// server and rewritten hashed by add-user.
+#include "LocalBackendProcess.h"
+
+#include "tools/common/ProcessRunner.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <sys/stat.h>
+
+using namespace orlavo;
+using namespace orlavo::test;
+
+namespace
+{
+    ProcessResult addUser (const juce::File& usersFile, const std::string& email, const std::string& password)
+    {
+        return runProcess ({ LocalBackendProcess::binaryPath(), "add-user", "--users", usersFile.getFullPathName().toStdString(),
+                             "--email", email, "--first-name", "Ana", "--last-name", "Lund" },
+                           { ChildOutput::capture, ChildOutput::capture, { "ORLAVO_NEW_USER_PASSWORD=" + password } });
+    }
+
+    // The HTTP status of a sign-in.
+    int signIn (LocalBackendProcess& backend, const std::string& email, const std::string& password)
+    {
+        httplib::Client http ("127.0.0.1", backend.port());
+        const auto body = nlohmann::json { { "username", email }, { "password", password } }.dump();
+        const auto reply = http.Post ("/api/login_check", body, "application/json");
+        return reply ? reply->status : -1;
+    }
+
+    class LocalBackendUsers : public ::testing::Test
+    {
+    protected:
+        juce::TemporaryFile users { ".json" };
+        juce::File file = users.getFile();
+    };
+} // namespace
+
+TEST_F (LocalBackendUsers, AddedUsersSignInAndTheFileHoldsOnlySaltedHashes)
+{
+    ASSERT_TRUE (addUser (file, "ana@orlavo.example", "first-secret-pass").succeeded());
+    ASSERT_TRUE (addUser (file, "bo@orlavo.example", "first-secret-pass").succeeded());
+
+    const auto text = file.loadFileAsString().toStdString();
+    EXPECT_EQ (text.find ("first-secret-pass"), std::string::npos) << text;
+
+    const auto list = nlohmann::json::parse (text);
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_FALSE (list[0].contains ("password"));
+    EXPECT_NE (list[0]["salt"], list[1]["salt"]);
+    EXPECT_NE (list[0]["passwordHash"], list[1]["passwordHash"]); // same password, other salt
+    EXPECT_GE (list[0]["iterations"].get<int>(), 100000);
+
+    struct stat info {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    {
+        LocalBackendProcess backend ({ "--users", file.getFullPathName().toStdString() });
+        EXPECT_EQ (signIn (backend, "ana@orlavo.example", "first-secret-pass"), 200);
+        EXPECT_EQ (signIn (backend, "bo@orlavo.example", "first-secret-pass"), 200);
+        EXPECT_EQ (signIn (backend, "ana@orlavo.example", "first-secret-pasS"), 401);
+        EXPECT_EQ (signIn (backend, "ana@orlavo.example", ""), 401);
+        EXPECT_EQ (signIn (backend, "cy@orlavo.example", "first-secret-pass"), 401);
+    }
+
+    // Adding a user again replaces the password.
+    ASSERT_TRUE (addUser (file, "ana@orlavo.example", "second-secret-pass").succeeded());
+    LocalBackendProcess backend ({ "--users", file.getFullPathName().toStdString() });
+    EXPECT_EQ (signIn (backend, "ana@orlavo.example", "second-secret-pass"), 200);
+    EXPECT_EQ (signIn (backend, "ana@orlavo.example", "first-secret-pass"), 401);
+    EXPECT_EQ (signIn (backend, "bo@orlavo.example", "first-secret-pass"), 200);
+}
+
+TEST_F (LocalBackendUsers, ClearTextPasswordsAreRefusedByTheServerAndHashedByAddUser)
+{
+    const nlohmann::json old = nlohmann::json::array ({ { { "email", "old@orlavo.example" }, { "password", "old-clear-pass" },
+                                                          { "firstName", "Old" }, { "lastName", "Timer" } } });
+    ASSERT_TRUE (file.replaceWithText (old.dump()));
+
+    // The server stops at once with a message that says what to do; `timeout` ends it should
+    // it start serving instead.
+    const auto refused = runProcess ({ "timeout", "20", LocalBackendProcess::binaryPath(), "--port", "0",
+                                       "--users", file.getFullPathName().toStdString() },
+                                     { ChildOutput::capture, ChildOutput::capture, {} });
+    EXPECT_EQ (refused.exitCode, 2) << refused.describe() << "\n" << refused.output;
+    EXPECT_NE (refused.output.find ("clear text"), std::string::npos) << refused.output;
+    EXPECT_NE (refused.output.find ("add-user"), std::string::npos) << refused.output;
+    EXPECT_EQ (refused.output.find ("old-clear-pass"), std::string::npos) << refused.output;
+
+    // add-user rewrites the old entry hashed, and both users sign in.
+    ASSERT_TRUE (addUser (file, "new@orlavo.example", "new-secret-pass").succeeded());
+    const auto text = file.loadFileAsString().toStdString();
+    EXPECT_EQ (text.find ("old-clear-pass"), std::string::npos) << text;
+    EXPECT_EQ (text.find ("new-secret-pass"), std::string::npos) << text;
+
+    LocalBackendProcess backend ({ "--users", file.getFullPathName().toStdString() });
+    EXPECT_EQ (signIn (backend, "old@orlavo.example", "old-clear-pass"), 200);
+    EXPECT_EQ (signIn (backend, "new@orlavo.example", "new-secret-pass"), 200);
+    EXPECT_EQ (signIn (backend, "old@orlavo.example", "new-secret-pass"), 401);
+}
+
+TEST_F (LocalBackendUsers, ABrokenHashIsRefusedWithAMessage)
+{
+    const nlohmann::json broken = nlohmann::json::array ({ { { "email", "ana@orlavo.example" }, { "salt", "zz" },
+                                                             { "iterations", 1000 }, { "passwordHash", "00" } } });
+    ASSERT_TRUE (file.replaceWithText (broken.dump()));
+
+    const auto refused = runProcess ({ "timeout", "20", LocalBackendProcess::binaryPath(), "--port", "0",
+                                       "--users", file.getFullPathName().toStdString() },
+                                     { ChildOutput::capture, ChildOutput::capture, {} });
+    EXPECT_EQ (refused.exitCode, 2) << refused.describe() << "\n" << refused.output;
+    EXPECT_NE (refused.output.find ("ana@orlavo.example"), std::string::npos) << refused.output;
+}
