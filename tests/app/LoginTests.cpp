@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "backend/BackendClient.h"
 #include "backend/LoginServer.h"
+#include "tools/common/ProcessRunner.h"
 
 #include <juce_events/juce_events.h>
 
@@ -23,14 +24,15 @@ namespace
     const juce::String header = juce::String (AppLogger::headerLine) + "\r\n";
     const juce::String report = header + "./Orlavo(+0x1f6c5)[0x555a1fe066c5]\r\n& a=b +0x1a\r\n\r\n";
 
+    // The server's users file, written by the server's own add-user command (which keeps only a
+    // salted hash of the password).
     juce::File writeUsersFile (const juce::File& folder)
     {
         const auto file = folder.getChildFile ("users.json");
-        const nlohmann::json users = nlohmann::json::array ({ { { "email", email.toStdString() },
-                                                                { "password", password.toStdString() },
-                                                                { "firstName", "Ana" },
-                                                                { "lastName", "Tester" } } });
-        file.replaceWithText (users.dump());
+        const auto added = runProcess ({ LocalBackendProcess::binaryPath(), "add-user", "--users", file.getFullPathName().toStdString(),
+                                         "--email", email.toStdString(), "--first-name", "Ana", "--last-name", "Tester" },
+                                       { ChildOutput::capture, ChildOutput::capture, { "ORLAVO_NEW_USER_PASSWORD=" + password.toStdString() } });
+        EXPECT_TRUE (added.succeeded()) << added.describe() << "\n" << added.output;
         return file;
     }
 
