@@ -141,14 +141,20 @@ private:
         const auto fileChannels = std::min (plan.channels, (int) reader->numChannels);
 
         // Read positions in the file: a ramp from 0 in steps of fileRate / rate (single
-        // precision), and only as many frames of the file as those positions touch.
+        // precision), and only as many frames of the file as those positions touch: up to an
+        // index n − 1 of at least floor (last position) + 1 that also stays above the last
+        // position once rounded to a float, since interpolateLinear compares positions with n − 1
+        // in single precision (past 2^24 frames, floor + 1 alone can round down onto the
+        // position). Every position then reads what it would read from the whole file.
         const float step = (float) sample.fileRate / (float) plan.rate;
         positions.resize ((size_t) plan.needed);
         vectorRamp (positions.data(), (int32_t) plan.needed, 0.0f, step);
 
-        const auto lastPosition = (double) positions[(size_t) plan.needed - 1];
-        const auto touched = (int64_t) std::min ((double) plan.frames, std::floor (std::max (lastPosition, 0.0)) + 2.0);
-        const auto tableLength = std::clamp<int64_t> (touched, 1, plan.frames);
+        const auto last = positions[(size_t) plan.needed - 1];
+        const auto lastPosition = last > 0.0f ? last : 0.0f; // also NaN
+        const auto lastIndex = std::max (std::floor ((double) lastPosition) + 1.0,
+                                         (double) std::nextafter (lastPosition, std::numeric_limits<float>::infinity()));
+        const auto tableLength = (int64_t) std::clamp (lastIndex + 1.0, 1.0, (double) plan.frames);
 
         readTable (*reader, fileChannels, tableLength);
         reader.reset();

@@ -264,6 +264,28 @@ TEST_F (Rendering, ResamplesToTheTracksRate)
     EXPECT_EQ (channelOf (track, 1), data);
 }
 
+// Past 2^24 frames a read position is a whole, even number of frames: read at four frames a
+// step, the last of 2^22 + 1 positions is frame 2^24 exactly, and must read that frame, whatever
+// part of the file the renderer chooses to read.
+TEST_F (Rendering, ResamplingReadsFramesFarIntoLongFiles)
+{
+    const int frames = (1 << 24) + 8;
+    const auto value = [] (int, int frame) { return frame % 20000 + 1; };
+    auto sample = folder.writeWav ("long.wav", 32000.0, 1, frames, value);
+
+    const int length = (1 << 22) + 1;
+    Track track;
+    track.init (1, 8000.0);
+    track.setSize ((uint64_t) length);
+    EventRenderer renderer;
+    renderer.renderEvent (track, eventOf (sample, {}, beats (1 << 20)), tempo);
+
+    const auto* data = track.getChannel (0);
+
+    for (int i : { 0, 1, 4'000'000, length - 2, length - 1 })
+        ASSERT_EQ (data[i], (float) value (0, 4 * i) / 32768.0f) << i;
+}
+
 TEST_F (Rendering, SamplesWithoutUsableDataAreSkipped)
 {
     auto good = folder.writeWav ("good.wav", 8000.0, 2, 800, indexValue);
