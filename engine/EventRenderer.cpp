@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 namespace orlavo
@@ -464,14 +463,18 @@ void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEve
             thread.join();
     };
 
+    // Whatever stops a worker from starting (no thread, no memory) leaves fewer workers, never
+    // an exception past the ones already running: the calling thread decodes what they do not
+    // take.
     try
     {
+        threads.reserve ((size_t) workers);
+
         for (int i = 0; i < workers; ++i)
             threads.emplace_back (work);
     }
-    catch (const std::system_error&)
+    catch (...)
     {
-        // Fewer workers: the calling thread decodes what they do not take.
     }
 
     try
