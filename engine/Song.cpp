@@ -160,7 +160,7 @@ void Song::getNextBlock (float* const* out, int32_t numOutputChannels, int32_t n
         const auto* src = track.getChannel (c);
 
         if (src != nullptr && last > first)
-            vectorAdd (dst + first, src + readPosition + first, dst + first, (int32_t) (last - first));
+            vectorAdd (dst + first, src + (readPosition + first), dst + first, (int32_t) (last - first));
     }
 
     if (offline)
