@@ -2,6 +2,7 @@
 
 #include "model/AssetLibrary.h"
 #include "model/JsonValues.h"
+#include "model/ScorePart.h"
 
 namespace orlavo
 {
@@ -22,7 +23,7 @@ ScoreEvent ScoreEvent::fromJson (const nlohmann::json& object, const AssetLibrar
     event.start = parseScoreTime (readString (memberOrNull (object, "start"), "an event's \"start\""));
     event.length = parseScoreTime (readString (memberOrNull (object, "length"), "an event's \"length\""));
     event.fadeOutTime = parseScoreTime (readString (memberOrNull (object, "fadeOutTime"), "an event's \"fadeOutTime\""));
-    event.sample = library.findSampleById (readInt32 (memberOrNull (object, "audioFileId"), "an event's \"audioFileId\""));
+    event.sample = findWrittenSample (library, readInt32 (memberOrNull (object, "audioFileId"), "an event's \"audioFileId\""));
     return event;
 }
 

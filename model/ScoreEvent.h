@@ -22,7 +22,8 @@ struct ScoreEvent
     nlohmann::json toJson() const;
 
     // Reads an event object; the sample is the current package's sample with the id, or nullptr
-    // when there is none. Throws for a value the project format refuses.
+    // when there is none (always for −1, see findWrittenSample). Throws for a value the project
+    // format refuses.
     static ScoreEvent fromJson (const nlohmann::json& object, const AssetLibrary& library);
 };
 

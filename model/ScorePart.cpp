@@ -19,6 +19,11 @@ nlohmann::json sampleIdList (const std::vector<Sample*>& samples)
     return ids;
 }
 
+Sample* findWrittenSample (const AssetLibrary& library, int32_t id)
+{
+    return id == -1 ? nullptr : library.findSampleById (id);
+}
+
 nlohmann::json ScorePart::toJson() const
 {
     return nlohmann::json {
@@ -35,16 +40,16 @@ ScorePart ScorePart::fromJson (const nlohmann::json& object, const AssetLibrary&
 {
     ScorePart part;
     part.marker = marker;
-    part.theme = library.findSampleById (readInt32 (memberOrNull (object, "theme"), "a part's \"theme\""));
+    part.theme = findWrittenSample (library, readInt32 (memberOrNull (object, "theme"), "a part's \"theme\""));
 
     forEachElement (memberOrNull (object, "loopList"), [&] (const nlohmann::json& id)
                     {
-                        if (auto* sample = library.findSampleById (readInt32 (id, "a part's loop id")))
+                        if (auto* sample = findWrittenSample (library, readInt32 (id, "a part's loop id")))
                             part.loopList.push_back (sample);
                     });
 
     forEachElement (memberOrNull (object, "eventList"), [&] (const nlohmann::json& id)
-                    { part.eventList.push_back (library.findSampleById (readInt32 (id, "a part's event id"))); });
+                    { part.eventList.push_back (findWrittenSample (library, readInt32 (id, "a part's event id"))); });
 
     part.currentPartName = readString (memberOrNull (object, "currentPartName"), "a part's \"currentPartName\"");
     part.loopCount = readInt32 (memberOrNull (object, "loopCount"), "a part's \"loopCount\"");

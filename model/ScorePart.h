@@ -40,4 +40,10 @@ struct ScorePart
 // The samples' ids in order, or null for an empty list.
 nlohmann::json sampleIdList (const std::vector<Sample*>& samples);
 
+// The current package's sample for an id read from a project file, or nullptr. The id −1 never
+// names a catalogue sample: the file writes it for a part without a theme, and it is the id of
+// every sonic logo, which the reader fills in itself. A catalogue sample that claims −1 must
+// not take their place.
+Sample* findWrittenSample (const AssetLibrary& library, int32_t id);
+
 } // namespace orlavo

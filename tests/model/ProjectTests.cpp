@@ -280,6 +280,35 @@ TEST_F (ProjectFile, PackageSelection)
     EXPECT_EQ (textOf (project), before);
 }
 
+TEST (Project, MinusOneNamesNoCatalogueSampleWhenRead)
+{
+    // A catalogue sample that claims the id −1 must not replace the sonic logo (whose id is −1)
+    // or turn a part without a theme into one with a theme when the file is opened again.
+    AssetLibrary library;
+    tc::fill (library, { tc::package (3, "Calm") },
+              { tc::sample (1, 3, "drums1.wav"), tc::sample (-1, 3, "claims.wav", "loop", "melody") });
+    auto* package = library.findPackageById (3);
+    library.setCurrentPackage (package);
+
+    Project project;
+    project.packageId = 3;
+    project.score.events.push_back ({ scoreTimeFromBeats (4), scoreTimeFromBeats (2), package->sonicLogo, {} });
+    ScorePart part;
+    part.marker = *project.sections[0];
+    part.loopList = { library.findSampleById (1) };
+    part.eventList = { package->sonicLogo };
+    project.score.parts.push_back (part);
+
+    const auto text = textOf (project);
+    Project read;
+    ASSERT_TRUE (read.loadFromJson (nlohmann::json::parse (text), library).wasOk());
+
+    EXPECT_EQ (read.score.events[0].sample, package->sonicLogo);
+    EXPECT_EQ (read.score.parts[0].theme, nullptr);
+    EXPECT_EQ (read.score.parts[0].eventList, std::vector<Sample*> { package->sonicLogo });
+    EXPECT_EQ (textOf (read), text);
+}
+
 TEST_F (ProjectFile, SectionsAreSortedStablyAndTakeNewIds)
 {
     const auto file = nlohmann::json::parse (R"({"packageId":3,"videoUrl":"","sections":[
