@@ -2,17 +2,18 @@
 
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
-
-#include <iostream>
+#include "backend/BackendWire.h"
 
 namespace orlavo
 {
 
 namespace
 {
+    // Through the client's diagnostic sink, so that a download thread's line never runs into a
+    // request worker's.
     void printDownloadFailure()
     {
-        std::cout << "can't download at this url, display an alert!" << std::endl;
+        writeDiagnostic ("can't download at this url, display an alert!\n");
     }
 } // namespace
 
@@ -89,7 +90,7 @@ void AssetDownloader::queueAsset (Sample& sample, const std::string& folderName)
         const auto folder = manager.getAssetFolder().getChildFile (juce::String::fromUTF8 (folderName.c_str()));
 
         if (! folder.createDirectory())
-            std::cout << "can't create directory" << std::endl;
+            writeDiagnostic ("can't create directory\n");
     }
 
     const auto target = manager.sampleFile (sample);

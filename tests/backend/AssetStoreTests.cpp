@@ -24,6 +24,17 @@ namespace
 
     const std::string user = "store@orlavo.example";
     const std::string password = "store-pass";
+    const std::string downloadFailureLine = "can't download at this url, display an alert!\n";
+
+    int occurrences (const std::string& text, const std::string& line)
+    {
+        int count = 0;
+
+        for (auto at = text.find (line); at != std::string::npos; at = text.find (line, at + line.size()))
+            ++count;
+
+        return count;
+    }
 
     // Records what the store tells the onboarding page, from whichever thread it calls.
     class RecordingDelegate final : public AssetManagerDelegate
@@ -266,9 +277,13 @@ namespace
         for (const auto& [name, fault] : faults)
             backend.control ("file-fault", { { "path", TestUniverse::filePath (name) }, { "fault", fault } });
 
+        const test::DiagnosticCapture output;
         auto manager = makeManager();
         refreshAndWait (*manager);
         ASSERT_EQ (delegate.ready(), 1);
+
+        // Only the 404 is a failed download; the others arrive with status 200 and are caught later.
+        EXPECT_EQ (occurrences (output.text(), downloadFailureLine), 1) << output.text();
 
         for (const auto& [package, name] : universe.downloads)
         {
@@ -355,6 +370,29 @@ namespace
         // The rest of the universe is usable.
         EXPECT_FALSE (sampleNamed (*manager, "logo2.wav")->localPath.empty());
         EXPECT_FALSE (sampleNamed (*manager, "logo3.mp3")->localPath.empty());
+    }
+
+    TEST_F (AssetStoreTest, APackageFolderThatCannotBeMadeIsReportedAndTheRestIsUsable)
+    {
+        // A plain file stands where the folder of package 3 ("Beta": pad.wav, hit.wav) belongs.
+        ASSERT_TRUE (assetFolder.createDirectory());
+        ASSERT_TRUE (assetFolder.getChildFile ("3").replaceWithText ("in the way"));
+
+        const test::DiagnosticCapture output;
+        auto manager = makeManager();
+        refreshAndWait (*manager);
+        ASSERT_EQ (delegate.ready(), 1);
+
+        EXPECT_EQ (occurrences (output.text(), "can't create directory\n"), 2) << output.text();
+        EXPECT_EQ (assetFolder.getChildFile ("3").loadFileAsString(), "in the way");
+
+        for (const auto* name : { "pad.wav", "hit.wav" })
+            EXPECT_TRUE (sampleNamed (*manager, name)->localPath.empty()) << name;
+
+        EXPECT_FALSE (sampleNamed (*manager, "kick.wav")->localPath.empty());
+        EXPECT_FALSE (sampleNamed (*manager, "logo3.mp3")->localPath.empty());
+        EXPECT_EQ (manager->getPackages()->size(), 2u) << "a package is never dropped for missing files";
+        EXPECT_EQ (partialFiles(), 0);
     }
 
     TEST_F (AssetStoreTest, AFailedAssetListLeavesTheMissingPackagesMessage)
