@@ -23,32 +23,29 @@ namespace
         return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
     }
 
+    // The reply's member of that name when the reply is an object holding one of the wanted
+    // type, else nothing: a member of another type counts as absent.
+    const nlohmann::json* memberOfType (const nlohmann::json& reply, const char* key, nlohmann::json::value_t type)
+    {
+        if (! reply.is_object())
+            return nullptr;
+
+        const auto found = reply.find (key);
+        return found != reply.end() && found->type() == type ? &*found : nullptr;
+    }
+
     // The compact text of an array member, or "" when the member is missing or not an array.
     juce::String arrayMemberText (const nlohmann::json& reply, const char* key)
     {
-        if (! reply.is_object())
-            return {};
-
-        const auto found = reply.find (key);
-
-        if (found == reply.end() || ! found->is_array())
-            return {};
-
-        return fromUtf8 (found->dump());
+        const auto* member = memberOfType (reply, key, nlohmann::json::value_t::array);
+        return member != nullptr ? fromUtf8 (member->dump()) : juce::String();
     }
 
     // The text of a string member, or "" when it is missing or of another type.
     juce::String stringMember (const nlohmann::json& reply, const char* key)
     {
-        if (! reply.is_object())
-            return {};
-
-        const auto found = reply.find (key);
-
-        if (found == reply.end() || ! found->is_string())
-            return {};
-
-        return fromUtf8 (found->get<std::string>());
+        const auto* member = memberOfType (reply, key, nlohmann::json::value_t::string);
+        return member != nullptr ? fromUtf8 (member->get<std::string>()) : juce::String();
     }
 
     void ignoreReply (bool, const nlohmann::json&)
@@ -146,13 +143,11 @@ void BackendClient::getUserInfo (std::function<void (bool, const juce::String&, 
 
 void onLatestVersionReply (bool ok, const nlohmann::json& reply, const std::function<void (const juce::String&)>& callback)
 {
-    if (! ok || ! reply.is_object())
+    if (! ok || ! callback)
         return;
 
-    const auto found = reply.find ("build");
-
-    if (found != reply.end() && found->is_string() && callback)
-        callback (fromUtf8 (found->get<std::string>()));
+    if (const auto* build = memberOfType (reply, "build", nlohmann::json::value_t::string))
+        callback (fromUtf8 (build->get<std::string>()));
 }
 
 void onAssetsReply (bool ok, const nlohmann::json& reply,
