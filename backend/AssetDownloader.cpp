@@ -1,5 +1,6 @@
 #include "backend/AssetDownloader.h"
 
+#include "backend/AssetDownloadTask.h"
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
 #include "backend/BackendWire.h"
@@ -9,6 +10,9 @@ namespace orlavo
 
 namespace
 {
+    // A server that answers nothing for this long fails the download, as a request would.
+    constexpr int downloadTimeoutMs = 10000;
+
     // Through the client's diagnostic sink, so that a download thread's line never runs into a
     // request worker's.
     void printDownloadFailure()
@@ -137,10 +141,9 @@ void AssetDownloader::startNext()
         }
 
         // Only this thread removes jobs, so the job stays valid while its download starts. The
-        // connection is made here, synchronously, far from the message thread.
+        // task connects on its own thread: nothing here waits for the network.
         job->partial = std::make_unique<juce::TemporaryFile> (job->target, juce::TemporaryFile::useHiddenFile);
-        auto task = job->url.downloadToFile (job->partial->getFile(),
-                                             juce::URL::DownloadTaskOptions().withListener (this).withUsePost (false));
+        auto task = AssetDownloadTask::start (job->url, job->partial->getFile(), *this, downloadTimeoutMs);
 
         if (task != nullptr)
         {
@@ -165,7 +168,9 @@ void AssetDownloader::finished (juce::URL::DownloadTask* task, bool success)
 {
     const bool ok = success && ! task->hadError() && task->statusCode() == 200;
 
-    if (! ok)
+    // A download that never got a reply (refused, or a silent server) is dropped without a word,
+    // like one the framework cannot start.
+    if (! ok && task->statusCode() > 0)
         printDownloadFailure();
 
     post ([this, task, ok] { completeJob (task, ok); });

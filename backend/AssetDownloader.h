@@ -24,7 +24,9 @@ class AssetManager;
 // thread (a SerialQueue): the asset-list reply is handed to it, and so is each finished download.
 // A download is written to a hidden temporary file beside its target and moved into place only
 // when it completed without error with status 200; anything else deletes the partial file.
-// Only http and https addresses are downloaded.
+// Only http and https addresses are downloaded. A download connects on its own thread and fails
+// when the server stays silent for 10 s, so neither the store thread nor quitting waits for a
+// server that does not answer.
 class AssetDownloader final : public juce::URL::DownloadTaskListener
 {
 public:

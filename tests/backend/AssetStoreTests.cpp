@@ -453,6 +453,41 @@ namespace
         client.waitForPendingRequests();
     }
 
+    TEST_F (AssetStoreTest, ASilentServerNeitherHoldsUpQuittingNorStopsTheStore)
+    {
+        // The first file asked for (the last package's logo) gets no answer for a long time.
+        const auto silentFile = TestUniverse::filePath (universe.downloads.back().second);
+        backend.control ("override", { { "path", silentFile }, { "delayMs", 30000 }, { "times", 1 } });
+
+        {
+            auto manager = makeManager();
+            manager->refresh();
+
+            const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+            while (fileRequests() == 0 && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (5);
+
+            ASSERT_GT (fileRequests(), 0);
+            juce::Thread::sleep (200); // the download is waiting for the reply now
+
+            const auto started = juce::Time::getMillisecondCounter();
+            manager = nullptr;
+            EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u) << "quitting waited for the server";
+            EXPECT_EQ (partialFiles(), 0);
+        }
+
+        // A server that stays silent ends that download as failed; the others go on.
+        backend.control ("override", { { "path", silentFile }, { "delayMs", 30000 }, { "times", 1 } });
+        const auto started = juce::Time::getMillisecondCounter();
+        auto manager = makeManager();
+        refreshAndWait (*manager);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 25000u);
+        ASSERT_EQ (delegate.ready(), 1);
+        EXPECT_FALSE (stored (-1, universe.downloads.back().second).exists());
+        EXPECT_FALSE (sampleNamed (*manager, "kick.wav")->localPath.empty());
+        EXPECT_EQ (partialFiles(), 0);
+    }
+
     TEST (AssetStore, TheDemoUniversesFillAFreshFolderOnce)
     {
         const juce::TemporaryFile root;
