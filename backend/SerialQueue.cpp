@@ -1,5 +1,7 @@
 #include "backend/SerialQueue.h"
 
+#include "backend/BackendWire.h"
+
 namespace orlavo
 {
 
@@ -78,7 +80,21 @@ void SerialQueue::run()
             busy = true;
         }
 
-        next();
+        // The queue's thread is the last boundary of the steps it runs: a step that throws is
+        // reported, and the queue goes on with the next one.
+        try
+        {
+            next();
+        }
+        catch (const std::exception& e)
+        {
+            writeDiagnostic (name.toStdString() + " step failed: " + e.what() + "\n");
+        }
+        catch (...)
+        {
+            writeDiagnostic (name.toStdString() + " step failed: unknown exception\n");
+        }
+
         next = nullptr;
 
         {

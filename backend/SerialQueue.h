@@ -13,7 +13,8 @@ namespace orlavo
 
 // One worker thread that runs posted functions one at a time, in the order they were posted.
 // The asset store keeps every change of its download queue and every start of a download here,
-// so that none of them can overlap and no slow connection holds the message thread.
+// so that none of them can overlap and no slow connection holds the message thread. A function
+// that throws is reported on standard output and the queue goes on with the next one.
 //
 // Thread contract: post, stop and isCurrentThread may be called on any thread. stop (also run
 // by the destructor) lets the function that is running finish, drops those still waiting, and
