@@ -51,6 +51,22 @@ nlohmann::json with (nlohmann::json object, const char* key, nlohmann::json valu
     return object;
 }
 
+// The reports the readers make.
+RecordingReporter::Report unknownType (const std::string& name, const std::string& text)
+{
+    return { unknownSampleTypeAlert, "File : " + name + " / type : " + text };
+}
+
+RecordingReporter::Report missingKey (const std::string& key)
+{
+    return { jsonErrorAlert, "Cannot find key " + key };
+}
+
+RecordingReporter::Report unsafeName (const std::string& name)
+{
+    return { unreferencedAudioFileAlert, "File : " + name + " / not a plain file name" };
+}
+
 TEST (SplitString, DropsEmptyPieces)
 {
     const struct { const char* text; std::vector<std::string> pieces; } rows[] = {
@@ -97,13 +113,6 @@ TEST (CatalogueReader, ReadsEveryFieldOfAValidSample)
 
 TEST (CatalogueReader, SampleDescriptionsGiveTheirReportsOrFail)
 {
-    const auto unknownType = [] (const std::string& name, const std::string& text)
-    { return RecordingReporter::Report { unknownSampleTypeAlert, "File : " + name + " / type : " + text }; };
-    const auto missingKey = [] (const std::string& key)
-    { return RecordingReporter::Report { jsonErrorAlert, "Cannot find key " + key }; };
-    const auto unsafeName = [] (const std::string& name)
-    { return RecordingReporter::Report { unreferencedAudioFileAlert, "File : " + name + " / not a plain file name" }; };
-
     const struct
     {
         const char* what;
@@ -203,11 +212,6 @@ TEST (CatalogueReader, NotJsonFailsWithoutReports)
 
 TEST (CatalogueReader, PackageDescriptionsGiveTheirReportsOrFail)
 {
-    const auto missingKey = [] (const std::string& key)
-    { return RecordingReporter::Report { jsonErrorAlert, "Cannot find key " + key }; };
-    const auto unsafeName = [] (const std::string& name)
-    { return RecordingReporter::Report { unreferencedAudioFileAlert, "File : " + name + " / not a plain file name" }; };
-
     const struct
     {
         const char* what;
