@@ -80,7 +80,8 @@ public:
     static std::pair<nlohmann::json, bool> parseResponse (const juce::String& text);
 
     // Waits until no request of this client is running (the destructor's wait, without its
-    // clean-up). Tests use it to wait for fire-and-forget reports.
+    // clean-up). Tests use it to wait for fire-and-forget reports. Never call it from inside a
+    // reply handler: the handler's own request would wait for itself.
     void waitForPendingRequests();
 
     // ---- endpoint operations ----
