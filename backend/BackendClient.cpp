@@ -232,7 +232,10 @@ std::pair<nlohmann::json, bool> BackendClient::parseResponse (const juce::String
     }
     catch (const nlohmann::json::exception& e)
     {
-        writeDiagnostic (std::string (e.what()) + "\n");
+        // The parser's text ends by quoting what it last read of the reply, which may be a
+        // secret (a whole token before some garbage): that quotation is left out.
+        const std::string what = e.what();
+        writeDiagnostic (what.substr (0, what.find ("; last read: ")) + "\n");
         return { nullptr, false };
     }
 

@@ -75,7 +75,8 @@ public:
     // Sends one request and calls its handler exactly once, directly or through the re-login.
     void performRequest (const BackendRequest& request);
 
-    // Reads a reply text: (null, false) when empty or not JSON (printing the parse error),
+    // Reads a reply text: (null, false) when empty or not JSON (printing the parse error, but
+    // not the piece of the reply it quotes),
     // (value, false) for an object whose "errCode" is null, (value, true) otherwise.
     static std::pair<nlohmann::json, bool> parseResponse (const juce::String& text);
 

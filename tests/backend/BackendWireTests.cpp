@@ -183,3 +183,28 @@ TEST (BackendReplies, ParseResponseFollowsTheErrCodeRule)
 
     resetDiagnosticSink();
 }
+
+TEST (BackendReplies, ParseErrorsAreReportedWithoutQuotingTheReply)
+{
+    // A reply that is not JSON may still carry a secret, such as a whole token before the
+    // point where reading failed.
+    const char* const replies[] = {
+        R"({"token":"s3cr3t-token" trailing)",
+        R"({"token":"s3cr3t-token)",
+        "s3cr3t-token",
+    };
+
+    for (const auto* reply : replies)
+    {
+        SCOPED_TRACE (reply);
+        std::string output;
+        setDiagnosticSink ([&output] (const std::string& text) { output += text; });
+
+        EXPECT_EQ (BackendClient::parseResponse (juce::String::fromUTF8 (reply)), std::make_pair (nlohmann::json(), false));
+        resetDiagnosticSink();
+
+        EXPECT_NE (output.find ("parse error"), std::string::npos) << output;
+        EXPECT_EQ (output.find ("s3cr3t"), std::string::npos) << output;
+        EXPECT_TRUE (! output.empty() && output.back() == '\n') << output;
+    }
+}
