@@ -68,7 +68,25 @@ juce::String jsonBody (const RequestParameters& parameters)
     for (const auto& [key, value] : parameters)
         object->setProperty (juce::Identifier (key), value);
 
-    return juce::JSON::toString (juce::var (object.release()));
+    // The framework's writer escapes the bell as "\a", which JSON does not have: it becomes
+    // "\u0007". Escapes are read in pairs, so an escaped backslash before an "a" stays as it is.
+    const auto written = juce::JSON::toString (juce::var (object.release())).toStdString();
+    std::string body;
+    body.reserve (written.size());
+
+    for (size_t i = 0; i < written.size(); ++i)
+    {
+        if (written[i] == '\\' && i + 1 < written.size())
+        {
+            body += written[i + 1] == 'a' ? std::string ("\\u0007") : written.substr (i, 2);
+            ++i;
+            continue;
+        }
+
+        body += written[i];
+    }
+
+    return juce::String::fromUTF8 (body.data(), (int) body.size());
 }
 
 bool isSecretHeader (const juce::String& name)

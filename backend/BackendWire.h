@@ -23,7 +23,7 @@ juce::String percentEncodeFormText (const juce::String& text);
 juce::String formBody (const RequestParameters& parameters);
 
 // The sign-in body: a JSON object of string members in key order, written by the framework's
-// JSON writer in its default (multi-line) layout.
+// JSON writer in its default (multi-line) layout, with its one non-JSON escape ("\a") mended.
 juce::String jsonBody (const RequestParameters& parameters);
 
 // True for response headers whose values the diagnostics never print: Set-Cookie,

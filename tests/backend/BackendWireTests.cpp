@@ -44,6 +44,13 @@ TEST (BackendWire, JsonBodyKeepsKeyOrderAndEscapes)
 
     EXPECT_EQ (parsed, (nlohmann::json { { "password", "c\\d" }, { "username", "a\"b" } }));
     EXPECT_LT (body.indexOf ("password"), body.indexOf ("username"));
+
+    // Every control character gives valid JSON, the bell included, also right after a backslash.
+    const auto controls = juce::String::fromUTF8 ("\a\\\a\b\f\t\r\n\x01\x1f\\a");
+    const auto withControls = jsonBody ({ { "password", controls } }).toStdString();
+    const auto reparsed = nlohmann::json::parse (withControls, nullptr, false);
+    ASSERT_FALSE (reparsed.is_discarded()) << withControls;
+    EXPECT_EQ (reparsed.value ("password", std::string()), controls.toStdString());
 }
 
 TEST (BackendWire, SecretHeadersAreHidden)
