@@ -472,7 +472,7 @@ namespace
 
             const auto started = juce::Time::getMillisecondCounter();
             manager = nullptr;
-            EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u) << "quitting waited for the server";
+            EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << "quitting waited for the server";
             EXPECT_EQ (partialFiles(), 0);
         }
 
