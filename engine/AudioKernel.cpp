@@ -61,39 +61,31 @@ void AudioKernel::setFormat (int64_t numChannelsToUse, double rateToUse) noexcep
     rate = rateToUse;
 }
 
-void AudioKernel::setPlaying (bool shouldPlay) noexcept
+template <typename Change>
+void AudioKernel::changeFlags (Change change) noexcept
 {
+    constexpr auto flagBits = playingFlag | previewFlag;
     auto seen = transport.load (std::memory_order_acquire);
 
     for (;;)
     {
-        auto flags = seen & (playingFlag | previewFlag);
-        flags = shouldPlay ? playingFlag : (flags & ~playingFlag);
-        const auto next = ((seen & ~(playingFlag | previewFlag)) + changeStep) | flags;
+        const auto next = ((seen & ~flagBits) + changeStep) | (change (seen & flagBits) & flagBits);
 
         if (transport.compare_exchange_weak (seen, next, std::memory_order_acq_rel))
             return;
     }
 }
 
+void AudioKernel::setPlaying (bool shouldPlay) noexcept
+{
+    changeFlags ([shouldPlay] (uint32_t flags) { return shouldPlay ? playingFlag : (flags & ~playingFlag); });
+}
+
 void AudioKernel::setPreviewPlaying (bool shouldPlay) noexcept
 {
-    auto seen = transport.load (std::memory_order_acquire);
-
-    for (;;)
-    {
-        auto flags = seen & (playingFlag | previewFlag);
-
-        if ((flags & playingFlag) != 0 || ! shouldPlay)
-            flags &= ~previewFlag;
-        else
-            flags |= previewFlag;
-
-        const auto next = ((seen & ~(playingFlag | previewFlag)) + changeStep) | flags;
-
-        if (transport.compare_exchange_weak (seen, next, std::memory_order_acq_rel))
-            return;
-    }
+    changeFlags ([shouldPlay] (uint32_t flags) {
+        return shouldPlay && (flags & playingFlag) == 0 ? (flags | previewFlag) : (flags & ~previewFlag);
+    });
 }
 
 bool AudioKernel::isPlaying() const noexcept

@@ -118,6 +118,10 @@ private:
     static void playSlot (SongSlot& slot, float* const* out, int32_t numOutputChannels, int32_t numSamples,
                           int32_t startSample, bool offline, bool& finished) noexcept;
 
+    // Replaces the play flags by change (flags) and counts the change, in one atomic step.
+    template <typename Change>
+    void changeFlags (Change change) noexcept;
+
     // Clears a flag that was set in the state word `seen`, unless the word changed since.
     void stopIfUnchanged (uint32_t seen, uint32_t flag) noexcept;
 
