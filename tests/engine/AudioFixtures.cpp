@@ -106,6 +106,12 @@ std::vector<std::vector<float>> AudioFolder::readAll (const juce::File& source)
     return channels;
 }
 
+std::vector<float> channelOf (const Track& track, int channel)
+{
+    const auto* data = track.getChannel (channel);
+    return data == nullptr ? std::vector<float>() : std::vector<float> (data, data + track.getLength());
+}
+
 } // namespace orlavo::test
 
 #include "model/PackagesReader.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Track.h"
 #include "model/Sample.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -36,6 +37,9 @@ public:
 private:
     juce::File folder;
 };
+
+// The samples of one channel of a track; empty for a channel the track does not have.
+std::vector<float> channelOf (const Track& track, int channel);
 
 } // namespace orlavo::test
 

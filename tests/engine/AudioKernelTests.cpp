@@ -14,6 +14,7 @@ namespace
 {
 
 using test::AudioFolder;
+using test::channelOf;
 using test::TestCatalogue;
 
 struct KernelLog final : public AudioKernelDelegate
@@ -29,13 +30,6 @@ struct KernelLog final : public AudioKernelDelegate
     std::vector<bool> flags;
     std::function<void()> onRender;
 };
-
-std::vector<float> channelOf (const Song& song, int channel)
-{
-    const auto& track = song.getTrack();
-    const auto* data = track.getChannel (channel);
-    return { data, data + track.getLength() };
-}
 
 // A kernel whose songs play a steady loop (0.5 left, −0.25 right) given as events, so that no
 // arrangement runs.
@@ -113,7 +107,7 @@ TEST_F (Kernel, PlayingSongStopsItselfAtItsEnd)
 {
     makeMain (0.5); // 4000 samples
     kernel.setPlaying (true);
-    const auto track = channelOf (*kernel.getMainSong(), 0);
+    const auto track = channelOf (kernel.getMainSong()->getTrack(), 0);
 
     auto first = play (3000);
     EXPECT_TRUE (kernel.isPlaying());
@@ -140,7 +134,7 @@ TEST_F (Kernel, PreviewPlaysWhenTheMainSongDoesNot)
     makePreview (0.25); // 2000 samples
     kernel.setPreviewPlaying (true);
 
-    const auto preview = channelOf (*kernel.getPreviewSong(), 1);
+    const auto preview = channelOf (kernel.getPreviewSong()->getTrack(), 1);
     auto block = play (2500);
 
     for (int i = 0; i < 2500; ++i)
@@ -156,7 +150,7 @@ TEST_F (Kernel, OfflineBlocksExportTheMainSongOnly)
     makePreview (0.5);
     kernel.seek (0.1f);
     kernel.setPreviewPlaying (true);
-    const auto track = channelOf (*kernel.getMainSong(), 0);
+    const auto track = channelOf (kernel.getMainSong()->getTrack(), 0);
 
     // The export's buffer covers the whole song; each block lands at its own offset.
     std::vector<float> left (4000, 9.0f), right (4000, 9.0f);
@@ -175,7 +169,7 @@ TEST_F (Kernel, LongDeviceBlocksArePlayedInPieces)
 {
     makeMain (3.0); // 24000 samples
     kernel.setPlaying (true);
-    const auto track = channelOf (*kernel.getMainSong(), 0);
+    const auto track = channelOf (kernel.getMainSong()->getTrack(), 0);
 
     const auto block = play (10000);
     EXPECT_EQ (block[0], std::vector<float> (track.begin(), track.begin() + 10000));
@@ -218,7 +212,7 @@ TEST_F (Kernel, SongsAreReplacedAndRendersRelayed)
 
     makeMain (1.0);
     EXPECT_EQ (seenLength, 8000u);
-    const auto track = channelOf (*kernel.getMainSong(), 0);
+    const auto track = channelOf (kernel.getMainSong()->getTrack(), 0);
     EXPECT_EQ (left, std::vector<float> (track.begin(), track.begin() + 100));
 
     // The old song is deleted before the new one is made (the leak checks of the sanitizer

@@ -17,6 +17,7 @@ namespace
 {
 
 using test::AudioFolder;
+using test::channelOf;
 
 constexpr double tempo = 120.0; // a beat is half a second
 
@@ -33,12 +34,6 @@ ScoreEvent eventOf (Sample& sample, ScoreTime start, ScoreTime length, ScoreTime
 }
 
 using Channels = std::vector<std::vector<float>>;
-
-std::vector<float> channelOf (const Track& track, int channel)
-{
-    const auto* data = track.getChannel (channel);
-    return { data, data + track.getLength() };
-}
 
 std::vector<float> channelOf (const Channels& channels, int channel)
 {

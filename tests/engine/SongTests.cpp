@@ -17,18 +17,13 @@ namespace
 {
 
 using test::AudioFolder;
+using test::channelOf;
 
 struct RenderLog final : public SongDelegate
 {
     void songDidRender (bool pushSnapshot) override { flags.push_back (pushSnapshot); }
     std::vector<bool> flags;
 };
-
-std::vector<float> channelOf (const Track& track, int channel)
-{
-    const auto* data = track.getChannel (channel);
-    return data == nullptr ? std::vector<float>() : std::vector<float> (data, data + track.getLength());
-}
 
 // A song whose score holds its events already, so preparing it arranges nothing.
 class SongWithEvents : public testing::Test
