@@ -65,7 +65,7 @@ namespace
 
     using Render = std::function<void (Buffer&, const Context&, Noise&, std::vector<int64_t>&)>;
 
-    struct SampleSpec
+    struct SampleRecipe
     {
         std::string key;
         std::string type, subType;
@@ -107,7 +107,7 @@ namespace
             fn (i * 2.0, c.design.progression[static_cast<size_t> (i)]);
     }
 
-    std::vector<SampleSpec> sampleSpecs (const Design& d)
+    std::vector<SampleRecipe> sampleRecipes (const Design& d)
     {
         const auto intro = d.intro, verse = d.verse, chorus = d.chorus, bridge = d.bridge;
         const auto join = [] (std::initializer_list<std::string> names)
@@ -118,26 +118,26 @@ namespace
             return text;
         };
 
-        std::vector<SampleSpec> specs;
+        std::vector<SampleRecipe> recipes;
 
         // ---- drums: one bar, every part ----
-        specs.push_back ({ "kick_four", "loop", "drums", "kick", "", -2.0f, 4, false, "", false,
+        recipes.push_back ({ "kick_four", "loop", "drums", "kick", "", -2.0f, 4, false, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            { for (double beat : { 0.0, 1.0, 2.0, 3.0 }) { synth::kick (b, c.at (beat), 1.0f); tr.push_back (c.at (beat)); } } });
-        specs.push_back ({ "kick_break", "loop", "drums", "kick", "", -2.0f, 4, false, "", false,
+        recipes.push_back ({ "kick_break", "loop", "drums", "kick", "", -2.0f, 4, false, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            { for (double beat : { 0.0, 0.75, 2.0, 2.5 }) { synth::kick (b, c.at (beat), beat == 0.0 ? 1.0f : 0.8f); tr.push_back (c.at (beat)); } } });
-        specs.push_back ({ "snare_backbeat", "loop", "drums", "snare", "", -4.0f, 4, false, "", false,
+        recipes.push_back ({ "snare_backbeat", "loop", "drums", "snare", "", -4.0f, 4, false, "", false,
                            [] (Buffer& b, const Context& c, Noise& n, auto& tr)
                            {
                                for (double beat : { 1.0, 3.0 }) { synth::snare (b, c.at (beat), 1.0f, n); tr.push_back (c.at (beat)); }
                                synth::snare (b, c.at (3.75), 0.3f, n);
                                tr.push_back (c.at (3.75));
                            } });
-        specs.push_back ({ "clap_backbeat", "loop", "drums", "clap", "", -5.0f, 4, false, "", false,
+        recipes.push_back ({ "clap_backbeat", "loop", "drums", "clap", "", -5.0f, 4, false, "", false,
                            [] (Buffer& b, const Context& c, Noise& n, auto& tr)
                            { for (double beat : { 1.0, 3.0 }) { synth::clap (b, c.at (beat), 1.0f, n); tr.push_back (c.at (beat)); } } });
-        specs.push_back ({ "hats_eighths", "loop", "drums", "hat", "", -9.0f, 4, false, "", false,
+        recipes.push_back ({ "hats_eighths", "loop", "drums", "hat", "", -9.0f, 4, false, "", false,
                            [] (Buffer& b, const Context& c, Noise& n, auto& tr)
                            {
                                for (int i = 0; i < 8; ++i)
@@ -146,7 +146,7 @@ namespace
                                    tr.push_back (c.at (i * 0.5));
                                }
                            } });
-        specs.push_back ({ "hats_sixteenths", "loop", "drums", "hat", "", -10.0f, 4, false, "", false,
+        recipes.push_back ({ "hats_sixteenths", "loop", "drums", "hat", "", -10.0f, 4, false, "", false,
                            [] (Buffer& b, const Context& c, Noise& n, auto& tr)
                            {
                                const float levels[] = { 1.0f, 0.4f, 0.7f, 0.4f };
@@ -157,7 +157,7 @@ namespace
                                    tr.push_back (c.at (i * 0.25));
                                }
                            } });
-        specs.push_back ({ "shaker_groove", "loop", "drums", "percussion", "", -11.0f, 4, false, "", false,
+        recipes.push_back ({ "shaker_groove", "loop", "drums", "percussion", "", -11.0f, 4, false, "", false,
                            [] (Buffer& b, const Context& c, Noise& n, auto& tr)
                            {
                                const float levels[] = { 0.5f, 0.8f, 0.6f, 1.0f };
@@ -167,7 +167,7 @@ namespace
                                    tr.push_back (c.at (i * 0.25));
                                }
                            } });
-        specs.push_back ({ "congas_groove", "loop", "drums", "percussion", "", -8.0f, 4, false, "", false,
+        recipes.push_back ({ "congas_groove", "loop", "drums", "percussion", "", -8.0f, 4, false, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                const std::pair<double, double> hits[] = { { 0.0, 190 }, { 0.75, 260 }, { 1.5, 260 },
@@ -180,7 +180,7 @@ namespace
                            } });
 
         // ---- bass lines: two bars, one per group of parts ----
-        specs.push_back ({ "bass_sustain", "loop", "bassLine", "bass", join ({ intro, bridge }), -6.0f, 8, false, "", false,
+        recipes.push_back ({ "bass_sustain", "loop", "bassLine", "bass", join ({ intro, bridge }), -6.0f, 8, false, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -189,7 +189,7 @@ namespace
                                               tr.push_back (c.at (beat));
                                           });
                            } });
-        specs.push_back ({ "bass_eighths", "loop", "bassLine", "bass", join ({ verse }), -6.0f, 8, false, "", false,
+        recipes.push_back ({ "bass_eighths", "loop", "bassLine", "bass", join ({ verse }), -6.0f, 8, false, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -202,7 +202,7 @@ namespace
                                               }
                                           });
                            } });
-        specs.push_back ({ "bass_drive", "loop", "bassLine", "bass", join ({ chorus }), -5.0f, 8, false, "", false,
+        recipes.push_back ({ "bass_drive", "loop", "bassLine", "bass", join ({ chorus }), -5.0f, 8, false, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -217,7 +217,7 @@ namespace
                            } });
 
         // ---- chords: two bars, several instruments ----
-        specs.push_back ({ "piano_arpeggio", "loop", "chords", "piano", join ({ intro, verse }), -7.0f, 8, true, "", false,
+        recipes.push_back ({ "piano_arpeggio", "loop", "chords", "piano", join ({ intro, verse }), -7.0f, 8, true, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -231,7 +231,7 @@ namespace
                                               }
                                           });
                            } });
-        specs.push_back ({ "piano_drive", "loop", "chords", "piano", join ({ chorus, bridge }), -7.0f, 8, true, "", false,
+        recipes.push_back ({ "piano_drive", "loop", "chords", "piano", join ({ chorus, bridge }), -7.0f, 8, true, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -244,7 +244,7 @@ namespace
                                               }
                                           });
                            } });
-        specs.push_back ({ "strings_pad", "loop", "chords", "strings", join ({ intro, verse, bridge }), -10.0f, 8, true, "", false,
+        recipes.push_back ({ "strings_pad", "loop", "chords", "strings", join ({ intro, verse, bridge }), -10.0f, 8, true, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -256,7 +256,7 @@ namespace
                                               tr.push_back (c.at (beat));
                                           });
                            } });
-        specs.push_back ({ "strings_lift", "loop", "chords", "strings", join ({ chorus }), -10.0f, 8, true, "", false,
+        recipes.push_back ({ "strings_lift", "loop", "chords", "strings", join ({ chorus }), -10.0f, 8, true, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -268,7 +268,7 @@ namespace
                                               tr.push_back (c.at (beat));
                                           });
                            } });
-        specs.push_back ({ "synth_pad", "loop", "chords", "synth", join ({ intro, bridge }), -11.0f, 8, true, "", false,
+        recipes.push_back ({ "synth_pad", "loop", "chords", "synth", join ({ intro, bridge }), -11.0f, 8, true, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -278,7 +278,7 @@ namespace
                                               tr.push_back (c.at (beat));
                                           });
                            } });
-        specs.push_back ({ "synth_stabs", "loop", "chords", "synth", join ({ verse, chorus }), -9.0f, 8, true, "", false,
+        recipes.push_back ({ "synth_stabs", "loop", "chords", "synth", join ({ verse, chorus }), -9.0f, 8, true, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -291,7 +291,7 @@ namespace
                                               }
                                           });
                            } });
-        specs.push_back ({ "guitar_strum", "loop", "chords", "guitar", join ({ intro, verse, chorus }), -6.0f, 8, true, "", false,
+        recipes.push_back ({ "guitar_strum", "loop", "chords", "guitar", join ({ intro, verse, chorus }), -6.0f, 8, true, "", false,
                            [] (Buffer& b, const Context& c, Noise& n, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -309,7 +309,7 @@ namespace
                            } });
 
         // ---- melodies: the brand theme and two leads ----
-        specs.push_back ({ "theme", "loop", "melody", d.themeInstrument, "", -4.0f, 8, true, "", true,
+        recipes.push_back ({ "theme", "loop", "melody", d.themeInstrument, "", -4.0f, 8, true, "", true,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                for (const auto& note : c.design.theme)
@@ -321,7 +321,7 @@ namespace
                                    tr.push_back (c.at (note.beat));
                                }
                            } });
-        specs.push_back ({ "lead_verse", "loop", "melody", "synth", join ({ verse, bridge }), -7.0f, 8, true, "", false,
+        recipes.push_back ({ "lead_verse", "loop", "melody", "synth", join ({ verse, bridge }), -7.0f, 8, true, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -333,7 +333,7 @@ namespace
                                               tr.push_back (c.at (beat + 1.0));
                                           });
                            } });
-        specs.push_back ({ "lead_chorus", "loop", "melody", "synth", join ({ chorus }), -7.0f, 8, true, "", false,
+        recipes.push_back ({ "lead_chorus", "loop", "melody", "synth", join ({ chorus }), -7.0f, 8, true, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto& tr)
                            {
                                eachChord (c, [&] (double beat, const Chord& chord)
@@ -349,23 +349,23 @@ namespace
                            } });
 
         // ---- one-off events ----
-        specs.push_back ({ "crash_cymbal", "event", "crash", "cymbal", "", -6.0f, 6, true, "", false,
+        recipes.push_back ({ "crash_cymbal", "event", "crash", "cymbal", "", -6.0f, 6, true, "", false,
                            [] (Buffer& b, const Context& c, Noise& n, auto&)
                            { synth::crash (b, 0, 0.8f, 6.0 * c.framesPerBeat / b.rate * 0.9, n); } });
-        specs.push_back ({ "crash_impact", "event", "crash", "fx", "", -6.0f, 4, true, "", false,
+        recipes.push_back ({ "crash_impact", "event", "crash", "fx", "", -6.0f, 4, true, "", false,
                            [] (Buffer& b, const Context& c, Noise& n, auto&)
                            {
                                synth::kick (b, 0, 1.0f);
                                synth::crash (b, 0, 0.5f, 4.0 * c.framesPerBeat / b.rate * 0.8, n);
                                synth::tom (b, 0, 0.6f, 70.0);
                            } });
-        specs.push_back ({ "riser_noise", "event", "riser", "fx", "", -7.0f, 10, true, formatScoreTime ({ 2, 0, 0.0 }), false,
+        recipes.push_back ({ "riser_noise", "event", "riser", "fx", "", -7.0f, 10, true, formatScoreTime ({ 2, 0, 0.0 }), false,
                            [] (Buffer& b, const Context& c, Noise& n, auto&)
                            { synth::riser (b, c.at (8.0), 110.0, 880.0, 0.8f, n); } });
-        specs.push_back ({ "riser_sweep", "event", "riser", "synth", "", -8.0f, 6, true, formatScoreTime ({ 1, 0, 0.0 }), false,
+        recipes.push_back ({ "riser_sweep", "event", "riser", "synth", "", -8.0f, 6, true, formatScoreTime ({ 1, 0, 0.0 }), false,
                            [] (Buffer& b, const Context& c, Noise& n, auto&)
                            { synth::riser (b, c.at (4.0), 220.0, 1760.0, 0.8f, n); } });
-        specs.push_back ({ "fill_snare_roll", "event", "fill", "snare", "", -5.0f, 4, false, "", false,
+        recipes.push_back ({ "fill_snare_roll", "event", "fill", "snare", "", -5.0f, 4, false, "", false,
                            [] (Buffer& b, const Context& c, Noise& n, auto&)
                            {
                                for (int i = 0; i < 4; ++i)
@@ -373,14 +373,14 @@ namespace
                                for (int i = 0; i < 8; ++i)
                                    synth::snare (b, c.at (2.0 + i * 0.25), 0.45f + 0.07f * static_cast<float> (i), n);
                            } });
-        specs.push_back ({ "fill_toms", "event", "fill", "tom", "", -5.0f, 2, false, "", false,
+        recipes.push_back ({ "fill_toms", "event", "fill", "tom", "", -5.0f, 2, false, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto&)
                            {
                                const double pitches[] = { 220, 196, 165, 147, 131, 117, 98, 87 };
                                for (int i = 0; i < 8; ++i)
                                    synth::tom (b, c.at (i * 0.25), 0.9f, pitches[i]);
                            } });
-        specs.push_back ({ "phrase_bells", "event", "phrase", "synth", "", -8.0f, 4, true, "", false,
+        recipes.push_back ({ "phrase_bells", "event", "phrase", "synth", "", -8.0f, 4, true, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto&)
                            {
                                const auto& s = c.design.pentatonic;
@@ -388,7 +388,7 @@ namespace
                                for (int i = 0; i < 4; ++i)
                                    synth::bell (b, c.at (i * 0.5), c.design.tonic + 12 + s[static_cast<size_t> (degrees[i])], 0.6f, 0.3f * (i % 2 == 0 ? -1.0f : 1.0f));
                            } });
-        specs.push_back ({ "phrase_answer", "event", "phrase", d.themeInstrument, "", -7.0f, 8, true, "", false,
+        recipes.push_back ({ "phrase_answer", "event", "phrase", d.themeInstrument, "", -7.0f, 8, true, "", false,
                            [] (Buffer& b, const Context& c, Noise&, auto&)
                            {
                                const auto& s = c.design.pentatonic;
@@ -399,11 +399,11 @@ namespace
                                    synth::flute (b, c.at (notes[i].first), c.at (length * 0.9), c.design.tonic + s[static_cast<size_t> (notes[i].second)], 0.7f, 0.0f);
                                }
                            } });
-        return specs;
+        return recipes;
     }
 
     // The sonic logo: a rising bell motif that resolves on a held tonic chord.
-    SampleSpec logoSpec()
+    SampleRecipe logoRecipe()
     {
         return { "logo", "event", "sonicSignature", "synth", "", -3.0f, 8, true, "", false,
                  [] (Buffer& b, const Context& c, Noise&, auto&)
@@ -538,16 +538,16 @@ namespace
         return fs::file_size (mp3, ignored) > 0;
     }
 
-    bool renderSample (const Design& d, const SampleSpec& spec, const fs::path& folder, const GeneratorOptions& options,
+    bool renderSample (const Design& d, const SampleRecipe& recipe, const fs::path& folder, const GeneratorOptions& options,
                        std::vector<int64_t>& transients, std::string& error)
     {
         const Context context { d, d.rate * 60.0 / d.tempo };
-        const auto frames = context.at (spec.beats);
-        const bool loop = spec.type == "loop";
-        Buffer buffer (spec.stereo ? 2 : 1, frames, d.rate, loop);
-        Noise noise (synth::hashText (d.prefix + spec.key));
+        const auto frames = context.at (recipe.beats);
+        const bool loop = recipe.type == "loop";
+        Buffer buffer (recipe.stereo ? 2 : 1, frames, d.rate, loop);
+        Noise noise (synth::hashText (d.prefix + recipe.key));
 
-        spec.render (buffer, context, noise, transients);
+        recipe.render (buffer, context, noise, transients);
         buffer.normalise (0.4f); // headroom for eight loops and two events at once
 
         std::sort (transients.begin(), transients.end());
@@ -555,9 +555,9 @@ namespace
         transients.erase (std::remove_if (transients.begin(), transients.end(), [frames] (int64_t t) { return t < 0 || t >= frames; }),
                           transients.end());
 
-        const auto name = fileName (d, spec.key);
+        const auto name = fileName (d, recipe.key);
 
-        if (! isMp3 (d, spec.key))
+        if (! isMp3 (d, recipe.key))
             return writeWav (folder / name, buffer, error);
 
         const auto wavPath = folder / (name.substr (0, name.size() - 4) + ".source.wav");
@@ -577,25 +577,25 @@ namespace
                  { "climaxParts", d.chorus } };
     }
 
-    nlohmann::json sampleEntry (const Design& d, const SampleSpec& spec, int id, const std::vector<int64_t>& transients)
+    nlohmann::json sampleEntry (const Design& d, const SampleRecipe& recipe, int id, const std::vector<int64_t>& transients)
     {
-        const auto name = fileName (d, spec.key);
-        const bool loop = spec.type == "loop";
-        const ScoreTime loopEnd = scoreTimeFromBeats (static_cast<int32_t> (spec.beats));
+        const auto name = fileName (d, recipe.key);
+        const bool loop = recipe.type == "loop";
+        const ScoreTime loopEnd = scoreTimeFromBeats (static_cast<int32_t> (recipe.beats));
 
         return { { "id", id },
                  { "name", name },
-                 { "type", spec.type },
-                 { "subType", spec.subType },
+                 { "type", recipe.type },
+                 { "subType", recipe.subType },
                  { "package", d.id },
-                 { "instruments", spec.instruments },
-                 { "parts", spec.parts },
-                 { "gain", spec.gain },
+                 { "instruments", recipe.instruments },
+                 { "parts", recipe.parts },
+                 { "gain", recipe.gain },
                  { "loopIn", "" },
                  { "loopOut", loop ? formatScoreTime (loopEnd) : "" },
-                 { "riserPoint", spec.riserPoint },
+                 { "riserPoint", recipe.riserPoint },
                  { "transients", loop ? joinNumbers (transients) : "" },
-                 { "isTheme", spec.isTheme ? 1 : 0 },
+                 { "isTheme", recipe.isTheme ? 1 : 0 },
                  { "sampleUrl", "files/" + std::to_string (d.id) + "/" + name } };
     }
 
@@ -611,18 +611,18 @@ namespace
             fs::create_directories (folder);
             std::vector<int64_t> unused;
 
-            if (! renderSample (d, logoSpec(), root / "files", options, unused, error))
+            if (! renderSample (d, logoRecipe(), root / "files", options, unused, error))
                 return false;
 
             int index = 0;
-            for (const auto& spec : sampleSpecs (d))
+            for (const auto& recipe : sampleRecipes (d))
             {
                 std::vector<int64_t> transients;
 
-                if (! renderSample (d, spec, folder, options, transients, error))
+                if (! renderSample (d, recipe, folder, options, transients, error))
                     return false;
 
-                catalogue["samples"].push_back (sampleEntry (d, spec, d.id * 100 + (++index), transients));
+                catalogue["samples"].push_back (sampleEntry (d, recipe, d.id * 100 + (++index), transients));
             }
         }
 
