@@ -149,6 +149,14 @@ namespace
             return count;
         }
 
+        // Waits up to 10 s until the backend has been asked for a sample file.
+        void waitForFirstFileRequest()
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+            while (fileRequests() == 0 && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (5);
+        }
+
         static Sample* sampleNamed (AssetManager& manager, const std::string& name)
         {
             for (auto& package : *manager.getPackages())
@@ -439,9 +447,7 @@ namespace
         auto manager = makeManager();
         manager->refresh();
 
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-        while (fileRequests() == 0 && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (5);
+        waitForFirstFileRequest();
 
         ASSERT_GT (fileRequests(), 0);
         const auto started = juce::Time::getMillisecondCounter();
@@ -463,9 +469,7 @@ namespace
             auto manager = makeManager();
             manager->refresh();
 
-            const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-            while (fileRequests() == 0 && juce::Time::getMillisecondCounter() < deadline)
-                juce::Thread::sleep (5);
+            waitForFirstFileRequest();
 
             ASSERT_GT (fileRequests(), 0);
             juce::Thread::sleep (200); // the download is waiting for the reply now
