@@ -1,6 +1,7 @@
 #include "model/Project.h"
 
 #include "model/AssetLibrary.h"
+#include "model/AssignUrl.h"
 #include "model/JsonReadError.h"
 #include "model/JsonValues.h"
 
@@ -67,7 +68,7 @@ Project& Project::operator= (const Project& other)
 
     auto copies = copyMarkers (other.sections);
     score = other.score;
-    videoUrl = juce::URL (other.videoUrl); // copy, then move: juce::URL's copy assignment memcpys from null
+    assignUrl (videoUrl, other.videoUrl);
     packageId = other.packageId;
     sections = std::move (copies); // the old markers go only now
     return *this;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AssetLibrary.h"
+#include "model/AssignUrl.h"
 #include "model/Project.h"
 
 #include <juce_core/juce_core.h>
@@ -50,8 +51,7 @@ public:
     int32_t getPackageId() const noexcept { return project.packageId; }
     void setPackageId (int32_t id) noexcept { project.packageId = id; }
     juce::URL getVideoUrl() const { return project.videoUrl; }
-    // Copied, then moved in: juce::URL's copy assignment memcpys from null for an empty URL.
-    void setVideoUrl (const juce::URL& url) { project.videoUrl = juce::URL (url); }
+    void setVideoUrl (const juce::URL& url) { assignUrl (project.videoUrl, url); }
 
     // Length of the video in seconds and tempo in beats per minute; 0 until the player page
     // lays the sections out.

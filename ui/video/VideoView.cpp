@@ -1,5 +1,6 @@
 #include "ui/video/VideoView.h"
 
+#include "model/AssignUrl.h"
 #include "ui/video/VideoPlayback.h"
 
 #include <cmath>
@@ -73,7 +74,7 @@ void VideoView::loadAsync (const juce::URL& url, LoadCompletion completion)
         });
     };
 
-    loadingURL = juce::URL (url); // copied, then moved: juce::URL's copy assignment memcpys from null
+    assignUrl (loadingURL, url);
     loadingCompletion = std::move (completion);
     loading = std::make_unique<VideoPlayback> (url.getLocalFile(), timeSource, std::move (callbacks), decoderThreads);
 }
