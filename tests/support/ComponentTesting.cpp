@@ -1,0 +1,302 @@
+#include "support/ComponentTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace orlavo::test
+{
+
+juce::Image renderComponent (juce::Component& component, float scale)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // An opaque component snapshots into an RGB image; tests read every image the same way.
+    return component.createComponentSnapshot (component.getLocalBounds(), true, scale)
+        .convertedToFormat (juce::Image::ARGB);
+}
+
+juce::Colour pixelAt (const juce::Image& image, int x, int y)
+{
+    if (! image.getBounds().contains (x, y))
+    {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is outside the " << image.getWidth() << " x "
+                      << image.getHeight() << " image";
+        return juce::Colours::transparentBlack;
+    }
+
+    return image.getPixelAt (x, y);
+}
+
+namespace
+{
+    // A window without a window system: it holds a component on the desktop so that JUCE's own
+    // mouse handling routes events into it. It paints nothing and takes focus when asked.
+    class HeadlessPeer final : public juce::ComponentPeer
+    {
+    public:
+        HeadlessPeer (juce::Component& component, int styleFlags)
+            : ComponentPeer (component, styleFlags)
+        {
+        }
+
+        bool pointerOutside = false;
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        void setBounds (const juce::Rectangle<int>& newBounds, bool isNowFullScreen) override
+        {
+            bounds = newBounds;
+            fullScreen = isNowFullScreen;
+        }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        using ComponentPeer::globalToLocal;
+        using ComponentPeer::localToGlobal;
+        void setMinimised (bool shouldBeMinimised) override { minimised = shouldBeMinimised; }
+        bool isMinimised() const override { return minimised; }
+        void setFullScreen (bool shouldBeFullScreen) override { fullScreen = shouldBeFullScreen; }
+        bool isFullScreen() const override { return fullScreen; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> localPos, bool) const override
+        {
+            return ! pointerOutside && bounds.withZeroOrigin().contains (localPos);
+        }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return OptionalBorderSize { juce::BorderSize<int>() }; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return false; }
+        void toFront (bool) override {}
+        void toBehind (ComponentPeer*) override {}
+        bool isFocused() const override { return focused; }
+        void grabFocus() override { focused = true; }
+        void repaint (const juce::Rectangle<int>&) override {}
+        void performAnyPendingRepaintsNow() override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
+        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+    private:
+        juce::Rectangle<int> bounds;
+        bool minimised = false, fullScreen = false, focused = false;
+    };
+
+    // Event times of one mouse never overlap another's, so a press in one test is never the
+    // second click of a press in the previous one. They start a day ahead of the wall clock so
+    // that JUCE's own fake mouse moves, which use the wall clock, never look later than an event.
+    juce::int64 latestEventTime = 0;
+
+    juce::int64 nextClockStart()
+    {
+        latestEventTime = std::max (juce::Time::currentTimeMillis() + 24 * 60 * 60 * 1000, latestEventTime + 60 * 1000);
+        return latestEventTime;
+    }
+} // namespace
+
+// Holds the target's top-level component on a headless desktop peer, so that it is showing and
+// JUCE's mouse input source can find components in it.
+class TestMouse::HeadlessHost final : public juce::Component
+{
+public:
+    explicit HeadlessHost (juce::Component& topLevelToHold)
+        : held (&topLevelToHold),
+          heldWasVisible (topLevelToHold.isVisible())
+    {
+        setInterceptsMouseClicks (false, true);
+        held->setVisible (true);
+        addChildComponent (held.getComponent());
+        fitToHeld();
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~HeadlessHost() override
+    {
+        if (held != nullptr)
+        {
+            removeChildComponent (held.getComponent());
+            held->setVisible (heldWasVisible);
+        }
+
+        removeFromDesktop();
+    }
+
+    void fitToHeld()
+    {
+        if (held != nullptr)
+            setBounds (0, 0, std::max (1, held->getRight()), std::max (1, held->getBottom()));
+    }
+
+    HeadlessPeer* headlessPeer() { return dynamic_cast<HeadlessPeer*> (getPeer()); }
+
+    juce::ComponentPeer* createNewPeer (int styleFlags, void*) override
+    {
+        return new HeadlessPeer (*this, styleFlags); // owned by the component, as every peer is
+    }
+
+private:
+    juce::Component::SafePointer<juce::Component> held;
+    bool heldWasVisible;
+};
+
+TestMouse::TestMouse (juce::Component& targetComponent)
+    : target (&targetComponent),
+      clock (nextClockStart())
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (targetComponent.getPeer() == nullptr)
+        host = std::make_unique<HeadlessHost> (*targetComponent.getTopLevelComponent());
+}
+
+TestMouse::~TestMouse()
+{
+    // Leaves JUCE's one mouse source as a real pointer would: buttons up, outside every window.
+    if (target != nullptr && pointerPlaced)
+    {
+        if (heldButtons.isAnyMouseButtonDown())
+            release (lastPosition);
+
+        exit (lastPosition);
+    }
+
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+void TestMouse::send (juce::Point<float> position, juce::ModifierKeys buttonsAndKeys, bool outside)
+{
+    if (target == nullptr)
+    {
+        ADD_FAILURE() << "the mouse's target was deleted";
+        return;
+    }
+
+    if (host != nullptr)
+        host->fitToHeld();
+
+    auto* peer = target->getPeer();
+
+    if (peer == nullptr)
+    {
+        ADD_FAILURE() << "the mouse's target is in no window";
+        return;
+    }
+
+    auto inPeer = peer->getComponent().getLocalPoint (target.getComponent(), position);
+    auto* headless = dynamic_cast<HeadlessPeer*> (peer);
+
+    if (outside && headless == nullptr)
+        inPeer = { -100000.0f, -100000.0f }; // a real window: a point off it
+
+    lastPosition = position;
+    pointerPlaced = true;
+    latestEventTime = std::max (latestEventTime, clock);
+
+    // Platform peers keep the global modifiers up to date before they pass an event on.
+    juce::ModifierKeys::currentModifiers = buttonsAndKeys;
+
+    if (headless != nullptr)
+        headless->pointerOutside = outside;
+
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, buttonsAndKeys,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock);
+
+    if (headless != nullptr && target != nullptr && target->getPeer() == headless)
+        headless->pointerOutside = false;
+}
+
+void TestMouse::move (juce::Point<float> position)
+{
+    send (position, heldButtons, false);
+}
+
+void TestMouse::enter (juce::Point<float> position)
+{
+    send (position, heldButtons, false);
+}
+
+void TestMouse::exit (juce::Point<float> position)
+{
+    send (position, heldButtons, true);
+}
+
+void TestMouse::press (juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    // The pointer arrives at the point first, as it does on screen; the press goes to what is under it.
+    send (position, modifiers.withoutMouseButtons(), false);
+
+    heldButtons = modifiers.isAnyMouseButtonDown() ? modifiers : modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
+    send (position, heldButtons, false);
+}
+
+void TestMouse::drag (juce::Point<float> position)
+{
+    if (! heldButtons.isAnyMouseButtonDown())
+        ADD_FAILURE() << "a drag without a press";
+
+    send (position, heldButtons, false);
+}
+
+void TestMouse::release (juce::Point<float> position)
+{
+    heldButtons = heldButtons.withoutMouseButtons();
+    send (position, heldButtons, false);
+    heldButtons = {};
+}
+
+void TestMouse::click (juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    press (position, modifiers);
+    release (position);
+}
+
+void TestMouse::doubleClick (juce::Point<float> position)
+{
+    click (position);
+    click (position);
+}
+
+void TestMouse::wheel (juce::Point<float> position, float deltaX, float deltaY)
+{
+    move (position);
+
+    if (target == nullptr)
+        return;
+
+    if (auto* peer = target->getPeer())
+    {
+        juce::MouseWheelDetails details;
+        details.deltaX = deltaX;
+        details.deltaY = deltaY;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
+                                peer->getComponent().getLocalPoint (target.getComponent(), position), clock, details);
+    }
+}
+
+void TestMouse::advanceClock (int milliseconds)
+{
+    jassert (milliseconds >= 0);
+    clock += milliseconds;
+}
+
+bool pressKey (juce::Component& component, const juce::KeyPress& key)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (juce::Component::SafePointer<juce::Component> c (&component); c != nullptr;)
+    {
+        if (c->keyPressed (key))
+            return true;
+
+        if (c == nullptr) // deleted by its own handler
+            return false;
+
+        c = c->getParentComponent();
+    }
+
+    return false;
+}
+
+} // namespace orlavo::test
