@@ -24,6 +24,8 @@ inline const juce::Colour accentColour { 0xff3339ec };
 inline const juce::Colour removeButtonColour { 0xffba2e0b };
 inline const juce::Colour playheadColour { 0xffdc0048 };
 inline const juce::Colour transparentBlackColour { 0x00000000 };
+// The outline of the developer's debug panel over the video.
+inline const juce::Colour debugOutlineColour { 0xffffa500 };
 
 // The colour a section of the given type is drawn in; grey for any value outside 0 to 5.
 juce::Colour sectionTypeColour (int32_t type) noexcept;
