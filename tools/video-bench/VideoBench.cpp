@@ -50,7 +50,7 @@ double decodingRate (const juce::File& clip, int threads, int& frames)
 
     const auto start = nowMs();
 
-    if (decoder.open (clip, options).isNotEmpty())
+    if (decoder.open (clip, options).failed())
         return 0.0;
 
     juce::Image image;
@@ -201,11 +201,11 @@ int main (int argc, char** argv)
     }
 
     VideoDecoder probe;
-    const auto error = probe.open (clip);
+    const auto opened = probe.open (clip);
 
-    if (error.isNotEmpty())
+    if (opened.failed())
     {
-        std::fprintf (stderr, "cannot open %s: %s\n", clip.getFullPathName().toRawUTF8(), error.toRawUTF8());
+        std::fprintf (stderr, "cannot open %s: %s\n", clip.getFullPathName().toRawUTF8(), opened.getErrorMessage().toRawUTF8());
         return 1;
     }
 

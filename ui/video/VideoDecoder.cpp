@@ -165,48 +165,48 @@ struct VideoDecoder::Impl
         return static_cast<int64_t> (std::floor (std::clamp (value, -9.0e18, 9.0e18)));
     }
 
-    juce::String open (const juce::File& file)
+    juce::Result open (const juce::File& file)
     {
         if (! file.exists())
-            return VideoErrors::fileNotFound;
+            return juce::Result::fail (VideoErrors::fileNotFound);
 
         // Only a regular file: opening a pipe or a device could block or never end.
         struct stat status {};
 
         if (stat (file.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISREG (status.st_mode))
-            return VideoErrors::unreadableFile;
+            return juce::Result::fail (VideoErrors::unreadableFile);
 
         input = std::make_unique<juce::FileInputStream> (file);
 
         if (input->failedToOpen())
-            return VideoErrors::unreadableFile;
+            return juce::Result::fail (VideoErrors::unreadableFile);
 
         auto* buffer = static_cast<unsigned char*> (av_malloc (ioBufferSize));
 
         if (buffer == nullptr)
-            return VideoErrors::unreadableFile;
+            return juce::Result::fail (VideoErrors::unreadableFile);
 
         io = avio_alloc_context (buffer, ioBufferSize, 0, this, &Impl::readPacket, nullptr, &Impl::seekInput);
 
         if (io == nullptr)
         {
             av_free (buffer);
-            return VideoErrors::unreadableFile;
+            return juce::Result::fail (VideoErrors::unreadableFile);
         }
 
         const AVInputFormat* detected = nullptr;
         const auto fileName = file.getFileName();
 
         if (av_probe_input_buffer2 (io, &detected, fileName.toRawUTF8(), nullptr, 0, 0) < 0)
-            return shouldStop() ? VideoErrors::cancelled : VideoErrors::unknownFileType;
+            return juce::Result::fail (shouldStop() ? VideoErrors::cancelled : VideoErrors::unknownFileType);
 
         if (! isAcceptedFormat (detected))
-            return VideoErrors::unknownFileType;
+            return juce::Result::fail (VideoErrors::unknownFileType);
 
         format = avformat_alloc_context();
 
         if (format == nullptr)
-            return VideoErrors::unreadableFile;
+            return juce::Result::fail (VideoErrors::unreadableFile);
 
         format->pb = io;
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -215,34 +215,34 @@ struct VideoDecoder::Impl
 
         // On failure avformat_open_input frees the context (not our reader) and clears the pointer.
         if (avformat_open_input (&format, fileName.toRawUTF8(), detected, nullptr) < 0)
-            return shouldStop() ? VideoErrors::cancelled : VideoErrors::damagedFile;
+            return juce::Result::fail (shouldStop() ? VideoErrors::cancelled : VideoErrors::damagedFile);
 
         if (avformat_find_stream_info (format, nullptr) < 0)
-            return shouldStop() ? VideoErrors::cancelled : VideoErrors::damagedFile;
+            return juce::Result::fail (shouldStop() ? VideoErrors::cancelled : VideoErrors::damagedFile);
 
         const auto stream = findVideoStream();
 
         if (stream == nullptr)
-            return VideoErrors::unsupportedStream;
+            return juce::Result::fail (VideoErrors::unsupportedStream);
 
         const auto* parameters = stream->codecpar;
         const auto* decoder = avcodec_find_decoder (parameters->codec_id);
 
         if (decoder == nullptr || parameters->width <= 0 || parameters->height <= 0
             || parameters->width > maxDimension || parameters->height > maxDimension)
-            return VideoErrors::unsupportedStream;
+            return juce::Result::fail (VideoErrors::unsupportedStream);
 
         codec = avcodec_alloc_context3 (decoder);
 
         if (codec == nullptr || avcodec_parameters_to_context (codec, parameters) < 0)
-            return VideoErrors::unsupportedStream;
+            return juce::Result::fail (VideoErrors::unsupportedStream);
 
         codec->pkt_timebase = stream->time_base;
         codec->thread_count = std::max (0, options.threads);
         codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
 
         if (avcodec_open2 (codec, decoder, nullptr) < 0)
-            return VideoErrors::unsupportedStream;
+            return juce::Result::fail (VideoErrors::unsupportedStream);
 
         streamIndex = stream->index;
 
@@ -258,20 +258,20 @@ struct VideoDecoder::Impl
         packet = av_packet_alloc();
 
         if (frame == nullptr || held == nullptr || ahead == nullptr || packet == nullptr)
-            return VideoErrors::unreadableFile;
+            return juce::Result::fail (VideoErrors::unreadableFile);
 
         switch (readNextFrame ({}))
         {
             case ReadResult::frame:
-                return {};
+                return juce::Result::ok();
             case ReadResult::aborted:
-                return VideoErrors::cancelled;
+                return juce::Result::fail (VideoErrors::cancelled);
             case ReadResult::endOfStream:
             case ReadResult::failed:
                 break;
         }
 
-        return shouldStop() ? VideoErrors::cancelled : VideoErrors::damagedFile;
+        return juce::Result::fail (shouldStop() ? VideoErrors::cancelled : VideoErrors::damagedFile);
     }
 
     // The first video stream that is a moving picture (cover art in audio files does not count).
@@ -591,19 +591,19 @@ VideoDecoder::VideoDecoder()
 
 VideoDecoder::~VideoDecoder() = default;
 
-juce::String VideoDecoder::open (const juce::File& file, Options options)
+juce::Result VideoDecoder::open (const juce::File& file, Options options)
 {
     impl->close();
     impl->options = std::move (options);
-    auto error = impl->open (file);
+    auto result = impl->open (file);
 
-    if (error.isNotEmpty())
+    if (result.failed())
         impl->close();
 
-    return error;
+    return result;
 }
 
-juce::String VideoDecoder::open (const juce::File& file)
+juce::Result VideoDecoder::open (const juce::File& file)
 {
     return open (file, Options());
 }

@@ -55,9 +55,9 @@ public:
     ~VideoDecoder();
 
     // Opens the file and decodes its first frame, which becomes the current frame.
-    // Returns an empty text on success, else one of VideoErrors.
-    juce::String open (const juce::File& file, Options options);
-    juce::String open (const juce::File& file);
+    // On failure the error text is one of VideoErrors.
+    juce::Result open (const juce::File& file, Options options);
+    juce::Result open (const juce::File& file);
     void close();
     bool isOpen() const;
 

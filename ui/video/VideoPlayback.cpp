@@ -151,12 +151,12 @@ void VideoPlayback::run()
     options.threads = decoderThreads;
     options.stop = [this] { return threadShouldExit(); };
 
-    const auto error = decoder.open (file, options);
+    const auto opened = decoder.open (file, options);
 
-    if (error.isNotEmpty())
+    if (opened.failed())
     {
         if (callbacks.opened)
-            callbacks.opened (juce::Result::fail (error));
+            callbacks.opened (opened);
 
         return;
     }

@@ -1,4 +1,5 @@
 #include "VideoTestClips.h"
+#include "support/Printers.h"
 #include "ui/video/VideoDecoder.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace
         {
             SCOPED_TRACE (file.getFileName());
             VideoDecoder decoder;
-            ASSERT_EQ (decoder.open (file), "");
+            ASSERT_EQ (decoder.open (file), juce::Result::ok());
             EXPECT_TRUE (decoder.isOpen());
             EXPECT_NEAR (decoder.getDuration(), 4.0, 0.05);
             EXPECT_DOUBLE_EQ (decoder.getFrameRate(), 25.0);
@@ -62,7 +63,7 @@ namespace
         {
             SCOPED_TRACE (c.file.getFileName());
             VideoDecoder decoder;
-            EXPECT_EQ (decoder.open (c.file), juce::String (c.error));
+            EXPECT_EQ (decoder.open (c.file), juce::Result::fail (c.error));
             EXPECT_FALSE (decoder.isOpen());
             EXPECT_EQ (decoder.readNextFrame(), Read::failed);
 
@@ -76,7 +77,7 @@ namespace
         VideoDecoder decoder;
         VideoDecoder::Options options;
         options.stop = [] { return true; };
-        EXPECT_EQ (decoder.open (VideoTestClips::get().mp4, options), juce::String (VideoErrors::cancelled));
+        EXPECT_EQ (decoder.open (VideoTestClips::get().mp4, options), juce::Result::fail (VideoErrors::cancelled));
         EXPECT_FALSE (decoder.isOpen());
     }
 
@@ -94,7 +95,7 @@ namespace
         for (const auto& file : playableClips())
         {
             VideoDecoder decoder;
-            ASSERT_EQ (decoder.open (file), "");
+            ASSERT_EQ (decoder.open (file), juce::Result::ok());
 
             for (const auto& c : cases)
             {
@@ -116,7 +117,7 @@ namespace
         {
             SCOPED_TRACE (file.getFileName());
             VideoDecoder decoder;
-            ASSERT_EQ (decoder.open (file), "");
+            ASSERT_EQ (decoder.open (file), juce::Result::ok());
             ASSERT_EQ (decoder.seek (1.5), Read::frame);
             EXPECT_NEAR (decoder.getFrameTime(), 1.48, 1.0e-3);
 
@@ -140,7 +141,7 @@ namespace
             SCOPED_TRACE (file.getFileName());
             VideoDecoder decoder;
 
-            if (decoder.open (file).isNotEmpty())
+            if (decoder.open (file).failed())
                 continue;
 
             juce::Image image;
@@ -164,7 +165,7 @@ namespace
     TEST (VideoDecoder, TruncatedStreamableClipPlaysWhatItHolds)
     {
         VideoDecoder decoder;
-        ASSERT_EQ (decoder.open (VideoTestClips::get().truncatedStreamableMp4), "");
+        ASSERT_EQ (decoder.open (VideoTestClips::get().truncatedStreamableMp4), juce::Result::ok());
         EXPECT_NEAR (decoder.getDuration(), 4.0, 0.05); // the index still tells the full length
 
         // Past the last picture that survived, the last one decoded is shown.
