@@ -1,6 +1,6 @@
 #include "backend/Alert.h"
 
-#include <juce_events/juce_events.h>
+#include "backend/PostToMessageThread.h"
 
 namespace orlavo
 {
@@ -10,13 +10,14 @@ void Alert::show (AlertType kind, const std::string& message)
     auto title = juce::String::fromUTF8 (alertTitle (kind).c_str());
     auto text = juce::String::fromUTF8 (message.data(), static_cast<int> (message.size()));
 
-    juce::MessageManager::callAsync ([presenterToUse = getPresenter(), title, text]
-                                     {
-                                         if (presenterToUse != nullptr)
-                                             presenterToUse->presentWarning (title, text);
-                                         else
-                                             juce::Logger::writeToLog ("Warning: " + title + ": " + text);
-                                     });
+    if (const auto presenterToUse = getPresenter())
+    {
+        postToMessageThread (std::weak_ptr<AlertPresenter> (presenterToUse),
+                             [title, text] (AlertPresenter& p) { p.presentWarning (title, text); });
+        return;
+    }
+
+    juce::MessageManager::callAsync ([title, text] { juce::Logger::writeToLog ("Warning: " + title + ": " + text); });
 }
 
 void Alert::setPresenter (std::shared_ptr<AlertPresenter> presenterToUse)

@@ -19,12 +19,13 @@ class Alert final : public AlertBase
 public:
     Alert() = default;
 
-    // Any thread; returns at once. The report (with its own copy of the message and the
-    // presenter) is posted to the message thread, so it does not depend on this Alert still
-    // existing when it arrives. With no presenter set, the report goes to the log instead.
+    // Any thread; returns at once. The report (with its own copy of the message) is posted to
+    // the message thread for the presenter set now, so it does not depend on this Alert still
+    // existing when it arrives; a presenter its owner has let go of by then shows nothing.
+    // With no presenter set, the report goes to the log instead.
     void show (AlertType kind, const std::string& message) override;
 
-    // Any thread. Reports posted before the change keep the presenter they were posted with.
+    // Any thread. Reports posted before the change go to the presenter they were posted for.
     void setPresenter (std::shared_ptr<AlertPresenter> presenterToUse);
 
 private:

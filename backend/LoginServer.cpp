@@ -1,6 +1,6 @@
 #include "backend/LoginServer.h"
 
-#include <juce_events/juce_events.h>
+#include "backend/PostToMessageThread.h"
 
 namespace orlavo
 {
@@ -38,14 +38,9 @@ void LoginServer::login (const juce::String& email, const juce::String& password
         juce::WeakReference<UserProfile> target (&profile);
         client->getUserInfo ([target] (bool ok, const juce::String& firstName, const juce::String&)
                              {
-                                 if (! ok)
-                                     return;
-
-                                 juce::MessageManager::callAsync ([target, name = firstName.toStdString()]
-                                                                  {
-                                                                      if (auto* p = target.get())
-                                                                          p->firstName = name;
-                                                                  });
+                                 if (ok)
+                                     postToMessageThread (target, [name = firstName.toStdString()] (UserProfile& p)
+                                                          { p.firstName = name; });
                              });
     }
 

@@ -1,5 +1,6 @@
 #include "ui/video/VideoView.h"
 
+#include "backend/PostToMessageThread.h"
 #include "model/AssignUrl.h"
 #include "ui/video/VideoPlayback.h"
 
@@ -44,34 +45,32 @@ void VideoView::loadAsync (const juce::URL& url, LoadCompletion completion)
     closeVideo();
 
     const auto load = loadCount;
-    juce::Component::SafePointer<VideoView> safeThis (this);
+    const juce::Component::SafePointer<VideoView> safeThis (this);
 
     if (! url.isLocalFile())
     {
-        juce::MessageManager::callAsync ([safeThis, url, completion] {
-            if (safeThis != nullptr && completion)
-                completion (url, juce::Result::fail (VideoErrors::notLocalFile));
-        });
+        // Dropped like any other result once a later load or a close has overtaken it.
+        postToMessageThread (safeThis, [load, url, completion] (VideoView& view)
+                             {
+                                 if (load == view.loadCount && completion)
+                                     completion (url, juce::Result::fail (VideoErrors::notLocalFile));
+                             });
         return;
     }
 
     VideoPlayback::Callbacks callbacks;
 
-    callbacks.opened = [safeThis, load] (juce::Result result) {
-        juce::MessageManager::callAsync ([safeThis, load, result] {
-            if (safeThis != nullptr)
-                safeThis->loadFinished (load, result);
-        });
+    callbacks.opened = [safeThis, load] (juce::Result result)
+    {
+        postToMessageThread (safeThis, [load, result] (VideoView& view) { view.loadFinished (load, result); });
     };
 
     // The view stops the playback thread before it goes, so the thread may reach it directly.
     callbacks.frameReady = [this] { triggerAsyncUpdate(); };
 
-    callbacks.reachedEnd = [safeThis, load] (juce::uint64 epoch) {
-        juce::MessageManager::callAsync ([safeThis, load, epoch] {
-            if (safeThis != nullptr)
-                safeThis->endReached (load, epoch);
-        });
+    callbacks.reachedEnd = [safeThis, load] (juce::uint64 epoch)
+    {
+        postToMessageThread (safeThis, [load, epoch] (VideoView& view) { view.endReached (load, epoch); });
     };
 
     assignUrl (loadingURL, url);
@@ -212,17 +211,13 @@ void VideoView::endReached (juce::uint64 load, juce::uint64 epoch)
 
 void VideoView::postNotification (bool started)
 {
-    juce::Component::SafePointer<VideoView> safeThis (this);
+    postToMessageThread (juce::Component::SafePointer<VideoView> (this), [started] (VideoView& view)
+                         {
+                             const auto& callback = started ? view.onPlaybackStarted : view.onPlaybackStopped;
 
-    juce::MessageManager::callAsync ([safeThis, started] {
-        if (safeThis == nullptr)
-            return;
-
-        const auto& callback = started ? safeThis->onPlaybackStarted : safeThis->onPlaybackStopped;
-
-        if (callback)
-            callback();
-    });
+                             if (callback)
+                                 callback();
+                         });
 }
 
 void VideoView::handleAsyncUpdate()

@@ -1,4 +1,5 @@
 #include "VideoTestClips.h"
+#include "support/MessageLoop.h"
 #include "ui/video/VideoView.h"
 
 #include <gtest/gtest.h>
@@ -10,33 +11,14 @@ namespace orlavo
 {
 namespace
 {
+    using test::deliverPostedMessages;
+    using test::pumpUntil;
     using test::VideoTestClips;
-
-    // Pumps the message loop until the condition holds or ten seconds pass.
-    bool pumpUntil (const std::function<bool()>& condition)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        }
-
-        return true;
-    }
 
     // URLs are compared as text: juce::URL's operator== compares empty memory blocks through null.
     juce::String text (const juce::URL& url)
     {
         return url.toString (true);
-    }
-
-    void pumpFor (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
     bool isFullyTransparent (const juce::Image& image)
@@ -169,15 +151,30 @@ namespace
         const auto second = load (clips.mp4);
 
         ASSERT_TRUE (pumpUntil ([&] { return second->called; }));
-        pumpFor (100);
+        ASSERT_TRUE (deliverPostedMessages());
         EXPECT_FALSE (first->called);
         EXPECT_EQ (text (view.getVideoURL()), text (juce::URL (clips.mp4)));
 
         const auto closed = load (clips.avi);
         view.closeVideo();
-        pumpFor (300);
+        ASSERT_TRUE (deliverPostedMessages());
         EXPECT_FALSE (closed->called);
         EXPECT_FALSE (view.isVideoOpen());
+
+        // A failure known at once is overtaken the same way: no stale error after a later load or a close.
+        const juce::URL remote ("http://127.0.0.1:9/clip.mp4");
+        const auto remoteThenLoad = load (remote);
+        const auto later = load (clips.mp4);
+        ASSERT_TRUE (pumpUntil ([&] { return later->called; }));
+        ASSERT_TRUE (deliverPostedMessages());
+        EXPECT_FALSE (remoteThenLoad->called);
+        EXPECT_EQ (later->error, "");
+        EXPECT_TRUE (view.isVideoOpen());
+
+        const auto remoteThenClose = load (remote);
+        view.closeVideo();
+        ASSERT_TRUE (deliverPostedMessages());
+        EXPECT_FALSE (remoteThenClose->called);
     }
 
     TEST_F (VideoViewTest, SettingThePositionWhilePausedShowsThatFrame)
@@ -237,25 +234,25 @@ namespace
 
         view.play();
         EXPECT_TRUE (events.empty()); // posted, not called from inside play
-        pumpFor (50);
+        ASSERT_TRUE (deliverPostedMessages());
         view.play();
-        pumpFor (50);
+        ASSERT_TRUE (deliverPostedMessages());
         EXPECT_EQ (events, (std::vector<juce::String> { "started 0" }));
 
         advanceClock (0.5);
         view.stop();
         view.stop();
-        pumpFor (50);
+        ASSERT_TRUE (deliverPostedMessages());
         EXPECT_EQ (events, (std::vector<juce::String> { "started 0", "stopped 0.5" }));
 
         view.play();
         view.closeVideo(); // closing a playing video is a stop too
-        pumpFor (50);
+        ASSERT_TRUE (deliverPostedMessages());
         EXPECT_EQ (events, (std::vector<juce::String> { "started 0", "stopped 0.5", "started 0", "stopped 0" }));
 
         view.play(); // nothing open: nothing happens
         EXPECT_FALSE (view.isPlaying());
-        pumpFor (50);
+        ASSERT_TRUE (deliverPostedMessages());
         EXPECT_EQ (events.size(), 4u);
     }
 
@@ -346,10 +343,10 @@ namespace
             view->loadAsync (juce::URL (clips.avi), [&] (const juce::URL&, juce::Result) { called = true; });
             ASSERT_TRUE (pumpUntil ([&] { return called; }));
             view->play();
-            pumpFor (100);
+            ASSERT_TRUE (deliverPostedMessages());
         }
         called = false;
-        pumpFor (200);
+        ASSERT_TRUE (deliverPostedMessages());
         EXPECT_FALSE (called);
     }
 } // namespace
