@@ -1,6 +1,7 @@
 // Sign-in with everything a successful one sets off, against the real local backend.
 #include "FakeCredentialStore.h"
-#include "LocalBackendProcess.h"
+#include "support/LocalBackendProcess.h"
+#include "support/MessageLoop.h"
 
 #include "app/AppLogger.h"
 #include "app/Settings.h"
@@ -16,8 +17,10 @@ namespace orlavo
 {
 namespace
 {
+    using test::deliverPostedMessages;
     using test::FakeCredentialStore;
     using test::LocalBackendProcess;
+    using test::pumpUntil;
 
     const juce::String email ("Ana.Test+1@orlavo.example");
     const juce::String password ("pa\"ss w&rd=1");
@@ -34,18 +37,6 @@ namespace
                                        { ChildOutput::capture, ChildOutput::capture, { "ORLAVO_NEW_USER_PASSWORD=" + password.toStdString() } });
         EXPECT_TRUE (added.succeeded()) << added.describe() << "\n" << added.output;
         return file;
-    }
-
-    // Pumps the message loop until the condition holds (at most 10 s).
-    template <typename Condition>
-    bool pumpUntil (Condition condition)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-        while (! condition() && juce::Time::getMillisecondCounter() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-        return condition();
     }
 
     class LoginTest : public ::testing::Test
@@ -244,7 +235,7 @@ namespace
 
         ASSERT_TRUE (signIn (server, profile));
         client.waitForPendingRequests();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        ASSERT_TRUE (deliverPostedMessages());
 
         EXPECT_EQ (profile.email, email.toStdString());
         EXPECT_EQ (profile.firstName, "Earlier");
@@ -260,7 +251,7 @@ namespace
         profile = nullptr;
 
         client.waitForPendingRequests();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        ASSERT_TRUE (deliverPostedMessages());
         EXPECT_EQ (reportsOf ("log").size(), 1u);
     }
 } // namespace

@@ -1,5 +1,7 @@
 #include "backend/Alert.h"
 #include "backend/AssetManager.h"
+#include "support/MessageLoop.h"
+#include "support/RecordingAlertPresenter.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,39 +15,17 @@ namespace orlavo
 namespace
 {
 
-// Records what would be shown, and on which thread.
-class RecordingPresenter final : public AlertPresenter
-{
-public:
-    struct Box
-    {
-        juce::String title;
-        juce::String message;
-        bool onMessageThread;
-    };
-
-    void presentWarning (const juce::String& title, const juce::String& message) override
-    {
-        boxes.push_back ({ title, message, juce::MessageManager::getInstance()->isThisTheMessageThread() });
-    }
-
-    std::vector<Box> boxes;
-};
+using test::RecordingAlertPresenter;
 
 // Pumps the message loop until the presenter has seen the expected number of boxes.
-bool waitForBoxes (const RecordingPresenter& presenter, size_t count)
+bool waitForBoxes (const RecordingAlertPresenter& presenter, size_t count)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-
-    while (presenter.boxes.size() < count && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return presenter.boxes.size() >= count;
+    return test::pumpUntil ([&] { return presenter.boxes.size() >= count; });
 }
 
 TEST (Alert, ShowsTitledBoxesOnTheMessageThreadInOrder)
 {
-    auto presenter = std::make_shared<RecordingPresenter>();
+    auto presenter = std::make_shared<RecordingAlertPresenter>();
     Alert alert;
     alert.setPresenter (presenter);
 
@@ -73,8 +53,8 @@ TEST (Alert, ShowsTitledBoxesOnTheMessageThreadInOrder)
 
 TEST (Alert, ReportsOutliveTheAlertThatPostedThem)
 {
-    auto presenter = std::make_shared<RecordingPresenter>();
-    std::weak_ptr<RecordingPresenter> watch = presenter;
+    auto presenter = std::make_shared<RecordingAlertPresenter>();
+    std::weak_ptr<RecordingAlertPresenter> watch = presenter;
 
     {
         auto alert = std::make_unique<Alert>();
@@ -91,7 +71,7 @@ TEST (Alert, ReportsOutliveTheAlertThatPostedThem)
 
 TEST (AssetManager, HandsItsAlertToTheReaders)
 {
-    auto presenter = std::make_shared<RecordingPresenter>();
+    auto presenter = std::make_shared<RecordingAlertPresenter>();
     AssetManager manager;
     manager.getAlert().setPresenter (presenter);
 

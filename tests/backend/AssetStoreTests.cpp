@@ -1,11 +1,13 @@
 // The asset store against the real local backend over loopback.
 #include "BackendTestSupport.h"
-#include "LocalBackendProcess.h"
-#include "TestUniverse.h"
+#include "support/LocalBackendProcess.h"
+#include "support/TestUniverse.h"
 
 #include "backend/AssetManager.h"
 #include "backend/AudioFileCheck.h"
 #include "backend/BackendClient.h"
+#include "support/MessageLoop.h"
+#include "support/RecordingAlertPresenter.h"
 
 #include <juce_events/juce_events.h>
 
@@ -19,7 +21,10 @@ namespace orlavo
 {
 namespace
 {
+    using test::deliverPostedMessages;
     using test::LocalBackendProcess;
+    using test::pumpUntil;
+    using test::RecordingAlertPresenter;
     using test::TestUniverse;
 
     const std::string user = "store@orlavo.example";
@@ -82,17 +87,6 @@ namespace
         int outcomes = 0;
     };
 
-    class RecordingPresenter final : public AlertPresenter
-    {
-    public:
-        void presentWarning (const juce::String& title, const juce::String& message) override
-        {
-            boxes.add (title + ": " + message);
-        }
-
-        juce::StringArray boxes;
-    };
-
     class AssetStoreTest : public ::testing::Test
     {
     protected:
@@ -104,7 +98,7 @@ namespace
                                         "--data", universe.folder.getFullPathName().toStdString() } };
         BackendClient client { backend.baseAddress() };
         RecordingDelegate delegate;
-        std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
+        std::shared_ptr<RecordingAlertPresenter> presenter = std::make_shared<RecordingAlertPresenter>();
 
         void SetUp() override
         {
@@ -121,21 +115,17 @@ namespace
             return manager;
         }
 
-        // Refreshes and waits until the store has nothing left to do (at most 30 s).
+        // Refreshes and waits until the store has nothing left to do.
         void refreshAndWait (AssetManager& manager)
         {
             const int endedBefore = delegate.ended();
             manager.refresh();
-            const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-
-            while (delegate.ended() == endedBefore && juce::Time::getMillisecondCounter() < deadline)
-                juce::Thread::sleep (5);
-
+            EXPECT_TRUE (pumpUntil ([&] { return delegate.ended() != endedBefore; }));
             EXPECT_EQ (delegate.ended(), endedBefore + 1) << "the refresh ends once";
             manager.waitUntilIdle();
 
             // Alerts are shown through the message loop.
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            EXPECT_TRUE (deliverPostedMessages());
         }
 
         int fileRequests()
@@ -149,12 +139,10 @@ namespace
             return count;
         }
 
-        // Waits up to 10 s until the backend has been asked for a sample file.
+        // Waits until the backend has been asked for a sample file.
         void waitForFirstFileRequest()
         {
-            const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-            while (fileRequests() == 0 && juce::Time::getMillisecondCounter() < deadline)
-                juce::Thread::sleep (5);
+            EXPECT_TRUE (pumpUntil ([&] { return fileRequests() > 0; }));
         }
 
         static Sample* sampleNamed (AssetManager& manager, const std::string& name)
@@ -259,7 +247,7 @@ namespace
             }
 
             EXPECT_EQ (progress.back().second, 1.0);
-            EXPECT_TRUE (presenter->boxes.isEmpty()) << presenter->boxes.joinIntoString ("\n");
+            EXPECT_TRUE (presenter->boxes.empty()) << presenter->text();
         }
 
         backend.control ("reset");
@@ -369,7 +357,7 @@ namespace
             EXPECT_NE (entry.value ("path", std::string()), "files/kick.wav");
 
         // One box for each refused file of the store (the reader reports the name it refused).
-        const auto boxes = presenter->boxes.joinIntoString ("\n");
+        const auto boxes = presenter->text();
         for (const auto* name : { "hit.wav", "pad.wav", "crash.wav", "escape.wav" })
             EXPECT_TRUE (boxes.contains (name)) << name << " in " << boxes;
 
@@ -514,9 +502,7 @@ namespace
             backend.control ("reset");
             manager.refresh();
 
-            const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-            while (delegate.ended() == 0 && juce::Time::getMillisecondCounter() < deadline)
-                juce::Thread::sleep (5);
+            EXPECT_TRUE (pumpUntil ([&] { return delegate.ended() != 0; }));
 
             EXPECT_EQ (delegate.ready(), 1);
             manager.waitUntilIdle();

@@ -1,6 +1,6 @@
 // The backend client against the real local backend over loopback.
 #include "BackendTestSupport.h"
-#include "LocalBackendProcess.h"
+#include "support/LocalBackendProcess.h"
 
 #include "backend/BackendClient.h"
 #include "backend/CallbackGuard.h"

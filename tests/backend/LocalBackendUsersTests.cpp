@@ -1,7 +1,7 @@
 // The local backend's users file: add-user stores only salted hashes, the server signs those
 // users in, and a file from an earlier version with clear-text passwords is refused by the
 // server and rewritten hashed by add-user.
-#include "LocalBackendProcess.h"
+#include "support/LocalBackendProcess.h"
 
 #include "tools/common/ProcessRunner.h"
 

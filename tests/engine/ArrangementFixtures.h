@@ -2,13 +2,12 @@
 
 #include "model/NameTables.h"
 #include "model/Package.h"
-#include "model/Random.h"
 #include "model/Sample.h"
 #include "model/TimeMarker.h"
+#include "support/ScriptedRand.h"
 
 #include <juce_core/juce_core.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,57 +67,5 @@ inline TimeMarker marker (ScorePartType type, int32_t beats, bool usesTheme = fa
     m.candidatePartNames = std::move (names);
     return m;
 }
-
-// Replaces the rand source with a script for one test and counts the draws. Once the script is
-// used up it returns `afterScript`.
-class ScriptedRand
-{
-public:
-    explicit ScriptedRand (std::deque<int> values, int afterScriptValue = 7)
-        : script (std::move (values))
-        , afterScript (afterScriptValue)
-    {
-        setRandSource ([this]
-                       {
-            ++draws;
-            if (script.empty())
-                return afterScript;
-            const auto v = script.front();
-            script.pop_front();
-            return v; });
-    }
-
-    ~ScriptedRand()
-    {
-        resetRandSource();
-    }
-
-    std::deque<int> script;
-    int afterScript;
-    int draws = 0;
-
-    JUCE_DECLARE_NON_COPYABLE (ScriptedRand)
-};
-
-// Counts the seeds taken, which is the number of shuffles: one per fill attempt. The seeds
-// themselves run 1, 2, 3... so the shuffles are repeatable.
-class CountingSeeds
-{
-public:
-    CountingSeeds()
-    {
-        setSeedSource ([this]
-                       { return static_cast<uint32_t> (++count); });
-    }
-
-    ~CountingSeeds()
-    {
-        resetSeedSource();
-    }
-
-    int count = 0;
-
-    JUCE_DECLARE_NON_COPYABLE (CountingSeeds)
-};
 
 } // namespace orlavo::test

@@ -1,9 +1,9 @@
 #include "model/Random.h"
+#include "support/ScriptedRand.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <numeric>
 
 namespace orlavo
@@ -11,26 +11,7 @@ namespace orlavo
 namespace
 {
 
-// Replaces the rand source with a script for one test and counts the draws.
-class ScriptedRand
-{
-public:
-    explicit ScriptedRand (std::deque<int> values) : script (std::move (values))
-    {
-        setRandSource ([this] {
-            ++draws;
-            const auto v = script.empty() ? 0 : script.front();
-            if (! script.empty())
-                script.pop_front();
-            return v;
-        });
-    }
-
-    ~ScriptedRand() { resetRandSource(); }
-
-    std::deque<int> script;
-    int draws = 0;
-};
+using test::ScriptedRand;
 
 TEST (RandomInRange, DrawsOnlyForARealRange)
 {

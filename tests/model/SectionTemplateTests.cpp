@@ -1,5 +1,6 @@
 #include "model/Random.h"
 #include "model/SectionTemplate.h"
+#include "support/ScriptedRand.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +40,10 @@ TEST (SectionTemplates, HoldTheSixTypesWithTheirRanges)
 
 TEST (SectionTemplates, BuildingDropsOneDrawAndUsesTheNext)
 {
-    std::vector<int> script { 99, 6 };
-    size_t next = 0;
-    setRandSource ([&] { return script.at (next++); });
-
+    test::ScriptedRand rand ({ 99, 6 });
     const auto built = makeSectionTemplates();
-    resetRandSource();
 
-    EXPECT_EQ (next, 2u);
+    EXPECT_EQ (rand.draws, 2);
     EXPECT_EQ (built[climaxType].loopCount, 5 + 6 % 4);
     EXPECT_EQ (built[startType].loopCount, 3);
     EXPECT_EQ (built[buildUpType].loopCount, 5);

@@ -2,10 +2,10 @@
 #include "engine/Arranger.h"
 #include "engine/SamplePool.h"
 #include "engine/Song.h"
-#include "model/AlertBase.h"
 #include "model/NameTables.h"
 #include "model/PackagesReader.h"
 #include "model/SamplesReader.h"
+#include "support/RecordingReporter.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -185,32 +185,17 @@ TEST (DemoUniverses, EveryPartNameHasEnoughDistinctLoopsAndEveryEventKind)
     }
 }
 
-namespace
-{
-    // Records every report of the catalogue readers.
-    class RecordingAlert final : public orlavo::AlertBase
-    {
-    public:
-        void show (orlavo::AlertType kind, const std::string& message) override
-        {
-            reports.push_back (std::to_string (kind) + ": " + message);
-        }
-
-        std::vector<std::string> reports;
-    };
-} // namespace
-
 TEST (DemoUniverses, TheCatalogueReadersReadItWithoutAReport)
 {
     const auto catalogue = readCatalogue();
-    RecordingAlert alert;
+    orlavo::RecordingReporter alert;
     std::string failure;
 
     const auto packages = orlavo::parsePackages (catalogue["packages"].dump(), &alert, &failure);
     ASSERT_TRUE (failure.empty()) << failure;
     const auto samples = orlavo::parseSamples (catalogue["samples"].dump(), &alert, &failure);
     ASSERT_TRUE (failure.empty()) << failure;
-    EXPECT_EQ (alert.reports, std::vector<std::string>());
+    EXPECT_EQ (alert.take(), std::vector<orlavo::RecordingReporter::Report>());
 
     ASSERT_EQ (packages->packages.size(), catalogue["packages"].size());
     ASSERT_EQ (samples->samples.size(), catalogue["samples"].size());

@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "ui/AlertBoxPresenter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,11 +16,7 @@ TEST (AlertBoxPresenter, OpensAWarningBoxWithOneDefaultButton)
     presenter.presentWarning ("Json Error", "Cannot find key gain");
 
     auto* modal = juce::ModalComponentManager::getInstance();
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-
-    while (modal->getNumModalComponents() == 0 && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
+    ASSERT_TRUE (test::pumpUntil ([&] { return modal->getNumModalComponents() > 0; }));
     ASSERT_EQ (modal->getNumModalComponents(), 1);
     auto* box = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0));
     ASSERT_NE (box, nullptr);
@@ -36,8 +33,7 @@ TEST (AlertBoxPresenter, OpensAWarningBoxWithOneDefaultButton)
     EXPECT_TRUE (box->isShowing());
 
     box->exitModalState (0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (modal->getNumModalComponents(), 0);
+    EXPECT_TRUE (test::pumpUntil ([&] { return modal->getNumModalComponents() == 0; }));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "LocalBackendProcess.h"
+#include "support/LocalBackendProcess.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -1,4 +1,4 @@
-#include "TestUniverse.h"
+#include "support/TestUniverse.h"
 
 #include "tools/common/ProcessRunner.h"
 
