@@ -126,8 +126,6 @@ public:
             setBounds (0, 0, std::max (1, held->getRight()), std::max (1, held->getBottom()));
     }
 
-    HeadlessPeer* headlessPeer() { return dynamic_cast<HeadlessPeer*> (getPeer()); }
-
     juce::ComponentPeer* createNewPeer (int styleFlags, void*) override
     {
         return new HeadlessPeer (*this, styleFlags); // owned by the component, as every peer is
@@ -200,7 +198,7 @@ void TestMouse::send (juce::Point<float> position, juce::ModifierKeys buttonsAnd
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, buttonsAndKeys,
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock);
 
-    if (headless != nullptr && target != nullptr && target->getPeer() == headless)
+    if (headless != nullptr) // the host, and so its peer, lives as long as this mouse
         headless->pointerOutside = false;
 }
 

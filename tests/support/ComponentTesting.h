@@ -26,9 +26,9 @@ juce::Colour pixelAt (const juce::Image& image, int x, int y);
 // which moves only through advanceClock, so a second press at the same point is a double click
 // until the clock passes JUCE's double-click time-out (400 ms).
 //
-// A component that is not on the desktop is shown for the mouse's lifetime on a window-less
-// desktop peer (its top-level component becomes a child of a hidden host, and is made visible);
-// both are undone in the destructor. A component in a real window (tests labelled gui) gets the
+// A component that is not on the desktop is shown for the mouse's lifetime on a desktop peer
+// without a window: its top-level component becomes the child of a host component on that peer,
+// and is made visible. Both are undone in the destructor. A component in a real window (tests labelled gui) gets the
 // events through its own window.
 //
 // What JUCE reads from the real pointer rather than from events (Component::getMouseXYRelative,
