@@ -148,16 +148,25 @@ TestMouse::TestMouse (juce::Component& targetComponent)
 
 TestMouse::~TestMouse()
 {
-    // Leaves JUCE's one mouse source as a real pointer would: buttons up, outside every window.
-    if (target != nullptr && pointerPlaced)
+    // Leaves JUCE's one mouse source as a real pointer would, buttons up and outside every
+    // window, even when the target has gone: the next test starts from a clean state.
+    if (auto* peer = currentPeer(); peer != nullptr && pointerPlaced)
     {
         if (heldButtons.isAnyMouseButtonDown())
-            release (lastPosition);
+            dispatch (*peer, lastPositionInPeer, heldButtons.withoutMouseButtons(), false);
 
-        exit (lastPosition);
+        dispatch (*peer, lastPositionInPeer, heldButtons.withoutMouseButtons(), true);
     }
 
     juce::ModifierKeys::currentModifiers = {};
+}
+
+juce::ComponentPeer* TestMouse::currentPeer() const
+{
+    if (host != nullptr)
+        return host->getPeer();
+
+    return target != nullptr ? target->getPeer() : nullptr;
 }
 
 void TestMouse::send (juce::Point<float> position, juce::ModifierKeys buttonsAndKeys, bool outside)
@@ -171,7 +180,7 @@ void TestMouse::send (juce::Point<float> position, juce::ModifierKeys buttonsAnd
     if (host != nullptr)
         host->fitToHeld();
 
-    auto* peer = target->getPeer();
+    auto* peer = currentPeer();
 
     if (peer == nullptr)
     {
@@ -179,15 +188,18 @@ void TestMouse::send (juce::Point<float> position, juce::ModifierKeys buttonsAnd
         return;
     }
 
-    auto inPeer = peer->getComponent().getLocalPoint (target.getComponent(), position);
-    auto* headless = dynamic_cast<HeadlessPeer*> (peer);
+    dispatch (*peer, peer->getComponent().getLocalPoint (target.getComponent(), position), buttonsAndKeys, outside);
+}
 
-    if (outside && headless == nullptr)
-        inPeer = { -100000.0f, -100000.0f }; // a real window: a point off it
-
-    lastPosition = position;
+void TestMouse::dispatch (juce::ComponentPeer& peer, juce::Point<float> positionInPeer, juce::ModifierKeys buttonsAndKeys, bool outside)
+{
+    auto* headless = dynamic_cast<HeadlessPeer*> (&peer);
+    lastPositionInPeer = positionInPeer;
     pointerPlaced = true;
     latestEventTime = std::max (latestEventTime, clock);
+
+    if (outside && headless == nullptr)
+        positionInPeer = { -100000.0f, -100000.0f }; // a real window: a point off it
 
     // Platform peers keep the global modifiers up to date before they pass an event on.
     juce::ModifierKeys::currentModifiers = buttonsAndKeys;
@@ -195,8 +207,8 @@ void TestMouse::send (juce::Point<float> position, juce::ModifierKeys buttonsAnd
     if (headless != nullptr)
         headless->pointerOutside = outside;
 
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, buttonsAndKeys,
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock);
+    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, buttonsAndKeys,
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock);
 
     if (headless != nullptr) // the host, and so its peer, lives as long as this mouse
         headless->pointerOutside = false;

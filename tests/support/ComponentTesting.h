@@ -65,13 +65,15 @@ public:
 private:
     class HeadlessHost;
 
+    juce::ComponentPeer* currentPeer() const;
     void send (juce::Point<float> position, juce::ModifierKeys buttonsAndKeys, bool outside);
+    void dispatch (juce::ComponentPeer& peer, juce::Point<float> positionInPeer, juce::ModifierKeys buttonsAndKeys, bool outside);
 
     juce::Component::SafePointer<juce::Component> target;
     std::unique_ptr<HeadlessHost> host;
     juce::ModifierKeys heldButtons;
     juce::int64 clock;
-    juce::Point<float> lastPosition;
+    juce::Point<float> lastPositionInPeer;
     bool pointerPlaced = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestMouse)

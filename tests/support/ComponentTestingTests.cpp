@@ -231,11 +231,19 @@ namespace
         EXPECT_FALSE (panel.isVisible());
         EXPECT_EQ (panel.square.only ({ "up" }).size(), 1u); // the held button came up
 
-        // A target deleted first leaves the mouse harmless.
-        auto doomed = std::make_unique<Panel>();
-        TestMouse mouse (*doomed);
-        mouse.press ({ 30.0f, 30.0f });
-        doomed.reset();
+        // A target deleted with its button held leaves nothing behind for the next mouse.
+        {
+            auto doomed = std::make_unique<Panel>();
+            TestMouse mouse (*doomed);
+            mouse.press ({ 30.0f, 30.0f });
+            doomed.reset();
+        }
+
+        ASSERT_TRUE (deliverPostedMessages()); // as a test in between would
+        Panel next;
+        TestMouse mouse (next);
+        mouse.click ({ 30.0f, 30.0f });
+        EXPECT_EQ (next.square.only ({ "down", "up" }), (Events { "down 10,10", "up 10,10" }));
     }
 
     TEST (ComponentTesting, AKeyGoesUpTheParentsUntilOneTakesIt)
