@@ -1,6 +1,7 @@
 #include "engine/Arranger.h"
 
 #include "engine/EventScheduling.h"
+#include "engine/SectionArrangement.h"
 
 #include <juce_events/juce_events.h>
 

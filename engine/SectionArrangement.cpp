@@ -1,4 +1,4 @@
-#include "engine/Arranger.h"
+#include "engine/SectionArrangement.h"
 
 #include "engine/SampleKinds.h"
 #include "model/Random.h"

@@ -2,6 +2,7 @@
 
 #include "engine/Arranger.h"
 #include "engine/SamplePool.h"
+#include "engine/SectionArrangement.h"
 #include "engine/VectorOperations.h"
 
 #include <algorithm>
@@ -175,6 +176,7 @@ void Song::getNextBlock (float* const* out, int32_t numOutputChannels, int32_t n
 
 void Song::setPositionSeconds (float seconds) noexcept
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     position.store (clampToInt32 ((double) seconds * rate), std::memory_order_release);
 }
 

@@ -26,8 +26,9 @@ class Arranger;
 // Thread contract: everything that arranges or renders (setFormat, prepare, render, rerender,
 // reshuffleSection, rebuildAll) runs on the message thread. getNextBlock runs on the audio
 // thread (or on the message thread for the export); it reads the track while render writes it,
-// so the owner must keep the two apart — the AudioKernel does. The play position is atomic:
-// setPositionSeconds may be called from any thread at any time.
+// so the owner must keep the two apart — the AudioKernel does. setPositionSeconds runs on the
+// message thread (it reads the rate that setFormat writes there); the play position itself is
+// atomic, so the audio thread sees a new position at its next block.
 class Song
 {
 public:
@@ -68,8 +69,8 @@ public:
     void getNextBlock (float* const* out, int32_t numOutputChannels, int32_t numSamples, int32_t startSample,
                        bool offline, bool& finished) noexcept;
 
-    // position = trunc (seconds × rate), kept within 32 bits. Message thread; the audio thread
-    // sees the new position at its next block.
+    // position = trunc (seconds × rate), kept within 32 bits. Message thread only; the audio
+    // thread sees the new position at its next block.
     void setPositionSeconds (float seconds) noexcept;
 
     int64_t getPosition() const noexcept { return position.load (std::memory_order_acquire); }

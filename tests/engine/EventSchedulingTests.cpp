@@ -2,6 +2,7 @@
 
 #include "engine/Arranger.h"
 #include "engine/EventScheduling.h"
+#include "engine/PartContent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ArrangementFixtures.h"
 
-#include "engine/Arranger.h"
+#include "engine/SectionArrangement.h"
 #include "engine/SampleKinds.h"
 #include "model/SectionTemplate.h"
 

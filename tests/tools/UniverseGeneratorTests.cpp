@@ -1,5 +1,5 @@
 // The generated demo universes: a catalogue the asset store can read and files that decode.
-#include "engine/Arranger.h"
+#include "engine/SectionArrangement.h"
 #include "engine/SamplePool.h"
 #include "engine/Song.h"
 #include "model/NameTables.h"
