@@ -22,6 +22,11 @@ namespace
     constexpr int64_t readChunk = 1 << 16;
     constexpr int64_t mixChunk = 4096;
 
+    // ln (10) / 20: one decibel of amplitude in nepers, as the gain conversion writes it.
+    constexpr double nepersPerDecibel = 0.11512925464970002;
+    // The offset of the gain's single-precision round trip.
+    constexpr float gainOffsetDecibels = 100.0f;
+
     int64_t clampPosition (double value) noexcept
     {
         if (! (value > 0.0)) // also NaN
@@ -59,9 +64,14 @@ float sampleGainFactor (const Sample& sample) noexcept
     if (sample.mute)
         return 0.0f;
 
-    const float shifted = sample.gain + 100.0f;
-    const float decibels = shifted - 100.0f;
-    return (float) std::exp ((double) decibels * 0.11512925464970002);
+    // Decibels to a factor through e^(dB × ln (10) / 20). The gain first takes a round trip
+    // through single precision offset by 100 dB, which rounds it to the float grid near 100
+    // (steps of about 8e-6 dB); both that rounding and this 16-digit value of ln (10) / 20 (not
+    // the closest double) are how gains have always been computed, kept so that every saved
+    // gain sounds bit for bit as it did.
+    const float shifted = sample.gain + gainOffsetDecibels;
+    const float decibels = shifted - gainOffsetDecibels;
+    return (float) std::exp ((double) decibels * nepersPerDecibel);
 }
 
 //==============================================================================
