@@ -1,5 +1,6 @@
 #include "engine/EventRenderer.h"
 
+#include "engine/SampleFileReader.h"
 #include "engine/VectorOperations.h"
 #include "model/NameTables.h"
 
@@ -84,6 +85,7 @@ struct EventRenderer::Plan
     int64_t startPos = 0;     // where the event starts in the track
     int64_t lengthPos = 0;    // the event's length
     int64_t loopInPos = 0;    // where later passes of a loop start reading
+    int64_t loopOutPos = 0;   // the loop's end, 0 for the end of the file
     int64_t loopEnd = 0;      // where every pass stops reading
     int64_t fadePos = 0;      // the fade's length
     int64_t count = 0;        // how much of the event reaches the track
@@ -94,6 +96,7 @@ struct EventRenderer::Plan
 
 struct EventRenderer::Decoded
 {
+    Plan plan; // the event's plan, sized to the file's sound
     int channels = 0;
     std::vector<float> resampled[maxSongChannels];
 };
@@ -139,12 +142,22 @@ public:
     juce::AudioFormatManager formatManager;
 
 private:
-    bool decodeOrThrow (const Plan& plan, Decoded& out)
+    bool decodeOrThrow (const Plan& eventPlan, Decoded& out)
     {
-        const auto& sample = *plan.sample;
-        std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (juce::File (sample.localPath)));
+        const auto& sample = *eventPlan.sample;
+        auto file = openSampleFile (formatManager, juce::File (sample.localPath));
+        auto& reader = file.reader;
 
         if (reader == nullptr || reader->numChannels == 0)
+            return false;
+
+        // Past the end of an MP3's sound lies the encoder's padding: the sound is all there is
+        // to read, even when the sample's length counted the padding in.
+        out.plan = eventPlan;
+        auto& plan = out.plan;
+
+        if (file.withoutEncoderGap && (int64_t) reader->lengthInSamples < plan.frames
+            && ! sizePlan (plan, std::max<int64_t> ((int64_t) reader->lengthInSamples, 0)))
             return false;
 
         const auto fileChannels = std::min (plan.channels, (int) reader->numChannels);
@@ -271,7 +284,6 @@ bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, doubl
     plan.lengthPos = samplePosition (event.length, tempo, plan.rate);
     plan.loopInPos = samplePosition (sample.loopIn, tempo, plan.rate);
     plan.fadePos = samplePosition (event.fadeOutTime, tempo, plan.rate);
-    const auto loopOutPos = samplePosition (sample.loopOut, tempo, plan.rate);
 
     // How much of the event reaches the track: it ends at the position of start + length, and
     // at the end of the track.
@@ -281,11 +293,18 @@ bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, doubl
     if (plan.startPos + plan.lengthPos > end)
         plan.count = std::max<int64_t> (end - plan.startPos, 0);
 
+    plan.loopOutPos = samplePosition (sample.loopOut, tempo, plan.rate);
+    plan.isLoop = sample.type == loopSample;
+    return sizePlan (plan, plan.frames);
+}
+
+bool EventRenderer::sizePlan (Plan& plan, int64_t frames)
+{
     // The resampled length of the file, and the passes that fill the event: the first plays the
     // file from its start, later ones (loops only) from loopIn, each up to the loop end.
-    plan.resampledLength = clampPosition (std::floor ((double) plan.frames * (plan.rate / sample.fileRate)));
-    plan.loopEnd = loopOutPos > 0 ? loopOutPos : plan.resampledLength;
-    plan.isLoop = sample.type == loopSample;
+    plan.frames = frames;
+    plan.resampledLength = clampPosition (std::floor ((double) plan.frames * (plan.rate / plan.sample->fileRate)));
+    plan.loopEnd = plan.loopOutPos > 0 ? plan.loopOutPos : plan.resampledLength;
 
     // Later passes read below loopEnd, and they happen only when the first pass, which reads
     // [0, loopEnd), ends before the part that reaches the track: so the first pass bounds
@@ -364,7 +383,7 @@ void EventRenderer::renderEvent (Track& track, const ScoreEvent& event, double t
     Plan plan;
 
     if (makePlan (track, event, tempo, plan) && decoder->decode (plan, *current))
-        mix (track, plan, *current);
+        mix (track, current->plan, *current);
 }
 
 void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEvent*>& events, double tempo)
@@ -386,7 +405,7 @@ void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEve
     {
         for (const auto& plan : plans)
             if (decoder->decode (plan, *current))
-                mix (track, plan, *current);
+                mix (track, current->plan, *current);
 
         return;
     }
@@ -513,11 +532,11 @@ void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEve
             if (mine)
             {
                 if (decoder->decode (plans[index], *current))
-                    mix (track, plans[index], *current);
+                    mix (track, current->plan, *current);
             }
             else if (ok)
             {
-                mix (track, plans[index], *decoded);
+                mix (track, decoded->plan, *decoded);
             }
 
             decoded.reset();

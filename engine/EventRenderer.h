@@ -74,6 +74,10 @@ private:
     // False when the event adds nothing to the track (no data, nothing reaches the track).
     static bool makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan);
 
+    // Sizes the plan to the file's frames: its resampled length, loop end and what of it is
+    // needed. False when nothing of it reaches the track.
+    static bool sizePlan (Plan& plan, int64_t frames);
+
     void mix (Track& track, const Plan& plan, const Decoded& decoded);
 
     // A squared fade-out ramp of the first count values of a ramp of fadeLength values.

@@ -1,5 +1,6 @@
 #include "AudioFixtures.h"
 
+#include "engine/SampleFileReader.h"
 #include "tools/common/ProcessRunner.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ std::vector<std::vector<float>> AudioFolder::readAll (const juce::File& source)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+    const auto reader = std::move (openSampleFile (formats, source).reader);
 
     if (reader == nullptr)
         return {};

@@ -31,7 +31,7 @@ public:
     // frame count that the framework's MP3 reader reports. Fails the test when ffmpeg fails.
     Sample makeMp3 (const std::string& wavName, const std::string& mp3Name) const;
 
-    // The file's channels as the framework reads them (floats).
+    // The file's channels as the engine reads them (floats; an MP3 without its encoder's gap).
     static std::vector<std::vector<float>> readAll (const juce::File& file);
 
 private:

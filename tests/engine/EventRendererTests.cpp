@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -411,6 +413,7 @@ TEST_F (Rendering, Mp3FilesRenderAsTheirDecoderReadsThem)
 
     const auto decoded = AudioFolder::readAll (folder.file ("tone.mp3"));
     ASSERT_EQ (decoded.size(), 2u);
+    ASSERT_EQ (decoded[0].size(), 44100u) << "the sound without the encoder's delay and padding";
 
     const auto track = render ({ eventOf (sample, beats (1), beats (4)) }, 44100.0, 200000);
     const auto gain = sampleGainFactor (sample);
@@ -419,10 +422,72 @@ TEST_F (Rendering, Mp3FilesRenderAsTheirDecoderReadsThem)
     {
         const auto data = channelOf (track, c);
 
-        for (size_t i = 0; i < sample.length; ++i)
+        for (size_t i = 0; i < decoded[(size_t) c].size(); ++i)
             ASSERT_EQ (data[22050 + i], decoded[(size_t) c][i] * gain) << "channel " << c << " frame " << i;
 
-        EXPECT_EQ (data[22050 + sample.length], 0.0f);
+        // The padding that the sample's length still counts in stays silent.
+        for (size_t i = 22050 + decoded[(size_t) c].size(); i < 22050 + sample.length; ++i)
+            ASSERT_EQ (data[i], 0.0f) << "channel " << c << " frame " << i;
+    }
+}
+
+// An MP3 keeps its encoder's delay and padding in the file; the engine leaves them out, so an
+// MP3 sounds where its WAV twin does: a one-shot from its first frame, and a loop that runs to
+// the end of the file repeats with the WAV's period, pass after pass. The sample records are
+// filled in as the asset store does, with the frame count the framework's MP3 reader reports.
+TEST_F (Rendering, Mp3SoundsWhereItsWavTwinDoesAfterTenLoopPasses)
+{
+    // One beat at 44100 Hz: two notes with sharp onsets, so that any shift shows.
+    constexpr int beatFrames = 22050;
+    const auto note = [] (int i, int from, int to, double frequency) {
+        if (i < from || i >= to)
+            return 0.0;
+
+        const auto envelope = std::min ({ 1.0, (i - from) / 64.0, (to - i) / 256.0 });
+        return envelope * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (i - from) / 44100.0);
+    };
+
+    auto wav = folder.writeWav ("bar.wav", 44100.0, 2, beatFrames, [&] (int c, int i) {
+        const auto v = note (i, 0, 9000, 440.0 + 110.0 * c) + note (i, 11025, 20000, 660.0);
+        return (int) std::lround (12000.0 * v);
+    });
+    auto mp3 = folder.makeMp3 ("bar.wav", "bar.mp3");
+    ASSERT_GT (mp3.length, wav.length) << "the framework's reader counts the encoder's gap in";
+
+    constexpr int passes = 11;
+    constexpr uint64_t length = (uint64_t) beatFrames * (passes + 2);
+
+    for (auto kind : { eventSample, loopSample })
+    {
+        SCOPED_TRACE (kind == loopSample ? "a loop to the end of the file" : "a one-shot");
+        wav.type = mp3.type = kind;
+
+        const auto fromWav = render ({ eventOf (wav, beats (1), beats (passes)) }, 44100.0, length);
+        const auto fromMp3 = render ({ eventOf (mp3, beats (1), beats (passes)) }, 44100.0, length);
+        const auto sounding = kind == loopSample ? passes : 1;
+
+        for (int pass = 0; pass < passes + 1; ++pass)
+        {
+            SCOPED_TRACE ("beat " + std::to_string (pass + 1));
+            const auto from = (size_t) (beatFrames * (pass + 1));
+
+            for (int c = 0; c < 2; ++c)
+            {
+                double largest = 0.0, loudest = 0.0;
+
+                for (size_t i = from; i < from + beatFrames; ++i)
+                {
+                    largest = std::max (largest, (double) std::abs (fromMp3[(size_t) c][i] - fromWav[(size_t) c][i]));
+                    loudest = std::max (loudest, (double) std::abs (fromWav[(size_t) c][i]));
+                }
+
+                // The codec's error on these notes is about 0.011 in every pass; a shift by a
+                // single frame would already leave 0.035 (0.37 × 2π × 660 / 44100), and the
+                // encoder's delay of about a thousand frames a third of full scale.
+                EXPECT_LT (largest, 0.025) << "channel " << c;
+                EXPECT_EQ (loudest > 0.3, pass < sounding) << "channel " << c;
+            }
+        }
     }
 }
 

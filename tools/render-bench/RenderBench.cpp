@@ -9,6 +9,7 @@
 // --keep leaves the work folder (samples and both outputs) in place and prints its path.
 
 #include "engine/EventRenderer.h"
+#include "engine/SampleFileReader.h"
 #include "engine/Song.h"
 #include "engine/Track.h"
 #include "model/NameTables.h"
@@ -305,7 +306,9 @@ const std::map<std::string, SourceInfo>& sourceInfo()
     return info;
 }
 
-// Sample records as the asset store fills them in: path, frames and rate from the file itself.
+// Sample records with path, frames and rate from the file itself: the frames of its sound, as
+// the engine reads it (an MP3 without its encoder's delay and padding), which ffmpeg's graph
+// loops over too.
 std::map<std::string, Sample> makeSamples (const juce::File& folder, const std::string& extension)
 {
     juce::AudioFormatManager formats;
@@ -316,7 +319,7 @@ std::map<std::string, Sample> makeSamples (const juce::File& folder, const std::
     for (const auto& [name, info] : sourceInfo())
     {
         const auto file = folder.getChildFile (name + extension);
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        const auto reader = std::move (openSampleFile (formats, file).reader);
 
         if (reader == nullptr)
         {
@@ -398,8 +401,18 @@ std::vector<std::string> ffmpegCommand (const std::vector<ScoreEvent>& events, c
 
         graph << "[" << i << ":a]aformat=sample_fmts=fltp:channel_layouts=stereo";
 
-        if (s.type == loopSample)
-            // aloop leaves gaps in the timestamps, which would move the fade; asetpts renumbers them.
+        // aloop leaves gaps in the timestamps, which would move the fade; asetpts renumbers them.
+        // With a loop start inside the file, aloop repeats MP3 input from the wrong place from
+        // its second repetition on: for MP3 the first pass and the loop body are cut apart
+        // instead, and the body is looped from its own start.
+        const auto isMp3 = juce::File (s.localPath).hasFileExtension (".mp3");
+
+        if (s.type == loopSample && loopInPos > 0 && isMp3)
+            graph << ",asplit=2[p" << i << "][b" << i << "];[p" << i << "]atrim=end_sample=" << loopEnd << "[f" << i << "];"
+                  << "[b" << i << "]atrim=start_sample=" << loopInPos << ":end_sample=" << loopEnd
+                  << ",asetpts=N/SR/TB,aloop=loop=-1:start=0:size=" << (loopEnd - loopInPos) << "[l" << i << "];"
+                  << "[f" << i << "][l" << i << "]concat=n=2:v=0:a=1,asetpts=N/SR/TB";
+        else if (s.type == loopSample)
             graph << ",aloop=loop=-1:start=" << loopInPos << ":size=" << (loopEnd - loopInPos) << ",asetpts=N/SR/TB";
         else if (loopOutPos > 0)
             graph << ",atrim=end_sample=" << loopOutPos;
@@ -468,8 +481,7 @@ Comparison compare (const Track& ours, const std::vector<float>& interleaved)
 }
 
 // How far the two decoders already disagree on one source file: as they stand, and after
-// moving the framework's output by the lag that fits best (the encoder delay that ffmpeg trims
-// and the framework's MP3 reader keeps).
+// moving ours by the lag that fits best (0 when both leave out the encoder's delay).
 struct DecoderComparison
 {
     Comparison asIs;
@@ -485,7 +497,7 @@ DecoderComparison compareDecoders (const Sample& sample, const juce::File& folde
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (sample.localPath)));
+    const auto reader = std::move (openSampleFile (formats, juce::File (sample.localPath)).reader);
     Track ours;
     ours.init (2, rate);
     ours.setSize ((uint64_t) reader->lengthInSamples);
@@ -662,12 +674,19 @@ int main (int argc, char** argv)
                      (long long) r.difference.theirFrames);
     }
 
-    // The MP3 difference is mostly the decoders': show how far they differ on one source alone.
-    const auto decoders = compareDecoders (samplesByKind["MP3"].at ("melody"), folder);
-    std::printf ("\nMP3 decoders alone on melody.mp3 (framework vs ffmpeg): %lld vs %lld frames, largest difference %.3g;\n"
-                 "  with the framework's output moved by %d frames: largest difference %.3g\n",
-                 (long long) decoders.asIs.ourFrames, (long long) decoders.asIs.theirFrames, decoders.asIs.largest, decoders.lag,
-                 decoders.alignedLargest);
+    // What is left of the MP3 difference is the decoders': how far they differ on each source
+    // alone, times the source's gain, bounds what the piece may differ by where one event sounds.
+    std::printf ("\nMP3 decoders alone (ours vs ffmpeg), per source: frames ours/ffmpeg, best lag, largest difference "
+                 "(times the gain)\n");
+
+    for (const auto& [name, sample] : samplesByKind["MP3"])
+    {
+        const auto decoders = compareDecoders (sample, folder);
+        std::printf ("  %-7s %lld/%lld frames, lag %d, largest difference %.3g (%.3g)\n", name.c_str(),
+                     (long long) decoders.asIs.ourFrames, (long long) decoders.asIs.theirFrames, decoders.lag,
+                     decoders.asIs.largest, decoders.asIs.largest * sampleGainFactor (sample));
+    }
+
     std::printf ("ffmpeg peak memory (RSS)      %8.1f MiB\n", peakMiB (RUSAGE_CHILDREN));
 
     if (keep)
