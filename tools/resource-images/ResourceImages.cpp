@@ -171,22 +171,22 @@ namespace
     {
         const auto centre = juce::Point<float> (width * 0.5f, height * 0.5f);
         const auto radius = width * 0.3f;
-        const auto stroke = width * 0.075f;
+        const auto stroke = width * 0.08f;
         g.setColour (textColour);
 
-        for (const auto start : { 0.35f, 0.35f + juce::MathConstants<float>::pi })
+        for (const auto start : { 0.3f, 0.3f + juce::MathConstants<float>::pi })
         {
-            const auto end = start + 2.3f;
+            const auto end = start + 2.2f;
             juce::Path arc;
             arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, end, true);
-            strokeRound (g, arc, stroke);
+            g.strokePath (arc, juce::PathStrokeType (stroke, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 
-            // The head points along the circle at the arc's end.
-            const auto tip = centre.getPointOnCircumference (radius, end + 0.35f);
-            const auto back = centre.getPointOnCircumference (radius, end - 0.2f);
-            const auto side = (tip - back).rotatedAboutOrigin (juce::MathConstants<float>::halfPi) * 0.55f;
+            // A wide head pointing along the circle at the arc's end.
+            const auto base = centre.getPointOnCircumference (radius, end);
+            const auto tip = centre.getPointOnCircumference (radius, end + 0.55f);
+            const auto outwards = (base - centre) / radius * (width * 0.14f);
             juce::Path head;
-            head.addTriangle (tip, back + side, back - side);
+            head.addTriangle (tip, base + outwards, base - outwards);
             g.fillPath (head);
         }
     }
