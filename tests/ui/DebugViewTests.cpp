@@ -1,0 +1,180 @@
+// The debug view lists what the main piece plays in its first section.
+#include "ui/DebugView.h"
+
+#include "engine/Arranger.h"
+#include "engine/AudioKernel.h"
+#include "model/Palette.h"
+#include "model/PackagesReader.h"
+#include "model/SamplesReader.h"
+#include "model/ScorePart.h"
+#include "model/TimeMarker.h"
+#include "support/ComponentTesting.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace orlavo
+{
+namespace
+{
+
+Sample namedSample (const std::string& name)
+{
+    Sample sample;
+    sample.name = name;
+    return sample;
+}
+
+TEST (DebugViewText, ListsPartThemeLoopsAndEventsOnePerLine)
+{
+    auto theme = namedSample ("theme_pad.wav");
+    auto drums = namedSample ("drums_01.wav");
+    auto bass = namedSample ("bass_02.wav");
+    auto riser = namedSample (u8"riser_\u00e9t\u00e9.wav");
+
+    const struct
+    {
+        const char* name;
+        Sample* theme;
+        std::vector<Sample*> loops, events;
+        juce::String expected;
+    } cases[] = {
+        { "theme and two loops", &theme, { &drums, &bass }, {}, "Part : intro\nTheme : theme_pad.wav\ndrums_01.wav\nbass_02.wav\n" },
+        { "no theme", nullptr, { &drums }, { &riser }, juce::String::fromUTF8 (u8"Part : intro\nTheme : no theme found\ndrums_01.wav\nriser_\u00e9t\u00e9.wav\n") },
+        { "empty lists", &theme, {}, {}, "Part : intro\nTheme : theme_pad.wav\n" },
+        { "empty entries are skipped", nullptr, { nullptr, &bass }, { nullptr }, "Part : intro\nTheme : no theme found\nbass_02.wav\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScorePart part;
+        part.currentPartName = "intro";
+        part.theme = c.theme;
+        part.loopList = c.loops;
+        part.eventList = c.events;
+        EXPECT_EQ (describeScorePart (part), c.expected);
+    }
+}
+
+TEST (DebugView, SaysHelloUntilThereIsAPieceAndOutlinesItself)
+{
+    AudioKernel kernel;
+
+    for (auto* source : { static_cast<AudioKernel*> (nullptr), &kernel })
+    {
+        DebugView view (source);
+        view.setSize (300, 120);
+        EXPECT_EQ (view.getText(), "Hello world");
+        view.update();
+        EXPECT_EQ (view.getText(), "Hello world");
+
+        ASSERT_EQ (view.getNumChildComponents(), 1);
+        auto* editor = dynamic_cast<juce::TextEditor*> (view.getChildComponent (0));
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (editor->isReadOnly());
+        EXPECT_TRUE (editor->isMultiLine());
+        EXPECT_TRUE (editor->isVisible());
+        EXPECT_EQ (editor->getBounds(), view.getLocalBounds());
+
+        // The view's own painting: a one-pixel orange outline.
+        juce::Image outline (juce::Image::ARGB, 300, 120, true);
+        {
+            juce::Graphics g (outline);
+            view.paint (g);
+        }
+        EXPECT_EQ (test::pixelAt (outline, 150, 0), debugOutlineColour);
+        EXPECT_EQ (test::pixelAt (outline, 299, 60), debugOutlineColour);
+        EXPECT_EQ (test::pixelAt (outline, 150, 1).getAlpha(), 0);
+    }
+}
+
+// The demo universes with their files resolved, as the asset store leaves them.
+class DemoLibrary
+{
+public:
+    DemoLibrary()
+    {
+        const juce::File root (ORLAVO_DEMO_UNIVERSES_DIR);
+        std::ifstream in (root.getChildFile ("catalogue.json").getFullPathName().toStdString());
+        const auto catalogue = nlohmann::json::parse (in);
+        auto packages = parsePackages (catalogue.at ("packages").dump(), nullptr);
+        auto samples = parseSamples (catalogue.at ("samples").dump(), nullptr);
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const auto resolve = [&] (Sample& sample, const juce::File& file)
+        {
+            const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+            if (reader == nullptr)
+                return;
+
+            sample.localPath = file.getFullPathName().toStdString();
+            sample.length = static_cast<uint64_t> (reader->lengthInSamples);
+            sample.fileRate = reader->sampleRate;
+        };
+
+        const auto files = root.getChildFile ("files");
+
+        for (auto* sample : samples->samples)
+            resolve (*sample, files.getChildFile (std::to_string (sample->package)).getChildFile (sample->name));
+
+        for (auto& package : packages->packages)
+            if (package.sonicLogo != nullptr)
+                resolve (*package.sonicLogo, files.getChildFile (package.sonicLogo->name));
+
+        library.setCatalogue (std::move (packages), std::move (samples));
+        library.setCurrentPackage (&library.getPackages()->front());
+    }
+
+    AssetLibrary library;
+};
+
+TEST (DebugView, UpdateListsTheFirstSectionOfARenderedPiece)
+{
+    DemoLibrary demo;
+    const auto& package = *demo.library.getCurrentPackage();
+
+    std::vector<TimeMarker> markers;
+
+    for (const auto& [type, bar] : { std::pair { startType, 0 }, { climaxType, 4 }, { sonicLogoType, 8 } })
+    {
+        auto marker = makeTimeMarker (type, "");
+        marker->scoreTime = { bar, 0, 0.0 };
+        marker->usesTheme = true;
+        markers.push_back (*marker);
+    }
+
+    AudioKernel kernel;
+    Score score;
+    kernel.createMainSong (demo.library, 11 * 4 * 60.0 / package.tempo, markers, &score, false);
+
+    auto* song = kernel.getMainSong();
+    ASSERT_NE (song, nullptr);
+    ASSERT_NE (song->getArranger(), nullptr);
+    const auto* arranged = song->getArranger()->getScore();
+    ASSERT_NE (arranged, nullptr);
+    ASSERT_FALSE (arranged->parts.empty());
+    const auto& first = arranged->parts.front();
+    ASSERT_FALSE (first.loopList.empty());
+
+    DebugView view (&kernel);
+    view.update();
+    const auto text = view.getText();
+
+    juce::StringArray lines;
+    lines.addTokens (text, "\n", {});
+    ASSERT_EQ (lines.size(), 2 + static_cast<int> (first.loopList.size() + first.eventList.size()) + 1) << text; // ends in "\n"
+    EXPECT_EQ (lines[0], "Part : " + juce::String (first.currentPartName));
+    EXPECT_EQ (lines[1], first.theme != nullptr ? "Theme : " + juce::String (first.theme->name) : juce::String ("Theme : no theme found"));
+    EXPECT_EQ (lines[2], juce::String (first.loopList.front()->name));
+    EXPECT_TRUE (text.endsWith ("\n"));
+    EXPECT_EQ (text, describeScorePart (first));
+}
+
+} // namespace
+} // namespace orlavo
