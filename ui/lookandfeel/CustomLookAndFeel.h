@@ -28,6 +28,10 @@ public:
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
+    // Drawable buttons: an accent (or the button's backgroundColourId) gradient with the icon
+    // and text centred as a group. The framework asks this only of buttons whose style draws no
+    // button background (any style but ImageOnButtonBackground); such a button also shows its
+    // current image as a child component of its own.
     void drawDrawableButton (juce::Graphics&, juce::DrawableButton&, bool isHighlighted, bool isDown) override;
 
     // Alert boxes: no icon, 48 pixels of margin beside the text.
