@@ -55,6 +55,26 @@ TEST (CustomFont, CallsGiveIndependentFontsOverTypefacesParsedOnce)
     EXPECT_NE (getCustomFont (4).getTypefacePtr(), getCustomFont (5).getTypefacePtr());
 }
 
+TEST (EmbeddedResources, EveryEmbeddedResourceIsItsFileAsItIsNow)
+{
+    // An edited resource is embedded again when the build runs: the bytes match the file.
+    const juce::File folder (ORLAVO_RESOURCES_DIR);
+    ASSERT_EQ (OrlavoResources::namedResourceListSize, 20);
+
+    for (int i = 0; i < OrlavoResources::namedResourceListSize; ++i)
+    {
+        const auto* name = OrlavoResources::namedResourceList[i];
+        SCOPED_TRACE (name);
+        int size = 0;
+        const auto* data = OrlavoResources::getNamedResource (name, size);
+        ASSERT_NE (data, nullptr);
+
+        juce::MemoryBlock onDisk;
+        ASSERT_TRUE (folder.getChildFile (OrlavoResources::getNamedResourceOriginalFilename (name)).loadFileAsData (onDisk));
+        EXPECT_TRUE (onDisk.matches (data, static_cast<size_t> (size)));
+    }
+}
+
 TEST (EmbeddedImages, EveryPngDecodesAtItsSize)
 {
     struct Case
