@@ -1,0 +1,211 @@
+#include "ui/timeline/TimelineGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace orlavo
+{
+
+namespace
+{
+    double secondsPerBeat (double tempo) noexcept
+    {
+        return 60.0 / tempo;
+    }
+
+    // Whole beats nearest to a position, in 64 bits so that the bounds' ± 2 cannot overflow.
+    int64_t beatsAt (double position, double tempo, double duration) noexcept
+    {
+        return roundToInt32 (position * duration / secondsPerBeat (tempo));
+    }
+
+    ScoreTime scoreTimeFromWideBeats (int64_t beats) noexcept
+    {
+        const auto clamped = std::clamp<int64_t> (beats, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        return scoreTimeFromBeats (static_cast<int32_t> (clamped));
+    }
+
+    float clampToUnit (float value) noexcept
+    {
+        if (std::isnan (value))
+            return 0.0f;
+
+        return std::clamp (value, 0.0f, 1.0f);
+    }
+
+    int floorToInt (double value) noexcept
+    {
+        return clampToInt32 (std::floor (value));
+    }
+
+    int ceilToInt (double value) noexcept
+    {
+        return clampToInt32 (std::ceil (value));
+    }
+}
+
+bool hasUsableTiming (double tempo, double duration) noexcept
+{
+    return std::isfinite (tempo) && std::isfinite (duration) && tempo > 0.0 && duration > 0.0;
+}
+
+float positionOfSectionStart (const ScoreTime& start, double tempo, double duration) noexcept
+{
+    if (! hasUsableTiming (tempo, duration))
+        return 0.0f;
+
+    const auto position = static_cast<float> (totalBeats (start) * secondsPerBeat (tempo) / duration);
+    return std::isfinite (position) ? position : 0.0f;
+}
+
+ScoreTime wholeBeatStartAt (float position, double tempo, double duration) noexcept
+{
+    if (! hasUsableTiming (tempo, duration))
+        return {};
+
+    return scoreTimeFromSeconds (tempo, static_cast<double> (position) * duration);
+}
+
+HorizontalSpan sectionViewSpan (int stripWidth, float position, float nextPosition) noexcept
+{
+    // Products in single precision, like the positions themselves: 1000 × 0.3f is 300 there.
+    const auto w = static_cast<float> (stripWidth);
+    const auto x = ceilToInt (w * position);
+    const auto right = floorToInt (w * nextPosition);
+    return { x, std::max (0, right - x) };
+}
+
+std::optional<SnappedEdge> snapSectionEdge (float pointer,
+                                            std::optional<float> previousStart,
+                                            std::optional<float> nextStart,
+                                            double tempo,
+                                            double duration) noexcept
+{
+    if (! hasUsableTiming (tempo, duration))
+        return std::nullopt;
+
+    const auto p = clampToUnit (pointer);
+    auto beats = beatsAt (p, tempo, duration);
+
+    // A section keeps at least 2 beats after the previous start...
+    if (previousStart.has_value())
+    {
+        const auto previous = scoreTimeFromSeconds (tempo, static_cast<double> (*previousStart) * duration);
+        const auto previousBeats = static_cast<int64_t> (totalBeats (previous));
+
+        if (beats - previousBeats < 2)
+            beats = previousBeats + 2;
+    }
+
+    // ...and ends at least 2 beats before the next one; this bound wins over the other.
+    const auto next = beatsAt (nextStart.value_or (1.0f), tempo, duration);
+
+    if (next - beats < 2)
+        beats = next - 2;
+
+    // Never before the video's start.
+    beats = std::max<int64_t> (beats, 0);
+
+    SnappedEdge snapped;
+    snapped.start = scoreTimeFromWideBeats (beats);
+    snapped.position = static_cast<float> (totalBeats (snapped.start) * secondsPerBeat (tempo) / duration);
+    return snapped;
+}
+
+BodyDragSwap swapForBodyDrag (std::vector<float>& positions, size_t index, float offset) noexcept
+{
+    if (index >= positions.size())
+        return BodyDragSwap::none;
+
+    const auto start = positions[index];
+    const auto target = start + offset;
+    const auto endAfter = [&positions] (size_t i) { return i + 1 < positions.size() ? positions[i + 1] : 1.0f; };
+
+    if (index + 1 < positions.size() && target > positions[index + 1])
+    {
+        const auto nextStart = positions[index + 1];
+        const auto nextEnd = endAfter (index + 1);
+        positions[index + 1] = start;
+        positions[index] = nextEnd - (nextStart - start);
+        return BodyDragSwap::withNext;
+    }
+
+    if (index > 0 && target < positions[index - 1])
+    {
+        const auto previousStart = positions[index - 1];
+        const auto end = endAfter (index);
+        positions[index] = previousStart;
+        positions[index - 1] = end - (start - previousStart);
+        return BodyDragSwap::withPrevious;
+    }
+
+    return BodyDragSwap::none;
+}
+
+std::vector<RulerTick> rulerTicks (float width, double tempo, double duration)
+{
+    std::vector<RulerTick> ticks;
+
+    if (! hasUsableTiming (tempo, duration) || ! std::isfinite (width))
+        return ticks;
+
+    const auto beats = duration / secondsPerBeat (tempo);
+
+    if (! std::isfinite (beats))
+        return ticks;
+
+    const auto lastBeat = std::floor (beats);
+    const auto spacing = static_cast<float> (width / beats);
+    const auto limit = width - 1.0f;
+
+    // Bars closer than half a pixel draw a solid band, whatever their number: the band is listed
+    // as bars half a pixel apart, which draws the same band and keeps the list short for any
+    // video length.
+    if (4.0 * static_cast<double> (width) / beats < 0.5)
+    {
+        for (auto x = 0.0f; x < limit; x += 0.5f)
+            ticks.push_back ({ x + 1.0f, true });
+
+        return ticks;
+    }
+
+    for (double i = 0.0; i <= lastBeat; i += 1.0)
+    {
+        const auto x = static_cast<float> (i) * spacing;
+
+        if (! (x < limit))
+            break;
+
+        ticks.push_back ({ x + 1.0f, std::fmod (i, 4.0) == 0.0 });
+    }
+
+    return ticks;
+}
+
+int thumbX (double pixelPosition, int width) noexcept
+{
+    const auto half = thumbWidth / 2;
+
+    if (std::isnan (pixelPosition))
+        return -half;
+
+    return clampToInt32 (std::min (std::max (pixelPosition - half, static_cast<double> (-half)), static_cast<double> (width)));
+}
+
+juce::Rectangle<int> timeLabelBounds (juce::Rectangle<int> sliderBounds,
+                                      double seconds,
+                                      double maximum,
+                                      int labelWidth) noexcept
+{
+    const auto fraction = maximum > 0.0 ? static_cast<float> (seconds / maximum) : 0.0f;
+    const auto offset = clampToInt32 (static_cast<float> (sliderBounds.getWidth()) * fraction);
+    const auto x = sliderBounds.getX() + offset - labelWidth / 2;
+
+    // Six pixels below the foot of the thumb, which ends one pixel above the slider's lower header.
+    const auto y = sliderBounds.getHeight() - timelineHeaderHeight - 1 + 6;
+    return { x, y, labelWidth, 14 };
+}
+
+} // namespace orlavo
