@@ -1,0 +1,329 @@
+#include "TimelineFixture.h"
+
+#include "support/ComponentTesting.h"
+#include "ui/lookandfeel/TimelineSliderLookAndFeel.h"
+#include "ui/timeline/TimelineSlider.h"
+
+#include <gtest/gtest.h>
+
+namespace orlavo
+{
+namespace
+{
+
+using namespace timelinetest;
+using test::TestMouse;
+
+// Every report of a timeline slider, in order.
+class RecordingSliderListener final : public TimelineSliderDelegate
+{
+public:
+    std::vector<std::string> events;
+
+    void sectionsMoved() override { events.push_back ("moved"); }
+    void dragPositionChanged (ScoreTime t, bool stillDragging) override { events.push_back ("drag " + describe (t) + (stillDragging ? "" : " end")); }
+    void removeSectionClicked (SectionView*) override { events.push_back ("remove"); }
+    void sectionClicked (SectionView*) override { events.push_back ("click"); }
+    void sectionDoubleClicked (SectionView*) override { events.push_back ("double"); }
+};
+
+// Presses at the first point, drags through the others, releases at the last. A drag starts as
+// an edge drag only when its first step lies in an edge zone.
+void dragThrough (TestMouse& mouse, std::initializer_list<juce::Point<float>> points)
+{
+    const std::vector<juce::Point<float>> path (points);
+    mouse.press (path.front());
+
+    for (size_t i = 1; i < path.size(); ++i)
+        mouse.drag (path[i]);
+
+    mouse.release (path.back());
+}
+
+// A slider 1000 pixels wide over 40 s at 120 BPM: a beat is 12.5 pixels.
+class SliderDrags : public testing::Test
+{
+protected:
+    void show (const std::vector<int>& beats, double tempo = 120.0)
+    {
+        testcatalogue::fillStandard (library);
+        setSections (manager, beats);
+        slider.setBounds (0, 0, 1000, 150);
+        slider.setTimeRange (40.0);
+        slider.rebuildSections();
+        slider.setTempoAndDuration (tempo, 40.0);
+    }
+
+    static juce::Point<float> onStrip (float x) { return { x, 28.0f + 50.0f }; }
+    ScoreView& strip() { return slider.getScoreView(); }
+
+    void SetUp() override { slider.setLookAndFeel (&lookAndFeel); }
+    void TearDown() override { slider.setLookAndFeel (nullptr); }
+
+    AssetLibrary library;
+    SectionSettingsManager manager { &library };
+    RecordingSliderListener listener;
+    TimelineSliderLookAndFeel lookAndFeel;
+    TimelineSlider slider { &listener, &manager };
+};
+
+TEST_F (SliderDrags, ViewsSpanTheirSectionsAndSitSortedInMarkerOrder)
+{
+    show ({ 0, 24, 48 });
+    ASSERT_EQ (strip().getNumSectionViews(), 3);
+
+    const juce::Rectangle<int> expected[] = { { 0, 0, 300, 86 }, { 300, 0, 300, 86 }, { 600, 0, 400, 86 } };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto* view = strip().getSectionView (i);
+        EXPECT_EQ (view->getBounds(), expected[i]);
+        EXPECT_EQ (view->getMarker(), manager.getSection (i));
+        EXPECT_EQ (view->isFirstSection, i == 0);
+        EXPECT_EQ (view->isLastSection, i == 2);
+        EXPECT_TRUE (view->isVisible());
+    }
+}
+
+TEST_F (SliderDrags, AnEdgeDragReportsEachSnappedStepThenWritesTheMarkerOnRelease)
+{
+    show ({ 0, 24, 48 });
+    TestMouse mouse (slider);
+
+    // The left edge of the second section, from beat 24 (x 300) to beat 30 (x 375).
+    mouse.press (onStrip (305.0f));
+    mouse.drag (onStrip (310.0f));
+    mouse.drag (onStrip (340.0f));
+    mouse.drag (onStrip (372.0f));
+    EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 24, 48 })) << "nothing is written during the drag";
+    EXPECT_EQ (strip().getSectionView (1)->getX(), 375);
+    mouse.release (onStrip (375.0f));
+
+    EXPECT_EQ (listener.events, (std::vector<std::string> { "drag 25", "drag 27", "drag 30", "drag 30 end", "moved" }));
+    EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 30, 48 }));
+    EXPECT_EQ (strip().getSectionView (0)->getWidth(), 375);
+}
+
+TEST_F (SliderDrags, AReleaseExactlyOnABeatIsWritten)
+{
+    // The pointer at x 250 is exactly beat 20: the snapped start equals the pointer's position.
+    show ({ 0, 24, 48 });
+    TestMouse mouse (slider);
+    dragThrough (mouse, { onStrip (305.0f), onStrip (303.0f), onStrip (250.0f) });
+
+    EXPECT_EQ (listener.events, (std::vector<std::string> { "drag 24", "drag 20", "drag 20 end", "moved" }));
+    EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 20, 48 }));
+}
+
+TEST_F (SliderDrags, AnEdgeReleasedWhereItStartedWritesNothing)
+{
+    show ({ 0, 24, 48 });
+    TestMouse mouse (slider);
+    mouse.press (onStrip (305.0f));
+    mouse.drag (onStrip (320.0f));
+    mouse.release (onStrip (301.0f));
+
+    EXPECT_EQ (listener.events, (std::vector<std::string> { "drag 26", "drag 24 end" }));
+    EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 24, 48 }));
+}
+
+TEST_F (SliderDrags, TheRightEdgeMovesTheNextStartAndKeepsTwoBeatsToItsNeighbours)
+{
+    const struct
+    {
+        const char* what;
+        float to;
+        std::vector<double> after;
+    } cases[] = {
+        { "to the next section's start", 600.0f, { 0, 46, 48 } },
+        { "past the previous start", 10.0f, { 0, 2, 48 } },
+        { "outside the strip", -400.0f, { 0, 2, 48 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        listener.events.clear();
+        show ({ 0, 24, 48 });
+        TestMouse mouse (slider);
+        dragThrough (mouse, { onStrip (295.0f), onStrip (296.0f), onStrip (c.to) }); // the first section's right zone
+        EXPECT_EQ (beatsOf (manager), c.after);
+        EXPECT_EQ (listener.events.back(), "moved");
+    }
+}
+
+TEST_F (SliderDrags, ABodyDragSwapsAndCommitsInEitherDirection)
+{
+    const struct
+    {
+        const char* what;
+        float from, to;
+        std::vector<double> after;
+        int draggedAt; // where the dragged section's marker ends up
+    } cases[] = {
+        // 40 s at 120 BPM, sections at 0, 0.25 and 0.5: the middle one past the third's start.
+        { "to the right", 300.0f, 560.0f, { 0, 20, 60 }, 2 },
+        { "to the left", 700.0f, 430.0f, { 0, 20, 60 }, 1 },
+        { "short of a neighbour", 300.0f, 400.0f, { 0, 20, 40 }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        listener.events.clear();
+        show ({ 0, 20, 40 });
+        const auto draggedIndex = c.from < 500.0f ? 1 : 2;
+        auto* dragged = manager.getSection (draggedIndex);
+
+        TestMouse mouse (slider);
+        dragThrough (mouse, { onStrip (c.from), onStrip (c.from - 5.0f), onStrip (c.to) });
+
+        EXPECT_EQ (listener.events, (std::vector<std::string> { "moved" }));
+
+        // The markers are written in view order; the page re-sorts them on "moved".
+        sortTimeMarkers (manager.getProject().sections);
+        EXPECT_EQ (beatsOf (manager), c.after);
+        EXPECT_EQ (manager.indexOfSection (dragged), c.draggedAt);
+    }
+}
+
+TEST_F (SliderDrags, ASectionWhoseMarkerIsGoneIsNeverWritten)
+{
+    show ({ 0, 24, 48 });
+
+    // The markers leave the project (as through an undo) while the views still point at them;
+    // they stay alive here so that the check itself reads nothing freed.
+    auto gone = std::move (manager.getProject().sections);
+    setSections (manager, { 0, 24, 48 });
+
+    TestMouse mouse (slider);
+    dragThrough (mouse, { onStrip (305.0f), onStrip (310.0f), onStrip (372.0f) });
+    dragThrough (mouse, { onStrip (450.0f), onStrip (455.0f), onStrip (850.0f) });
+
+    EXPECT_EQ (totalBeats (gone[1]->scoreTime), 24.0);
+    EXPECT_EQ (totalBeats (gone[2]->scoreTime), 48.0);
+    EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 24, 48 }));
+    EXPECT_EQ (std::count (listener.events.begin(), listener.events.end(), "moved"), 1) << "only the body release reports";
+}
+
+TEST_F (SliderDrags, WithoutATempoViewsSitAtZeroAndDragsDoNothing)
+{
+    for (const auto tempo : { 0.0, -120.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        SCOPED_TRACE (tempo);
+        listener.events.clear();
+        show ({ 0, 24, 48 }, tempo);
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (strip().getSectionView (i)->getX(), 0);
+
+        TestMouse mouse (slider);
+        dragThrough (mouse, { onStrip (995.0f), onStrip (990.0f), onStrip (500.0f) });
+        dragThrough (mouse, { onStrip (10.0f), onStrip (12.0f), onStrip (500.0f) });
+
+        EXPECT_TRUE (listener.events.empty());
+        EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 24, 48 }));
+    }
+}
+
+TEST_F (SliderDrags, SectionsAtTheSamePositionKeepTheirOrder)
+{
+    // The default project's sections all start at 0; a body release sorts and writes them.
+    std::vector<int> beats (40, 0);
+    beats.push_back (40);
+    show (beats);
+
+    std::vector<TimeMarker*> before;
+    for (int i = 0; i < strip().getNumSectionViews(); ++i)
+        before.push_back (strip().getSectionView (i)->getMarker());
+
+    TestMouse mouse (slider);
+    dragThrough (mouse, { onStrip (700.0f), onStrip (710.0f) });
+
+    for (int i = 0; i < strip().getNumSectionViews(); ++i)
+        EXPECT_EQ (strip().getSectionView (i)->getMarker(), before[static_cast<size_t> (i)]) << "at " << i;
+}
+
+TEST_F (SliderDrags, EdgeDragsNeverStartBeforeTheVideo)
+{
+    // The second section starts one beat after the first, the third one beat after that: moving
+    // the second start down is bounded above by beat 0.
+    show ({ 0, 1, 1 });
+    strip().sectionEdgeDragged (strip().getSectionView (0), true, 0.0f, true);
+    EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 0, 1 }));
+    EXPECT_EQ (listener.events, (std::vector<std::string> { "drag 0 end", "moved" }));
+
+    listener.events.clear();
+    strip().sectionEdgeDragged (strip().getSectionView (2), true, 0.5f, true);
+    strip().sectionEdgeDragged (nullptr, false, 0.5f, true);
+    EXPECT_TRUE (listener.events.empty()) << "the last view's right edge and a null view do nothing";
+}
+
+TEST_F (SliderDrags, SectionsMovedReachesTheListenerBeforeTheSliderLaysItselfOut)
+{
+    // The listener puts the strip out of place; the slider's own layout, which follows the report,
+    // puts it back.
+    class DisplacingListener final : public TimelineSliderDelegate
+    {
+    public:
+        TimelineSlider* slider = nullptr;
+
+        void sectionsMoved() override { slider->getScoreView().setBounds (0, 0, 1, 1); }
+        void dragPositionChanged (ScoreTime, bool) override {}
+        void removeSectionClicked (SectionView*) override {}
+        void sectionClicked (SectionView*) override {}
+        void sectionDoubleClicked (SectionView*) override {}
+    };
+
+    testcatalogue::fillStandard (library);
+    setSections (manager, { 0, 24, 48 });
+    DisplacingListener displacing;
+    TimelineSlider observed { &displacing, &manager };
+    displacing.slider = &observed;
+    observed.setBounds (0, 0, 1000, 150);
+
+    observed.sectionsMoved();
+    EXPECT_EQ (observed.getScoreView().getBounds(), (juce::Rectangle<int> { 0, 28, 1000, 86 }));
+}
+
+TEST_F (SliderDrags, ClicksAndRemovalsTravelUpTheRelay)
+{
+    show ({ 0, 24, 48 });
+    TestMouse mouse (slider);
+    mouse.click (onStrip (450.0f));
+    mouse.advanceClock (100);
+    mouse.click (onStrip (450.0f));
+    mouse.advanceClock (1000);
+    mouse.click ({ 600.0f - 18.0f, 28.0f + 18.0f });
+    EXPECT_EQ (listener.events, (std::vector<std::string> { "click", "click", "double", "remove" }));
+}
+
+TEST_F (SliderDrags, TheThumbFollowsTheValueAndAPressOnItMovesTheSlider)
+{
+    show ({ 0, 24, 48 });
+    slider.setPosition (0.0);
+    EXPECT_EQ (slider.getThumb().getBounds(), (juce::Rectangle<int> { -7, 0, 14, 121 }));
+    slider.setPosition (40.0);
+    EXPECT_EQ (slider.getThumb().getX(), 1000 - 7);
+    slider.setPosition (10.0);
+    EXPECT_EQ (slider.getThumb().getX(), 250 - 7);
+
+    TestMouse mouse (slider);
+    mouse.click ({ 250.0f, 10.0f });
+    EXPECT_NEAR (slider.getValue(), 10.0, 0.05);
+    mouse.click ({ 500.0f, 10.0f });
+    EXPECT_NEAR (slider.getValue(), 20.0, 0.05);
+}
+
+TEST_F (SliderDrags, ATimeRangeOfZeroIsZeroToOne)
+{
+    slider.setTimeRange (0.0);
+    EXPECT_EQ (slider.getMinimum(), 0.0);
+    EXPECT_EQ (slider.getMaximum(), 1.0);
+    slider.setTimeRange (12.5);
+    EXPECT_EQ (slider.getMaximum(), 12.5);
+}
+
+} // namespace
+} // namespace orlavo

@@ -1,0 +1,256 @@
+#include "ui/timeline/ScoreView.h"
+
+#include "model/SectionSettingsManager.h"
+#include "ui/timeline/TimelineGeometry.h"
+
+#include <algorithm>
+
+namespace orlavo
+{
+
+ScoreView::ScoreView (ScoreViewDelegate* delegateToUse, SectionSettingsManager* managerToUse)
+    : delegate (delegateToUse),
+      waveform (std::make_unique<SampleWaveform>()),
+      manager (managerToUse)
+{
+    addAndMakeVisible (*waveform);
+}
+
+ScoreView::~ScoreView()
+{
+    sectionViews.clear();
+    waveform.reset();
+}
+
+SectionView* ScoreView::getSectionView (int index) const noexcept
+{
+    return index >= 0 && index < getNumSectionViews() ? sectionViews[static_cast<size_t> (index)].get() : nullptr;
+}
+
+int ScoreView::indexOfView (const SectionView* view) const noexcept
+{
+    for (size_t i = 0; i < sectionViews.size(); ++i)
+        if (sectionViews[i].get() == view)
+            return static_cast<int> (i);
+
+    return -1;
+}
+
+void ScoreView::rebuildSections()
+{
+    for (auto& view : sectionViews)
+        removeChildComponent (view.get());
+
+    sectionViews.clear();
+
+    if (manager != nullptr)
+    {
+        const auto count = manager->getSectionCount();
+
+        for (int32_t i = 0; i < count; ++i)
+        {
+            sectionViews.push_back (std::make_unique<SectionView> (this, i, manager->getSection (i)));
+        }
+    }
+
+    resized();
+}
+
+void ScoreView::setTempoAndDuration (double newTempo, double newDuration)
+{
+    tempo = newTempo;
+    duration = newDuration;
+
+    for (auto& view : sectionViews)
+    {
+        view->setVisible (true);
+
+        if (view->getParentComponent() != this)
+            addChildComponent (view.get());
+
+        const auto* marker = liveMarker (*view);
+        placeSectionView (view.get(), marker != nullptr ? positionOfSectionStart (marker->scoreTime, tempo, duration) : 0.0f);
+    }
+
+    if (waveform->getReducer().getSampleCount() > 0)
+        waveform->toFront (false);
+
+    resized();
+}
+
+void ScoreView::placeSectionView (SectionView* view, float position)
+{
+    if (view == nullptr)
+        return;
+
+    const auto i = indexOfView (view);
+    const auto next = i >= 0 && i + 1 < getNumSectionViews() ? sectionViews[static_cast<size_t> (i + 1)]->position : 1.0f;
+    const auto span = sectionViewSpan (getWidth(), position, next);
+
+    view->position = position;
+    view->setBounds (span.x, 0, span.width, getHeight());
+}
+
+void ScoreView::layoutSectionViews()
+{
+    for (auto i = sectionViews.size(); i-- > 0;)
+        placeSectionView (sectionViews[i].get(), sectionViews[i]->position);
+
+    for (size_t i = 0; i < sectionViews.size(); ++i)
+    {
+        sectionViews[i]->isFirstSection = i == 0;
+        sectionViews[i]->isLastSection = i + 1 == sectionViews.size();
+    }
+}
+
+void ScoreView::sortSectionViews()
+{
+    std::stable_sort (sectionViews.begin(), sectionViews.end(), [] (const auto& a, const auto& b) { return a->position < b->position; });
+    layoutSectionViews();
+}
+
+void ScoreView::refreshSectionView (const TimeMarker* marker)
+{
+    for (auto& view : sectionViews)
+        if (view->getMarker() == marker)
+            view->resized();
+}
+
+void ScoreView::refreshAllSectionViews()
+{
+    for (auto& view : sectionViews)
+    {
+        view->resized();
+        view->repaint();
+    }
+}
+
+void ScoreView::setWaveformData (const float* samples, size_t count)
+{
+    waveform->setSamples (samples, count);
+}
+
+void ScoreView::resized()
+{
+    layoutSectionViews();
+    waveform->setBounds (0, 24, getWidth(), std::max (0, getHeight() - 24));
+}
+
+void ScoreView::removeSectionClicked (SectionView* view)
+{
+    if (delegate != nullptr)
+        delegate->removeSectionClicked (view);
+}
+
+void ScoreView::sectionClicked (SectionView* view)
+{
+    if (delegate != nullptr)
+        delegate->sectionClicked (view);
+}
+
+void ScoreView::sectionDoubleClicked (SectionView* view)
+{
+    if (delegate != nullptr)
+        delegate->sectionDoubleClicked (view);
+}
+
+TimeMarker* ScoreView::liveMarker (const SectionView& view) const noexcept
+{
+    auto* marker = view.getMarker();
+
+    if (marker == nullptr || manager == nullptr || manager->indexOfSection (marker) < 0)
+        return nullptr;
+
+    return marker;
+}
+
+void ScoreView::sectionEdgeDragged (SectionView* view, bool rightEdge, float position, bool released)
+{
+    if (view == nullptr || delegate == nullptr || ! hasUsableTiming (tempo, duration))
+        return;
+
+    // A view that is not in the list has no neighbours.
+    auto i = indexOfView (view);
+
+    // The right edge is the start of the next section.
+    if (rightEdge)
+    {
+        if (i < 0 || i + 1 >= getNumSectionViews())
+            return;
+
+        ++i;
+        view = sectionViews[static_cast<size_t> (i)].get();
+    }
+
+    std::optional<float> previous, next;
+
+    if (i > 0)
+        previous = sectionViews[static_cast<size_t> (i - 1)]->position;
+
+    if (i >= 0 && i + 1 < getNumSectionViews())
+        next = sectionViews[static_cast<size_t> (i + 1)]->position;
+
+    const auto snapped = snapSectionEdge (position, previous, next, tempo, duration);
+
+    if (! snapped.has_value())
+        return;
+
+    delegate->dragPositionChanged (snapped->start, ! released);
+
+    // The listener may have rebuilt the views.
+    if (indexOfView (view) < 0)
+        return;
+
+    placeSectionView (view, snapped->position);
+    layoutSectionViews();
+
+    if (! released)
+        return;
+
+    // Compared with the start before the drag, which the marker still holds: a release exactly on
+    // a beat is a move like any other.
+    if (auto* marker = liveMarker (*view); marker != nullptr && marker->scoreTime != snapped->start)
+    {
+        marker->scoreTime = snapped->start;
+        delegate->sectionsMoved();
+    }
+}
+
+void ScoreView::sectionBodyDragged (SectionView* view, float offset, bool released)
+{
+    if (view == nullptr || delegate == nullptr || ! hasUsableTiming (tempo, duration))
+        return;
+
+    const auto i = indexOfView (view);
+
+    if (i >= 0)
+    {
+        std::vector<float> positions;
+        positions.reserve (sectionViews.size());
+
+        for (auto& v : sectionViews)
+            positions.push_back (v->position);
+
+        if (swapForBodyDrag (positions, static_cast<size_t> (i), offset) != BodyDragSwap::none)
+        {
+            for (size_t k = 0; k < sectionViews.size(); ++k)
+                sectionViews[k]->position = positions[k];
+
+            sortSectionViews();
+        }
+    }
+
+    if (! released)
+        return;
+
+    // Every release commits the row as it stands, after a swap either way, in whole beats.
+    sortSectionViews();
+
+    for (auto& v : sectionViews)
+        if (auto* marker = liveMarker (*v))
+            marker->scoreTime = wholeBeatStartAt (v->position, tempo, duration);
+
+    delegate->sectionsMoved();
+}
+
+} // namespace orlavo

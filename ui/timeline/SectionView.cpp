@@ -1,0 +1,222 @@
+#include "ui/timeline/SectionView.h"
+
+#include "model/Palette.h"
+#include "model/SectionTemplate.h"
+#include "model/TimeMarker.h"
+#include "ui/resources/EmbeddedResources.h"
+#include "ui/timeline/SectionViewDelegate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orlavo
+{
+
+SectionView::SectionView (SectionViewDelegate* delegateToUse, int indexToUse, TimeMarker* markerToShow)
+    : delegate (delegateToUse),
+      marker (markerToShow),
+      eraseButton (markerToShow),
+      leftHandle (SectionHandle::left, markerToShow),
+      rightHandle (SectionHandle::right, markerToShow),
+      index (indexToUse)
+{
+    // The name and the note are decoration: presses on them are presses on the section.
+    typeLabel.setInterceptsMouseClicks (false, true);
+    brandMark.setInterceptsMouseClicks (false, false);
+    brandMark.setImage (juce::ImageCache::getFromMemory (OrlavoResources::theme_png, OrlavoResources::theme_pngSize),
+                        juce::RectanglePlacement::centred);
+
+    addAndMakeVisible ({ &leftHandle, &rightHandle, &brandMark, &typeLabel, &eraseButton });
+
+    eraseButton.onClick = [this]
+    {
+        if (delegate != nullptr)
+            delegate->removeSectionClicked (this);
+    };
+
+    leftHandle.setVisible (false);
+    rightHandle.setVisible (false);
+}
+
+void SectionView::setHandlesVisible (bool show)
+{
+    leftHandle.setVisible (show && ! isFirstSection);
+    rightHandle.setVisible (show && ! isLastSection);
+}
+
+bool SectionView::isInEdgeZone (int x) const noexcept
+{
+    return (x < edgeZoneWidth && ! isFirstSection)
+        || (x > getWidth() - edgeZoneWidth && ! isLastSection);
+}
+
+void SectionView::updateTypeName()
+{
+    // A type outside the table (a damaged project) shows no name rather than failing.
+    juce::String name;
+
+    if (marker != nullptr && marker->type >= 0 && marker->type < numScorePartTypes)
+        name = juce::String::fromUTF8 (sectionTypeName (marker->type).c_str());
+
+    typeLabel.setText (name, juce::dontSendNotification);
+}
+
+void SectionView::paint (juce::Graphics& g)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto inset = bodyDragging ? 5.5f : 1.5f;
+    const juce::Rectangle<float> block { inset, inset, std::max (w - 2.0f * inset, 0.0f), std::max (h - 2.0f * inset, 0.0f) };
+
+    const auto colour = sectionTypeColour (marker != nullptr ? marker->type : -1);
+    g.setColour (colour);
+    g.fillRoundedRectangle (block, 8.0f);
+    g.setColour (colour.brighter (0.22f));
+    g.drawRoundedRectangle (block, 8.0f, 3.0f);
+}
+
+void SectionView::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    brandMark.setVisible (marker != nullptr && marker->usesTheme);
+
+    const auto font = getCustomFont (5);
+    typeLabel.setBounds (6, 6, w, 24);
+    typeLabel.setFont (font);
+    updateTypeName();
+
+    const auto textWidth = juce::roundToInt (std::ceil (font.getStringWidthFloat (typeLabel.getText())));
+    brandMark.setBounds (16 + textWidth, 9, 19, 19);
+
+    eraseButton.setBounds (w - 30, 6, 24, 24);
+    leftHandle.setBounds (0, 0, edgeZoneWidth, h);
+    rightHandle.setBounds (w - edgeZoneWidth, 0, edgeZoneWidth, h);
+}
+
+void SectionView::mouseMove (const juce::MouseEvent& e)
+{
+    setMouseCursor (isInEdgeZone (e.x) ? juce::MouseCursor::LeftRightResizeCursor
+                                       : juce::MouseCursor::ParentCursor);
+}
+
+void SectionView::mouseEnter (const juce::MouseEvent&)
+{
+    setHandlesVisible (true);
+}
+
+void SectionView::mouseExit (const juce::MouseEvent&)
+{
+    leftHandle.setVisible (false);
+    rightHandle.setVisible (false);
+    edgeDragging = false;
+}
+
+void SectionView::mouseDown (const juce::MouseEvent& e)
+{
+    mouseDownX = e.x;
+}
+
+std::optional<float> SectionView::positionInParent (const juce::MouseEvent& e) const
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr || parent->getWidth() <= 0)
+        return std::nullopt;
+
+    return e.getEventRelativeTo (parent).position.x / static_cast<float> (parent->getWidth());
+}
+
+std::optional<float> SectionView::offsetInParent (const juce::MouseEvent& e) const
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr || parent->getWidth() <= 0)
+        return std::nullopt;
+
+    return static_cast<float> (e.x - mouseDownX) / static_cast<float> (parent->getWidth());
+}
+
+void SectionView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (isInEdgeZone (e.x) && ! edgeDragging && ! bodyDragging)
+    {
+        draggingRightEdge = e.x >= getWidth() - edgeZoneWidth;
+        edgeDragging = true;
+    }
+    else
+    {
+        // A running edge drag also shows the dragging look from its second step on.
+        bodyDragging = true;
+        leftHandle.setVisible (false);
+        rightHandle.setVisible (false);
+        repaint();
+    }
+
+    if (edgeDragging)
+    {
+        if (const auto position = positionInParent (e); position.has_value() && delegate != nullptr)
+            delegate->sectionEdgeDragged (this, draggingRightEdge, *position, false);
+    }
+    else
+    {
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+
+        if (const auto offset = offsetInParent (e); offset.has_value() && delegate != nullptr)
+            delegate->sectionBodyDragged (this, *offset, false);
+    }
+}
+
+void SectionView::mouseUp (const juce::MouseEvent& e)
+{
+    // A report may lead the page to rebuild the sections, deleting this view.
+    juce::Component::SafePointer<SectionView> self (this);
+
+    if (edgeDragging)
+    {
+        if (const auto position = positionInParent (e); position.has_value() && delegate != nullptr)
+            delegate->sectionEdgeDragged (this, draggingRightEdge, *position, true);
+    }
+    else if (bodyDragging)
+    {
+        if (const auto offset = offsetInParent (e); offset.has_value() && delegate != nullptr)
+            delegate->sectionBodyDragged (this, *offset, true);
+    }
+    else
+    {
+        reportClick (e.eventTime.toMilliseconds());
+    }
+
+    if (self == nullptr)
+        return;
+
+    edgeDragging = false;
+    bodyDragging = false;
+}
+
+void SectionView::reportClick (int64_t now)
+{
+    juce::Component::SafePointer<SectionView> self (this);
+    repaint();
+
+    if (delegate != nullptr)
+        delegate->sectionClicked (this);
+
+    if (self == nullptr)
+        return;
+
+    if (lastReleaseTime.has_value() && now - *lastReleaseTime < doubleClickInterval)
+    {
+        lastReleaseTime = now;
+
+        if (delegate != nullptr)
+            delegate->sectionDoubleClicked (this);
+
+        return;
+    }
+
+    lastReleaseTime = now;
+}
+
+} // namespace orlavo
