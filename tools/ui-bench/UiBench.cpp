@@ -1,0 +1,161 @@
+// Times the timeline's work on the message thread and prints, for each figure, the median, the
+// 90th percentile and their share of the 16 ms between two moves of the playhead:
+//   - a full paint of a 1440-pixel transport bar with five sections and a 60 s waveform;
+//   - the repaint that follows one 16 ms move of the playhead (the area the thumb leaves and
+//     enters, painted as the window would repaint it);
+//   - the waveform reduction of 60 s and of 10 min at 48 kHz (copy and reduction, as after a
+//     render).
+//
+//   orlavo_ui_bench [--runs N]
+//
+// Runs without a display.
+
+#include "model/AssetLibrary.h"
+#include "model/SectionSettingsManager.h"
+#include "tools/common/DemoPiece.h"
+#include "ui/timeline/TransportComponent.h"
+#include "ui/timeline/WaveformReducer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace orlavo
+{
+namespace
+{
+
+constexpr double frameMs = 16.0;
+
+struct Figures
+{
+    double median = 0.0;
+    double p90 = 0.0;
+};
+
+Figures measure (int runs, const std::function<void()>& step)
+{
+    std::vector<double> times;
+    times.reserve (static_cast<size_t> (runs));
+
+    step(); // warm-up: caches, first allocations
+
+    for (int i = 0; i < runs; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        const auto end = std::chrono::steady_clock::now();
+        times.push_back (std::chrono::duration<double, std::milli> (end - start).count());
+    }
+
+    std::sort (times.begin(), times.end());
+    const auto at = [&times] (double q) { return times[std::min (times.size() - 1, static_cast<size_t> (q * static_cast<double> (times.size())))]; };
+    return { at (0.5), at (0.9) };
+}
+
+void print (const char* what, int runs, Figures f)
+{
+    std::printf ("%-44s runs %5d  median %8.3f ms (%5.1f %% of 16 ms)  p90 %8.3f ms (%5.1f %%)\n",
+                 what, runs, f.median, 100.0 * f.median / frameMs, f.p90, 100.0 * f.p90 / frameMs);
+}
+
+int run (int runs)
+{
+    constexpr double tempo = 120.0;
+    constexpr double duration = 60.0;
+    constexpr double rate = 48000.0;
+
+    // The default project laid over a 60 s video at 120 BPM: bars 0, 6, 13, 23 and 28, the brand
+    // melody on the third.
+    AssetLibrary library;
+    SectionSettingsManager manager { &library };
+    const int bars[] = { 0, 6, 13, 23, 28 };
+
+    for (int i = 0; i < manager.getSectionCount(); ++i)
+        manager.getSection (i)->scoreTime = { bars[i], 0, 0.0 };
+
+    manager.getSection (2)->usesTheme = true;
+    manager.setTempo (tempo);
+    manager.setDuration (duration);
+
+    TransportComponent transport { nullptr, &manager };
+    transport.setBounds (0, 0, 1440, 150);
+    transport.setDuration (duration);
+    transport.rebuildSections();
+
+    // As after a render: the waveform first, then the tempo, which brings it above the sections.
+    const auto piece = makeDemoPiece (duration, rate, tempo);
+    transport.setWaveformData (piece.data(), piece.size());
+    transport.setTempo (tempo);
+    transport.setPosition (21.0);
+
+    juce::Image image (juce::Image::ARGB, transport.getWidth(), transport.getHeight(), true);
+
+    print ("full paint of the transport bar (1440 px)", runs, measure (runs, [&] {
+        juce::Graphics g (image);
+        transport.paintEntireComponent (g, false);
+    }));
+
+    auto& thumb = transport.getSlider().getThumb();
+    auto position = 21.0;
+
+    print ("repaint after a 16 ms playhead move", runs * 5, measure (runs * 5, [&] {
+        const auto before = thumb.getBoundsInParent();
+        position += 0.016;
+
+        if (position > duration)
+            position = 0.0;
+
+        transport.setPosition (position);
+        const auto dirty = before.getUnion (thumb.getBoundsInParent()).translated (transport.getSlider().getX(), 0);
+
+        juce::Graphics g (image);
+        g.reduceClipRegion (dirty);
+        transport.paintEntireComponent (g, false);
+    }));
+
+    for (const auto seconds : { 60.0, 600.0 })
+    {
+        const auto longPiece = makeDemoPiece (seconds, rate, tempo);
+        WaveformReducer reducer;
+        const auto reductionRuns = seconds > 100.0 ? std::max (5, runs / 10) : runs;
+        const auto* what = seconds > 100.0 ? "waveform reduction, 10 min at 48 kHz" : "waveform reduction, 60 s at 48 kHz";
+
+        print (what, reductionRuns, measure (reductionRuns, [&] {
+            reducer.setSamples (longPiece.data(), longPiece.size());
+            reducer.reduce (1382);
+        }));
+    }
+
+    return 0;
+}
+
+} // namespace
+} // namespace orlavo
+
+int main (int argc, char** argv)
+{
+    int runs = 200;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--runs") == 0 && i + 1 < argc)
+        {
+            runs = std::max (1, std::atoi (argv[++i]));
+        }
+        else
+        {
+            std::fprintf (stderr, "usage: orlavo_ui_bench [--runs N]\n");
+            return 2;
+        }
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    return orlavo::run (runs);
+}
