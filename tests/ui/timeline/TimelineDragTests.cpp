@@ -1,4 +1,4 @@
-#include "TimelineFixture.h"
+#include "timeline/TimelineFixture.h"
 
 #include "support/ComponentTesting.h"
 #include "ui/lookandfeel/TimelineSliderLookAndFeel.h"
