@@ -12,6 +12,8 @@ SampleWaveform::SampleWaveform()
 
 void SampleWaveform::setSamples (const float* data, size_t count)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     reducer.setSamples (data, count);
     resized();
 }

@@ -38,6 +38,8 @@ int ScoreView::indexOfView (const SectionView* view) const noexcept
 
 void ScoreView::rebuildSections()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     for (auto& view : sectionViews)
         removeChildComponent (view.get());
 
@@ -58,6 +60,8 @@ void ScoreView::rebuildSections()
 
 void ScoreView::setTempoAndDuration (double newTempo, double newDuration)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     tempo = newTempo;
     duration = newDuration;
 
@@ -127,6 +131,8 @@ void ScoreView::refreshAllSectionViews()
 
 void ScoreView::setWaveformData (const float* samples, size_t count)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     waveform->setSamples (samples, count);
 }
 

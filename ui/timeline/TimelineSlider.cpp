@@ -27,12 +27,16 @@ TimelineSlider::~TimelineSlider()
 
 void TimelineSlider::setTimeRange (double seconds)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     setRange (0.0, seconds == 0.0 ? 1.0 : seconds, 0.0);
     repaint();
 }
 
 void TimelineSlider::setPosition (double seconds)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     // While the user drags, the video's position updates must not pull the value from under
     // the pointer.
     if (! dragging)
@@ -50,6 +54,8 @@ void TimelineSlider::updateThumb()
 
 void TimelineSlider::setTempoAndDuration (double newTempo, double newDuration)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     tempo = newTempo;
     duration = newDuration;
     scoreView->setTempoAndDuration (tempo, duration);

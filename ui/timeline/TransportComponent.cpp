@@ -66,17 +66,23 @@ TransportComponent::~TransportComponent()
 
 void TransportComponent::setDuration (double seconds)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     duration = seconds;
     slider->setTimeRange (seconds);
 }
 
 void TransportComponent::setPosition (double seconds)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     slider->setPosition (seconds);
 }
 
 void TransportComponent::setTempo (double newTempo)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     tempo = newTempo;
     slider->setTempoAndDuration (tempo, duration);
 }
@@ -90,6 +96,8 @@ void TransportComponent::setTime (double seconds, bool show)
 
 void TransportComponent::rebuildSections()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     slider->rebuildSections();
 }
 
@@ -105,6 +113,8 @@ void TransportComponent::refreshAllSectionViews()
 
 void TransportComponent::setWaveformData (const float* samples, size_t count)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     slider->setWaveformData (samples, count);
 }
 
