@@ -7,7 +7,6 @@
 #include "ui/timeline/SectionViewDelegate.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace orlavo
 {
@@ -87,8 +86,7 @@ void SectionView::resized()
     typeLabel.setFont (font);
     updateTypeName();
 
-    const auto textWidth = juce::roundToInt (std::ceil (font.getStringWidthFloat (typeLabel.getText())));
-    brandMark.setBounds (16 + textWidth, 9, 19, 19);
+    brandMark.setBounds (16 + font.getStringWidth (typeLabel.getText()), 9, 19, 19);
 
     eraseButton.setBounds (w - 30, 6, 24, 24);
     leftHandle.setBounds (0, 0, edgeZoneWidth, h);

@@ -289,18 +289,23 @@ TEST (SectionViewLook, TheBrandMarkShowsOnlyWithTheBrandMelodyBesideTheName)
     }
 }
 
-TEST (SectionViewLook, ABlockNarrowerThanItsInsetDrawsNothingOutsideItself)
+TEST_F (SectionGestures, ADraggedBlockNarrowerThanItsInsetStaysWithinIt)
 {
-    TimeMarker marker;
+    // An 8-pixel view in its dragging look: the block is inset by 5.5 pixels on each side, so it
+    // has no width left and is drawn as width 0 at x 5.5, nothing to its left.
+    place (8, false, false);
+    TestMouse mouse (strip);
+    mouse.press (at (4));
+    mouse.drag (at (5));
+    mouse.drag (at (6));
+    ASSERT_TRUE (view.isBodyDragging());
 
-    for (const auto width : { 0, 2, 10 })
-    {
-        SCOPED_TRACE (width);
-        SectionView view { nullptr, 0, &marker };
-        view.setBounds (0, 0, width, 86);
-        const auto image = test::renderComponent (view);
-        EXPECT_EQ (image.getWidth(), width);
-    }
+    const auto image = test::renderComponent (view);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ (test::pixelAt (image, x, 43).getAlpha(), 0) << "at x " << x;
+
+    EXPECT_GT (test::pixelAt (image, 5, 43).getAlpha(), 0);
+    mouse.release (at (6));
 }
 
 } // namespace
