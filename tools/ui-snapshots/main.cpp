@@ -14,6 +14,7 @@
 namespace orlavo::snapshots
 {
     void writeLookAndFeelSnapshots();
+    void writeTimelineSnapshots();
 } // namespace orlavo::snapshots
 
 int main()
@@ -23,6 +24,7 @@ int main()
 
     const std::initializer_list<void (*)()> areas {
         orlavo::snapshots::writeLookAndFeelSnapshots,
+        orlavo::snapshots::writeTimelineSnapshots,
     };
 
     for (auto* writeArea : areas)
