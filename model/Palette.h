@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace orlavo
 {
@@ -29,5 +30,9 @@ inline const juce::Colour debugOutlineColour { 0xffffa500 };
 
 // The colour a section of the given type is drawn in; grey for any value outside 0 to 5.
 juce::Colour sectionTypeColour (int32_t type) noexcept;
+
+// The two opaque colours of a cloud button's gradient, top-right first. The pair is chosen by the
+// index modulo 7; a negative remainder counts as 0.
+std::pair<juce::Colour, juce::Colour> cloudButtonGradient (int32_t colourIndex) noexcept;
 
 } // namespace orlavo

@@ -26,5 +26,23 @@ TEST (Palette, ControlDarkIsControlDarkenedByHalf)
     EXPECT_EQ (accentColour.getARGB(), 0xff3339ecu);
 }
 
+TEST (Palette, CloudGradientPairRepeatsEverySevenAndNegativeIndicesTakeTheFirst)
+{
+    const struct { int index; juce::uint32 first; juce::uint32 second; } rows[] = {
+        { 0, 0xff3a22e1, 0xff620c90 }, { 1, 0xff2594ff, 0xff5533ff }, { 2, 0xffbd344b, 0xff082440 },
+        { 3, 0xff172368, 0xffe249af }, { 4, 0xffb0325e, 0xfffaa681 }, { 5, 0xffffec2a, 0xffdd5789 },
+        { 6, 0xff21bdb8, 0xff280684 }, { 7, 0xff3a22e1, 0xff620c90 }, { 12, 0xffffec2a, 0xffdd5789 },
+        { -3, 0xff3a22e1, 0xff620c90 }, { -7, 0xff3a22e1, 0xff620c90 }, { -8, 0xff3a22e1, 0xff620c90 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.index);
+        const auto [first, second] = cloudButtonGradient (row.index);
+        EXPECT_EQ (first.getARGB(), row.first);
+        EXPECT_EQ (second.getARGB(), row.second);
+    }
+}
+
 } // namespace
 } // namespace orlavo
