@@ -27,7 +27,8 @@ public:
     std::function<void (bool usesTheme)> onBrandMelodyChanged;
     std::function<void (ScorePartType)> onTypeChanged; // only types of the section table
 
-    // Shows the marker's type and brand-melody flag without notifying anybody.
+    // Shows the marker's type and brand-melody flag without notifying anybody; without a marker
+    // the box shows no type.
     void refreshFromMarker();
 
     // The toggle, the brand mark and the reshuffle button are enabled unless "Sonic Logo" is

@@ -71,6 +71,19 @@ TEST_F (SectionSettingsTest, TypeBoxListsTheSixTypesInOrder)
         EXPECT_EQ (box.getItemText (i), names[i]);
         EXPECT_EQ (box.getItemId (i), i + 1);
     }
+
+    // Every type shows its icon; "Silence" an empty one.
+    int index = 0;
+
+    for (juce::PopupMenu::MenuItemIterator items (*box.getRootMenu()); items.next(); ++index)
+    {
+        SCOPED_TRACE (index);
+        const auto* icon = items.getItem().image.get();
+        ASSERT_NE (icon, nullptr);
+        EXPECT_EQ (icon->getDrawableBounds().isEmpty(), index == silenceType);
+    }
+
+    EXPECT_EQ (index, 6);
 }
 
 TEST_F (SectionSettingsTest, TypeChangesReportTheTypeAndSwitchTheControlsButNotTheToggle)
