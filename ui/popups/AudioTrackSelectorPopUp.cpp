@@ -58,10 +58,14 @@ AudioTrackSelectorPopUp::AudioTrackSelectorPopUp (std::vector<Package>* packageL
     selectButton.setEnabled (chosen != nullptr);
     selectButton.onClick = [this]
     {
+        // The owner's callable may close the box itself; then there is nothing left to close.
+        juce::Component::SafePointer<AudioTrackSelectorPopUp> self (this);
+
         if (chosen != nullptr && onSelectPackage)
             onSelectPackage (chosen);
 
-        closeCallOut();
+        if (self != nullptr)
+            closeCallOut();
     };
 }
 

@@ -103,6 +103,22 @@ TEST_F (SelectorTest, TheCloseButtonHandsOverNothing)
     EXPECT_EQ (closes, 1);
 }
 
+TEST_F (SelectorTest, AnOwnerMayDeleteThePopUpWhenItIsHandedThePackage)
+{
+    auto popUp = open (&packages, &packages[1]);
+    auto& selectButton = popUp->getSelectButton();
+    popUp->onSelectPackage = [this, &popUp] (Package* p)
+    {
+        selected.push_back (p);
+        popUp.reset();
+    };
+
+    click (selectButton);
+    EXPECT_EQ (popUp, nullptr);
+    EXPECT_EQ (selected, std::vector<Package*> { &packages[1] });
+    EXPECT_EQ (closes, 1);
+}
+
 TEST_F (SelectorTest, ACurrentPackageOutsideTheListSelectsTheFirst)
 {
     Package elsewhere;
