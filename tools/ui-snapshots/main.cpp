@@ -15,6 +15,7 @@ namespace orlavo::snapshots
 {
     void writeLookAndFeelSnapshots();
     void writeTimelineSnapshots();
+    void writePopUpSnapshots();
 } // namespace orlavo::snapshots
 
 int main()
@@ -25,6 +26,7 @@ int main()
     const std::initializer_list<void (*)()> areas {
         orlavo::snapshots::writeLookAndFeelSnapshots,
         orlavo::snapshots::writeTimelineSnapshots,
+        orlavo::snapshots::writePopUpSnapshots,
     };
 
     for (auto* writeArea : areas)
