@@ -1,0 +1,154 @@
+#pragma once
+
+#include "ui/ComponentBase.h"
+#include "ui/DebugView.h"
+#include "ui/lookandfeel/PlayButtonLookAndFeel.h"
+#include "ui/lookandfeel/StopButtonLookAndFeel.h"
+#include "ui/player/MediaSelector.h"
+#include "ui/player/MediaSelectorDelegate.h"
+#include "ui/player/VideoPlaceholder.h"
+#include "ui/player/VideoPlayerComponentDelegate.h"
+#include "ui/timeline/TransportComponent.h"
+#include "ui/timeline/TransportComponentDelegate.h"
+#include "ui/video/VideoView.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orlavo
+{
+
+class AlertPresenter;
+class AudioKernel;
+class SectionSettingsManager;
+
+// Whether a video of this length (seconds) can be scored: a finite length whose piece fits in
+// 2^31 − 1 samples at the sample rate (13.5 hours at 44.1 kHz). A damaged header can claim
+// a length of millions of hours, which the timeline and the engine must never be given.
+bool isScorableVideoLength (double seconds, double sampleRate) noexcept;
+
+// The message of the "Couldn't load the file!" box for the video layer's error text: the text
+// itself, followed by where to find codecs when no installed decoder handles the stream.
+juce::String videoLoadFailureMessage (const juce::String& error);
+
+// The player page's working area: the wordmark, the media selector, "Save Project" and "Export",
+// the video (or a placeholder while none is loaded) with its play/pause and stop buttons, the
+// transport bar with the timeline and the sections, and a hidden debug view over the video.
+//
+// It loads the project's video with its own sound muted, plays, pauses, stops and seeks it (the
+// music seeks with it), moves the timeline to the video's position every 16 ms, and tells its
+// listener when playback starts or stops so that the music follows. Section actions it does not
+// handle itself (a double click seeks to the section) go on to the listener.
+//
+// Section views point into the current project's marker list. loadVideo rebuilds them from the
+// current project first, so they never outlive their markers after an undo, redo, open or New,
+// even when the load then fails and the page's completion never runs.
+//
+// Message thread only: the timer, the video's notifications and every load's completion arrive
+// there.
+class VideoPlayerComponent final : public ComponentBase,
+                                   public TransportComponentDelegate,
+                                   public MediaSelectorDelegate,
+                                   private juce::Timer
+{
+public:
+    // None is owned. listener, manager and kernel may be null; alerts shows the failed loads and
+    // must outlive the player.
+    VideoPlayerComponent (VideoPlayerComponentDelegate* listener, SectionSettingsManager* manager, AudioKernel* kernel,
+                          AlertPresenter& alerts);
+    ~VideoPlayerComponent() override;
+
+    // Loads the video (muted, at 0) and runs the completion once it is on show. An empty URL closes
+    // the video and runs the completion; the URL already open runs it at once, without reloading
+    // or rewinding. A video that cannot be loaded (or whose length cannot be scored) is reported in
+    // a box, and neither the completion nor the duration follows. A later load or a close
+    // overtakes an earlier one: only the last completes.
+    void loadVideo (const juce::URL& url, std::function<void()> completion);
+
+    // Whether a video is open.
+    bool isVideoLoaded() const;
+
+    // Stop: pauses and rewinds to 0.
+    void stopVideo();
+    void toggleDebugView();
+
+    // The timeline's length in seconds: 0 without a video, else at least 0.1.
+    double getDuration() const;
+    void setTempo (double tempo);
+    void setWaveformData (const float* samples, size_t count);
+    void setPackageName (const std::string& name);
+
+    void rebuildSections();
+    void refreshSectionView (const TimeMarker* marker);
+    void refreshAllSectionViews();
+
+    // The anchor of the export pop-up.
+    juce::DrawableButton& getExportButton() noexcept { return *exportButton; }
+
+    juce::TextButton& getSaveButton() noexcept { return *saveButton; }
+    juce::DrawableButton& getPlayButton() noexcept { return *playButton; }
+    juce::DrawableButton& getStopButton() noexcept { return *stopButton; }
+    VideoView& getVideoView() noexcept { return *videoComponent; }
+    TransportComponent& getTransport() noexcept { return *transport; }
+    MediaSelector& getMediaSelector() noexcept { return *mediaSelector; }
+    VideoPlaceholder& getPlaceholder() noexcept { return *placeholder; }
+    DebugView& getDebugView() noexcept { return *debugView; }
+    juce::ImageComponent& getLogo() noexcept { return *logo; }
+    // Whether the play button shows the pause icon. It changes only with the button, the space
+    // key and "Stop": a pause by the page or the end of the video leaves it as it was.
+    bool isPauseIconShown() const noexcept { return playButtonLookAndFeel.isPlaying; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void minimisationStateChanged (bool minimised) override;
+
+    // Moves the timeline to the video's position.
+    void timerCallback() override;
+
+    // TransportComponentDelegate
+    void togglePlayPause() override;
+    void playVideo() override;
+    void pauseVideo() override;
+    void seekVideo (float seconds) override;
+    void removeSectionClicked (SectionView* view) override;
+    void sectionsMoved() override;
+    void sectionAdded() override;
+    void sectionClicked (SectionView* view) override;
+    void sectionDoubleClicked (SectionView* view) override;
+
+    // MediaSelectorDelegate
+    void videoTabClicked() override;
+    void audioTabClicked() override;
+
+private:
+    void onVideoLoaded (juce::Result result, const std::function<void()>& completion);
+    void reportLoadFailure (const juce::String& error);
+    void updateVisibility();
+    void playbackChanged (bool started);
+    void showPlayState();
+
+    std::unique_ptr<juce::DrawableButton> exportButton;
+    std::unique_ptr<VideoView> videoComponent;
+    std::unique_ptr<TransportComponent> transport;
+    SectionSettingsManager* manager = nullptr;
+    VideoPlayerComponentDelegate* listener = nullptr;
+    std::unique_ptr<juce::ImageComponent> logo;
+    std::unique_ptr<MediaSelector> mediaSelector;
+    std::unique_ptr<juce::TextButton> saveButton;
+    std::unique_ptr<DebugView> debugView;
+    std::unique_ptr<VideoPlaceholder> placeholder;
+    std::unique_ptr<juce::DrawableButton> playButton;
+    std::unique_ptr<juce::DrawableButton> stopButton;
+    PlayButtonLookAndFeel playButtonLookAndFeel;
+    StopButtonLookAndFeel stopButtonLookAndFeel;
+    double tempo = 0.0; // none until the page sets the audio universe's
+    AudioKernel* kernel = nullptr;
+    AlertPresenter& alerts;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VideoPlayerComponent)
+};
+
+} // namespace orlavo
