@@ -15,6 +15,7 @@ namespace orlavo::snapshots
 {
     void writeLookAndFeelSnapshots();
     void writeTimelineSnapshots();
+    void writeVideoPlayerSnapshots();
     void writePopUpSnapshots();
 } // namespace orlavo::snapshots
 
@@ -26,6 +27,7 @@ int main()
     const std::initializer_list<void (*)()> areas {
         orlavo::snapshots::writeLookAndFeelSnapshots,
         orlavo::snapshots::writeTimelineSnapshots,
+        orlavo::snapshots::writeVideoPlayerSnapshots,
         orlavo::snapshots::writePopUpSnapshots,
     };
 
