@@ -1,0 +1,404 @@
+// What a user waits for after each edit: builds a project from a demo audio universe as the app
+// does (the default layout over a video of 1, 3 and 10 minutes, and a 10-minute video cut into
+// 49 sections), drives the AudioKernel through the app's own sequences, and prints for each
+// length the median times of the first render after an import, open, undo and redo, a
+// reshuffle, a brand-melody switch and a type change, the peak memory, and the ratio of the
+// first render to one ffmpeg filter graph mixing the same events. Every length runs in a process
+// of its own, so that its peak memory is its own.
+//
+//   orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE]
+//
+// CASE is one of 1min, 3min, 10min, 10min-49. Run it from a Release build.
+
+#include "engine/AudioKernel.h"
+#include "engine/AudioKernelDelegate.h"
+#include "model/AlertBase.h"
+#include "model/AssetLibrary.h"
+#include "model/NameTables.h"
+#include "model/PackagesReader.h"
+#include "model/SamplesReader.h"
+#include "model/SectionSettingsManager.h"
+#include "model/SectionTemplate.h"
+#include "tools/common/ProcessRunner.h"
+#include "tools/render-bench/FfmpegMix.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace orlavo
+{
+namespace
+{
+
+constexpr double rate = 44100.0;
+
+struct BenchCase
+{
+    const char* name;
+    double seconds;
+    int sections; // 0: the default layout
+};
+
+const BenchCase benchCases[] = {
+    { "1min", 60.0, 0 },
+    { "3min", 180.0, 0 },
+    { "10min", 600.0, 0 },
+    { "10min-49", 600.0, 49 },
+};
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
+}
+
+double timeMs (const std::function<void()>& action)
+{
+    const auto start = Clock::now();
+    action();
+    return millisecondsSince (start);
+}
+
+int64_t nearest (double x)
+{
+    return (int64_t) std::round (x); // halves away from zero
+}
+
+// The demo catalogue read into an asset library, with every file of the first package resolved
+// as the asset store resolves it (path, frames and rate from the framework's reader).
+bool loadUniverse (AssetLibrary& library, const juce::File& root, AlertBase& reporter)
+{
+    const auto text = root.getChildFile ("catalogue.json").loadFileAsString().toStdString();
+
+    if (text.empty())
+        return false;
+
+    const auto catalogue = nlohmann::json::parse (text, nullptr, false);
+
+    if (catalogue.is_discarded() || ! catalogue.contains ("packages") || ! catalogue.contains ("samples"))
+        return false;
+
+    library.setCatalogue (parsePackages (catalogue["packages"].dump(), &reporter), parseSamples (catalogue["samples"].dump(), &reporter));
+    auto* packages = library.getPackages();
+
+    if (packages == nullptr || packages->empty())
+        return false;
+
+    library.setCurrentPackage (&packages->front());
+    auto& package = packages->front();
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto files = root.getChildFile ("files");
+
+    auto resolve = [&] (Sample& sample) {
+        auto file = sample.package > 0 ? files.getChildFile (juce::String (sample.package)) : files;
+        file = file.getChildFile (juce::String::fromUTF8 (sample.name.c_str()));
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+        if (reader == nullptr)
+            return false;
+
+        sample.localPath = file.getFullPathName().toStdString();
+        sample.length = (uint64_t) std::max<juce::int64> (reader->lengthInSamples, 0);
+        sample.fileRate = reader->sampleRate;
+        return true;
+    };
+
+    for (auto* sample : package.samples)
+        if (sample == nullptr || ! resolve (*sample))
+            return false;
+
+    return package.sonicLogo == nullptr || resolve (*package.sonicLogo);
+}
+
+// The page's side of a render: a render that asks for it records the project in the history.
+struct SnapshotTaker final : public AudioKernelDelegate
+{
+    explicit SnapshotTaker (SectionSettingsManager& managerToUse) : manager (managerToUse) {}
+
+    void songDidRender (bool pushSnapshot) override
+    {
+        if (pushSnapshot)
+            manager.snapshot();
+    }
+
+    SectionSettingsManager& manager;
+};
+
+// The default layout of a new project over a video of the given length: five sections at
+// shares 0, 0.2, 0.48, 0.84 and 1 of the video up to nine beats before its end, each on a whole
+// bar, the Climax with the brand melody. With a section count, the video is cut into that many
+// sections of equal length instead (whole bars), Start first, Sonic Logo last, Build Up,
+// Climax (with the brand melody) and Build Down between.
+void layOut (SectionSettingsManager& manager, double tempo, double duration, int sectionCount)
+{
+    auto& sections = manager.getProject().sections;
+    const auto secondsPerBeat = 60.0 / tempo;
+
+    auto place = [&] (TimeMarker& marker, double fraction) {
+        const auto beats = nearest (duration * fraction / secondsPerBeat);
+        marker.scoreTime = { (int32_t) nearest ((double) beats / 4.0), 0, 0.0 };
+    };
+
+    if (sectionCount <= 0)
+    {
+        const auto g = 1.0 - (secondsPerBeat * 9.0) / duration;
+        const double fractions[] = { 0.0, 0.2 * g, 0.48 * g, 0.84 * g, g };
+
+        for (size_t i = 0; i < sections.size() && i < 5; ++i)
+            place (*sections[i], fractions[i]);
+
+        sections[2]->usesTheme = true;
+        return;
+    }
+
+    sections.clear();
+    const ScorePartType middle[] = { buildUpType, climaxType, buildDownType };
+
+    for (int i = 0; i < sectionCount; ++i)
+    {
+        const auto type = i == 0 ? startType : (i == sectionCount - 1 ? sonicLogoType : middle[(i - 1) % 3]);
+        auto marker = makeTimeMarker (type, "");
+        place (*marker, (double) i / sectionCount);
+        marker->usesTheme = type == climaxType;
+        sections.push_back (std::move (marker));
+    }
+
+    sortTimeMarkers (sections);
+}
+
+double peakMiB()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_maxrss / 1024.0; // KiB on Linux
+}
+
+int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, int ffmpegRuns)
+{
+    AlertBase reporter;
+    AssetLibrary library;
+
+    if (! loadUniverse (library, universes, reporter))
+    {
+        std::fprintf (stderr, "edit-bench: cannot read the demo universes in %s\n", universes.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    const auto& package = *library.getCurrentPackage();
+    const auto tempo = (double) package.tempo;
+    const auto duration = benchCase.seconds;
+
+    SectionSettingsManager manager (&library);
+    manager.setTempo (tempo);
+    manager.setDuration (duration);
+    layOut (manager, tempo, duration, benchCase.sections);
+
+    AudioKernel kernel;
+    kernel.setFormat (2, rate);
+    SnapshotTaker snapshots (manager);
+    kernel.setDelegate (&snapshots);
+
+    const auto sectionCount = manager.getSectionCount();
+    // The section edited: the Climax of the default layout, or one section of 49 (2 % of the piece).
+    const auto edited = benchCase.sections > 0 ? sectionCount / 2 : 2;
+
+    auto markers = [&] { return manager.getTimeMarkerValues(); };
+    auto importVideo = [&] {
+        *manager.getScore() = {};
+        kernel.createMainSong (library, duration, markers(), manager.getScore(), true);
+    };
+
+    // First render after an import: a new arrangement and its whole render.
+    std::vector<double> first;
+
+    for (int run = 0; run < runs; ++run)
+        first.push_back (timeMs (importVideo));
+
+    const auto events = manager.getScore()->events;
+
+    // One reshuffle, so that undo and redo have two different arrangements to go between.
+    manager.clearHistory();
+    manager.snapshot();
+    kernel.reshuffleSection (library, markers(), edited);
+
+    std::vector<double> undoRedo;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        const auto restore = [&] (bool undo) {
+            if (undo ? manager.undo() : manager.redo())
+                kernel.createMainSong (library, duration, markers(), manager.getScore(), false);
+        };
+
+        undoRedo.push_back (timeMs ([&] { restore (true); }));
+        undoRedo.push_back (timeMs ([&] { restore (false); }));
+    }
+
+    // Open: the saved project read back and rendered unchanged, after another piece played.
+    const auto saved = manager.toJson();
+    std::vector<double> open;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        Score other;
+        kernel.createMainSong (library, 4.0, { *manager.getSection (0) }, &other, false);
+        open.push_back (timeMs ([&] {
+            if (manager.loadFromJson (saved).wasOk())
+                kernel.createMainSong (library, duration, markers(), manager.getScore(), false);
+        }));
+    }
+
+    std::vector<double> reshuffle, melody, type;
+
+    for (int run = 0; run < runs; ++run)
+        reshuffle.push_back (timeMs ([&] { kernel.reshuffleSection (library, markers(), edited); }));
+
+    for (int run = 0; run < runs; ++run)
+        melody.push_back (timeMs ([&] {
+            auto* marker = manager.getSection (edited);
+            marker->usesTheme = ! marker->usesTheme;
+            kernel.rebuildAll (library, markers(), true);
+        }));
+
+    for (int run = 0; run < runs; ++run)
+        type.push_back (timeMs ([&] {
+            auto* marker = manager.getSection (edited);
+            marker->type = marker->type == climaxType ? buildUpType : climaxType;
+            kernel.rebuildAll (library, markers(), false);
+            kernel.reshuffleSection (library, markers(), edited);
+        }));
+
+    const auto peak = peakMiB();
+
+    // ffmpeg mixing the events of the first render.
+    std::vector<double> ffmpeg;
+    const auto output = juce::File::createTempFile (".raw");
+
+    for (int run = 0; run < ffmpegRuns; ++run)
+    {
+        bool ok = false;
+        const auto command = ffmpegMixCommand (events, tempo, rate, (int64_t) std::ceil (rate * duration),
+                                               output.getFullPathName().toStdString());
+        ffmpeg.push_back (timeMs ([&] {
+            ok = runProcess (command, { ChildOutput::discard, ChildOutput::inherit, {} }).succeeded();
+        }));
+
+        if (! ok)
+        {
+            std::fprintf (stderr, "edit-bench: ffmpeg failed\n");
+            output.deleteFile();
+            return 1;
+        }
+    }
+
+    output.deleteFile();
+
+    std::printf ("\n%s: %.0f s video, %d sections, %zu events, tempo %.0f, stereo at %.0f Hz; medians of %d runs "
+                 "(%d for ffmpeg)\n",
+                 benchCase.name, duration, sectionCount, events.size(), tempo, rate, runs, ffmpegRuns);
+    std::printf ("  first render after an import  %8.1f ms\n", median (first));
+    std::printf ("  open                          %8.1f ms\n", median (open));
+    std::printf ("  undo / redo                   %8.1f ms\n", median (undoRedo));
+    std::printf ("  reshuffle (section %d)         %8.1f ms\n", edited, median (reshuffle));
+    std::printf ("  brand-melody switch           %8.1f ms\n", median (melody));
+    std::printf ("  type change                   %8.1f ms\n", median (type));
+    std::printf ("  peak memory (RSS)             %8.1f MiB\n", peak);
+    std::printf ("  ffmpeg, same events           %8.1f ms   first render / ffmpeg %.3f\n", median (ffmpeg),
+                 median (first) / median (ffmpeg));
+    std::fflush (stdout);
+    return 0;
+}
+
+} // namespace
+} // namespace orlavo
+
+int main (int argc, char** argv)
+{
+    using namespace orlavo;
+
+    int runs = 7;
+    int ffmpegRuns = 3;
+    juce::File universes (ORLAVO_DEMO_UNIVERSES_DIR);
+    std::string only;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::max (1, std::atoi (argv[++i]));
+        else if (arg == "--ffmpeg-runs" && i + 1 < argc)
+            ffmpegRuns = std::max (1, std::atoi (argv[++i]));
+        else if (arg == "--universes" && i + 1 < argc)
+            universes = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else if (arg == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else
+        {
+            std::fprintf (stderr, "usage: orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE]\n");
+            return 2;
+        }
+    }
+
+    if (! only.empty())
+    {
+        for (const auto& benchCase : benchCases)
+        {
+            if (only == benchCase.name)
+            {
+                // The engine asserts that it renders on the message thread: this one.
+                juce::MessageManager::getInstance();
+                const auto result = runCase (benchCase, universes, runs, ffmpegRuns);
+                juce::MessageManager::deleteInstance();
+                return result;
+            }
+        }
+
+        std::fprintf (stderr, "edit-bench: no case %s\n", only.c_str());
+        return 2;
+    }
+
+    if (! runProcess ({ "ffmpeg", "-version" }).succeeded())
+    {
+        std::fprintf (stderr, "edit-bench: ffmpeg is needed on the PATH\n");
+        return 1;
+    }
+
+    const auto self = juce::File ("/proc/self/exe").getLinkedTarget().getFullPathName().toStdString();
+    int status = 0;
+
+    for (const auto& benchCase : benchCases)
+    {
+        const auto result = runProcess ({ self, "--runs", std::to_string (runs), "--ffmpeg-runs", std::to_string (ffmpegRuns),
+                                          "--universes", universes.getFullPathName().toStdString(), "--only", benchCase.name },
+                                        { ChildOutput::inherit, ChildOutput::inherit, {} });
+
+        if (! result.succeeded())
+        {
+            std::fprintf (stderr, "edit-bench: %s: %s\n", benchCase.name, result.describe().c_str());
+            status = 1;
+        }
+    }
+
+    return status;
+}
