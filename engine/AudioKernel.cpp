@@ -136,9 +136,14 @@ void AudioKernel::createSong (SongSlot& slot, const Package& package, double dur
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const BusySection busy (*this, slot);
-    slot.song.reset();
-    slot.song = std::make_unique<Song> (this);
+    auto previous = std::move (slot.song);
+    slot.song = std::make_unique<Song> (this, sampleCache);
     slot.song->setFormat (numChannels, rate);
+
+    if (previous != nullptr)
+        slot.song->takeOver (*previous);
+
+    previous.reset();
     slot.song->prepare (package, duration, std::move (markers), score, pushSnapshot);
 }
 

@@ -33,6 +33,10 @@ namespace orlavo
 // audio thread clears its flag only if nobody touched the flags or seeked since the block began,
 // so a seek and a restart just as the song ends are never lost. The play position is atomic in
 // the song (see Song::getNextBlock).
+//
+// Memory. The songs share one cache of decoded samples, and a new song takes over the track of
+// the song it replaces (Song::takeOver) before that one is deleted: opening, undoing or redoing
+// over a piece of the same length renders only what changed, and never holds two tracks.
 class AudioKernel final : public SongDelegate
 {
 public:
@@ -96,6 +100,9 @@ public:
     // Called by the songs on the message thread; passes the news on to the delegate.
     void songDidRender (bool pushSnapshot) override;
 
+    // Message thread. The decoded samples the songs share.
+    DecodedSampleCache& getSampleCache() noexcept { return *sampleCache; }
+
     // Message thread: the songs themselves (for the waveform and the debug view), or nullptr.
     Song* getMainSong() const noexcept { return mainSlot.song.get(); }
     Song* getPreviewSong() const noexcept { return previewSlot.song.get(); }
@@ -133,6 +140,7 @@ private:
     int64_t numChannels = 2;
     double rate = 44100.0;
     std::atomic<uint32_t> transport { 0 };
+    std::shared_ptr<DecodedSampleCache> sampleCache = std::make_shared<DecodedSampleCache>();
     SongSlot mainSlot;
     SongSlot previewSlot;
 

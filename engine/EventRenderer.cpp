@@ -22,6 +22,8 @@ namespace
     constexpr int64_t largestPosition = std::numeric_limits<int32_t>::max();
     constexpr int64_t readChunk = 1 << 16;
     constexpr int64_t mixChunk = 4096;
+    // Frames of the track mixed at a time: two channels of it stay in a core's second-level cache.
+    constexpr int64_t mixBlock = 1 << 15;
 
     // ln (10) / 20: one decibel of amplitude in nepers, as the gain conversion writes it.
     constexpr double nepersPerDecibel = 0.11512925464970002;
@@ -79,6 +81,7 @@ float sampleGainFactor (const Sample& sample) noexcept
 struct EventRenderer::Plan
 {
     const Sample* sample = nullptr;
+    EventFootprint footprint; // the file's key and the positions below
     double rate = 0.0;
     int channels = 0;         // the track's, at most maxSongChannels
     int64_t frames = 0;       // the sample's length in frames
@@ -94,11 +97,15 @@ struct EventRenderer::Plan
     bool isLoop = false;
 };
 
-struct EventRenderer::Decoded
+struct EventRenderer::Memory
 {
-    Plan plan; // the event's plan, sized to the file's sound
-    int channels = 0;
-    std::vector<float> resampled[maxSongChannels];
+    bool valid = false;  // the track holds the render of `events` below
+    bool silent = true;  // otherwise: the track is all zeros
+    uint64_t length = 0;
+    double rate = 0.0;
+    int64_t channels = 0;
+    double tempo = 0.0;
+    std::vector<EventFootprint> events;
 };
 
 class EventRenderer::Decoder
@@ -106,26 +113,70 @@ class EventRenderer::Decoder
 public:
     Decoder() { formatManager.registerBasicFormats(); }
 
-    // Reads the frames of the file that the plan's positions touch and resamples them to the
-    // track's rate with its gain. False, leaving nothing to mix, when the file cannot be opened
-    // or the memory cannot be had.
-    bool decode (const Plan& plan, Decoded& out)
+    // Reads the frames of the file that `needed` resampled samples touch and resamples them to
+    // the rate with the sample's gain. nullptr when the file cannot be opened; throws
+    // std::bad_alloc or std::length_error when the memory cannot be had.
+    std::shared_ptr<DecodedSample> decode (const Sample& sample, double rate, int channels, int64_t needed)
     {
-        out.channels = 0;
+        auto file = openSampleFile (formatManager, juce::File (sample.localPath));
+        auto& reader = file.reader;
 
-        try
+        if (reader == nullptr || reader->numChannels == 0)
+            return nullptr;
+
+        auto out = std::make_shared<DecodedSample>();
+
+        // Past the end of an MP3's sound lies the encoder's padding: the sound is all there is
+        // to read, even when the sample's length counted the padding in.
+        out->frames = (int64_t) std::min<uint64_t> (sample.length, (uint64_t) 1 << 62);
+
+        if (file.withoutEncoderGap && (int64_t) reader->lengthInSamples < out->frames)
+            out->frames = std::max<int64_t> ((int64_t) reader->lengthInSamples, 0);
+
+        out->resampledLength = clampPosition (std::floor ((double) out->frames * (rate / sample.fileRate)));
+        out->length = std::min (needed, out->resampledLength);
+        out->channels = std::min (channels, (int) reader->numChannels);
+
+        if (out->length <= 0)
         {
-            return decodeOrThrow (plan, out);
-        }
-        catch (const std::bad_alloc&)
-        {
-        }
-        catch (const std::length_error&)
-        {
+            out->length = 0;
+            return out;
         }
 
-        out.channels = 0;
-        return false;
+        // Read positions in the file: a ramp from 0 in steps of fileRate / rate (single
+        // precision), and only as many frames of the file as those positions touch: up to an
+        // index n − 1 of at least floor (last position) + 1 that also stays above the last
+        // position once rounded to a float, since interpolateLinear compares positions with n − 1
+        // in single precision (past 2^24 frames, floor + 1 alone can round down onto the
+        // position). Every position then reads what it would read from the whole file.
+        const float step = (float) sample.fileRate / (float) rate;
+        positions.resize ((size_t) out->length);
+        vectorRamp (positions.data(), (int32_t) out->length, 0.0f, step);
+
+        const auto last = positions[(size_t) out->length - 1];
+        const auto lastPosition = last > 0.0f ? last : 0.0f; // also NaN
+        const auto lastIndex = std::max (std::floor ((double) lastPosition) + 1.0,
+                                         (double) std::nextafter (lastPosition, std::numeric_limits<float>::infinity()));
+        const auto tableLength = (int64_t) std::clamp (lastIndex + 1.0, 1.0, (double) out->frames);
+
+        readTable (*reader, out->channels, tableLength);
+        reader.reset();
+
+        const auto gain = sampleGainFactor (sample);
+
+        for (int c = 0; c < out->channels; ++c)
+        {
+            auto& resampled = out->samples[c];
+            resampled.resize ((size_t) out->length);
+            const auto copied = step == 1.0f ? copyableLength (table[c].data(), tableLength, out->length) : 0;
+
+            std::memcpy (resampled.data(), table[c].data(), (size_t) copied * sizeof (float));
+            interpolateLinear (positions.data() + copied, table[c].data(), tableLength, resampled.data() + copied,
+                               out->length - copied);
+            vectorMultiplyByConstant (resampled.data(), gain, resampled.data(), (int32_t) out->length);
+        }
+
+        return out;
     }
 
     void releaseBuffers()
@@ -142,56 +193,18 @@ public:
     juce::AudioFormatManager formatManager;
 
 private:
-    bool decodeOrThrow (const Plan& eventPlan, Decoded& out)
+    // At equal rates the read positions are the whole numbers 0, 1, 2, ..., exact in single
+    // precision below 2^24, and interpolation at a whole position k gives table[k] (plus a
+    // zero, which can only turn a −0 into +0 and so changes no sum the track holds). The copy
+    // stops at 2^24 and does not start when the table holds an infinity or a NaN, where the zero
+    // weight of the neighbour would not be zero.
+    static int64_t copyableLength (const float* values, int64_t tableLength, int64_t wanted) noexcept
     {
-        const auto& sample = *eventPlan.sample;
-        auto file = openSampleFile (formatManager, juce::File (sample.localPath));
-        auto& reader = file.reader;
+        for (int64_t i = 0; i < tableLength; ++i)
+            if (! std::isfinite (values[i]))
+                return 0;
 
-        if (reader == nullptr || reader->numChannels == 0)
-            return false;
-
-        // Past the end of an MP3's sound lies the encoder's padding: the sound is all there is
-        // to read, even when the sample's length counted the padding in.
-        out.plan = eventPlan;
-        auto& plan = out.plan;
-
-        if (file.withoutEncoderGap && (int64_t) reader->lengthInSamples < plan.frames
-            && ! sizePlan (plan, std::max<int64_t> ((int64_t) reader->lengthInSamples, 0)))
-            return false;
-
-        const auto fileChannels = std::min (plan.channels, (int) reader->numChannels);
-
-        // Read positions in the file: a ramp from 0 in steps of fileRate / rate (single
-        // precision), and only as many frames of the file as those positions touch: up to an
-        // index n − 1 of at least floor (last position) + 1 that also stays above the last
-        // position once rounded to a float, since interpolateLinear compares positions with n − 1
-        // in single precision (past 2^24 frames, floor + 1 alone can round down onto the
-        // position). Every position then reads what it would read from the whole file.
-        const float step = (float) sample.fileRate / (float) plan.rate;
-        positions.resize ((size_t) plan.needed);
-        vectorRamp (positions.data(), (int32_t) plan.needed, 0.0f, step);
-
-        const auto last = positions[(size_t) plan.needed - 1];
-        const auto lastPosition = last > 0.0f ? last : 0.0f; // also NaN
-        const auto lastIndex = std::max (std::floor ((double) lastPosition) + 1.0,
-                                         (double) std::nextafter (lastPosition, std::numeric_limits<float>::infinity()));
-        const auto tableLength = (int64_t) std::clamp (lastIndex + 1.0, 1.0, (double) plan.frames);
-
-        readTable (*reader, fileChannels, tableLength);
-        reader.reset();
-
-        const auto gain = sampleGainFactor (sample);
-
-        for (int c = 0; c < fileChannels; ++c)
-        {
-            out.resampled[c].resize ((size_t) plan.needed);
-            interpolateLinear (positions.data(), table[c].data(), tableLength, out.resampled[c].data(), plan.needed);
-            vectorMultiplyByConstant (out.resampled[c].data(), gain, out.resampled[c].data(), (int32_t) plan.needed);
-        }
-
-        out.channels = fileChannels;
-        return true;
+        return std::min<int64_t> (wanted, (int64_t) 1 << 24);
     }
 
     // Reads the first frameCount frames of the file into table[0 .. channels), scaling integer
@@ -237,9 +250,10 @@ private:
 };
 
 //==============================================================================
-EventRenderer::EventRenderer()
-    : decoder (std::make_unique<Decoder>())
-    , current (std::make_unique<Decoded>())
+EventRenderer::EventRenderer (std::shared_ptr<DecodedSampleCache> cacheToUse)
+    : cache (cacheToUse != nullptr ? std::move (cacheToUse) : std::make_shared<DecodedSampleCache>()),
+      decoder (std::make_unique<Decoder>()),
+      memory (std::make_unique<Memory>())
 {
 }
 
@@ -253,12 +267,21 @@ juce::AudioFormatManager& EventRenderer::getFormatManager() noexcept
 void EventRenderer::releaseBuffers()
 {
     decoder->releaseBuffers();
-
-    for (auto& buffer : current->resampled)
-        std::vector<float>().swap (buffer);
-
     std::vector<float>().swap (fade);
     std::vector<float>().swap (faded);
+}
+
+void EventRenderer::forgetTrack (bool silent) noexcept
+{
+    memory->valid = false;
+    memory->silent = silent;
+    memory->events.clear();
+}
+
+void EventRenderer::takeOver (EventRenderer& other) noexcept
+{
+    std::swap (memory, other.memory);
+    other.forgetTrack (false);
 }
 
 bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan)
@@ -295,7 +318,32 @@ bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, doubl
 
     plan.loopOutPos = samplePosition (sample.loopOut, tempo, plan.rate);
     plan.isLoop = sample.type == loopSample;
-    return sizePlan (plan, plan.frames);
+
+    if (! sizePlan (plan, plan.frames))
+        return false;
+
+    // What decides the event's samples: the file as it is on disk now, and the positions.
+    const juce::File file (sample.localPath);
+    auto& key = plan.footprint.sample;
+    key.path = sample.localPath;
+    key.fileSize = file.getSize();
+    key.modified = file.getLastModificationTime().toMilliseconds();
+    key.sampleLength = sample.length;
+    key.fileRate = sample.fileRate;
+    const auto gain = sampleGainFactor (sample);
+    std::memcpy (&key.gainBits, &gain, sizeof (gain));
+    key.rate = plan.rate;
+    key.channels = plan.channels;
+
+    auto& footprint = plan.footprint;
+    footprint.isLoop = plan.isLoop;
+    footprint.startPos = plan.startPos;
+    footprint.lengthPos = plan.lengthPos;
+    footprint.loopInPos = plan.loopInPos;
+    footprint.loopOutPos = plan.loopOutPos;
+    footprint.fadePos = plan.fadePos;
+    footprint.count = plan.count;
+    return true;
 }
 
 bool EventRenderer::sizePlan (Plan& plan, int64_t frames)
@@ -322,13 +370,36 @@ void EventRenderer::makeFade (int64_t fadeLength, int64_t count)
     vectorMultiply (fade.data(), fade.data(), fade.data(), (int32_t) count);
 }
 
-void EventRenderer::mix (Track& track, const Plan& plan, const Decoded& decoded)
+void EventRenderer::mixWindow (Track& track, const Plan& eventPlan, const DecodedSample& decoded, int64_t from, int64_t to)
 {
+    // The decoded file may be shorter than the sample's length says (an MP3's padding).
+    Plan resized;
+    const auto* chosen = &eventPlan;
+
+    if (decoded.frames != eventPlan.frames)
+    {
+        resized = eventPlan;
+
+        if (! sizePlan (resized, decoded.frames))
+            return;
+
+        chosen = &resized;
+    }
+
+    const auto& plan = *chosen;
+
+    // [lo, hi): the event's own positions that fall in the window.
+    const auto lo = std::max<int64_t> (from - plan.startPos, 0);
+    const auto hi = std::min<int64_t> (to - plan.startPos, plan.count);
+
+    if (hi <= lo || decoded.channels <= 0)
+        return;
+
     // The fade covers the event's last fadePos samples (all of it when it is shorter), counted
     // from the end of the whole event even when the track cuts the event short.
     const bool fades = plan.fadePos > 0 && plan.lengthPos > 0;
     const auto fadeStart = fades ? std::max<int64_t> (plan.lengthPos - plan.fadePos, 0) : plan.count;
-    const auto fadeCount = fades ? std::clamp<int64_t> (plan.count - fadeStart, 0, std::min (plan.fadePos, plan.lengthPos)) : 0;
+    const auto fadeCount = fades ? std::clamp<int64_t> (hi - fadeStart, 0, std::min (plan.fadePos, plan.lengthPos)) : 0;
 
     if (fadeCount > 0)
     {
@@ -336,23 +407,30 @@ void EventRenderer::mix (Track& track, const Plan& plan, const Decoded& decoded)
         faded.resize ((size_t) std::min (mixChunk, fadeCount));
     }
 
-    // Adds event samples [from, from + n), which are resampled samples [r, r + n), into the
-    // track; the ones inside the fade are multiplied by it first.
-    auto add = [&] (int64_t from, int64_t r, int64_t n) {
-        const auto plainEnd = std::clamp (fadeStart, from, from + n);
+    // Adds event samples [start, start + n), which are resampled samples [r, r + n), into the
+    // track, as far as they fall in [lo, hi); the ones inside the fade are multiplied by it first.
+    auto add = [&] (int64_t start, int64_t r, int64_t n) {
+        const auto first = std::max (start, lo);
+        const auto last = std::min (start + n, hi);
+
+        if (last <= first)
+            return;
+
+        r += first - start;
+        const auto plainEnd = std::clamp (fadeStart, first, last);
 
         for (int c = 0; c < decoded.channels; ++c)
         {
             auto* dst = track.getChannel (c) + plan.startPos;
-            const auto* src = decoded.resampled[c].data();
+            const auto* src = decoded.samples[c].data();
 
-            if (plainEnd > from)
-                vectorAdd (dst + from, src + r, dst + from, (int32_t) (plainEnd - from));
+            if (plainEnd > first)
+                vectorAdd (dst + first, src + r, dst + first, (int32_t) (plainEnd - first));
 
-            for (auto i = plainEnd; i < from + n; i += mixChunk)
+            for (auto i = plainEnd; i < last; i += mixChunk)
             {
-                const auto len = (int32_t) std::min (mixChunk, from + n - i);
-                vectorMultiply (src + r + (i - from), fade.data() + (i - fadeStart), faded.data(), len);
+                const auto len = (int32_t) std::min (mixChunk, last - i);
+                vectorMultiply (src + r + (i - first), fade.data() + (i - fadeStart), faded.data(), len);
                 vectorAdd (dst + i, faded.data(), dst + i, len);
             }
         }
@@ -360,76 +438,119 @@ void EventRenderer::mix (Track& track, const Plan& plan, const Decoded& decoded)
 
     int64_t written = 0;
 
-    for (int pass = 0;; ++pass)
+    for (int64_t pass = 0;; ++pass)
     {
         const auto r = pass == 0 ? 0 : plan.loopInPos;
         const auto n = std::min (std::max<int64_t> (plan.loopEnd - r, 0), std::max<int64_t> (plan.lengthPos - written, 0));
         const auto fromFile = std::min (n, std::max<int64_t> (plan.resampledLength - r, 0));
         const auto reaching = std::min (fromFile, plan.count - written);
 
-        if (reaching > 0)
+        if (reaching > 0 && written + reaching > lo)
             add (written, r, reaching);
 
         written += n;
 
-        // Past the part that reaches the track, further passes change nothing.
-        if (! plan.isLoop || n == 0 || written >= plan.lengthPos || written >= plan.count)
+        // Past the part of the window, further passes change nothing.
+        if (! plan.isLoop || n == 0 || written >= plan.lengthPos || written >= hi)
             break;
+
+        // Every later pass is as long as the loop until the event's end cuts one short: the
+        // passes that end before the window are skipped in one step.
+        const auto period = plan.loopEnd - plan.loopInPos;
+
+        if (period > 0 && lo - written >= period)
+        {
+            const auto skipped = std::min ((lo - written) / period, (plan.lengthPos - written) / period);
+            written += skipped * period;
+        }
     }
 }
 
-void EventRenderer::renderEvent (Track& track, const ScoreEvent& event, double tempo)
+bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, const std::vector<TrackSpan>& spans)
 {
-    Plan plan;
-
-    if (makePlan (track, event, tempo, plan) && decoder->decode (plan, *current))
-        mix (track, current->plan, *current);
-}
-
-void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEvent*>& events, double tempo)
-{
-    std::vector<Plan> plans;
-    plans.reserve (events.size());
-
-    for (const auto* event : events)
+    // The plans that touch a span, and one decoding job per sample file among them, in the
+    // order of first use, each for the most any of its events needs.
+    struct Job
     {
-        Plan plan;
-
-        if (event != nullptr && makePlan (track, *event, tempo, plan))
-            plans.push_back (plan);
-    }
-
-    const auto workers = std::min (workerCount(), (int) plans.size() - 1);
-
-    if (workers <= 0)
-    {
-        for (const auto& plan : plans)
-            if (decoder->decode (plan, *current))
-                mix (track, current->plan, *current);
-
-        return;
-    }
-
-    // Workers decode events in list order, at most `window` ahead of the mixing; the calling
-    // thread mixes each as soon as it is ready, and decodes an event itself when no worker has
-    // taken it (so it never waits for a worker that could not start). A worker that has taken
-    // an event always marks it ready, failed or not.
-    struct Slot
-    {
-        std::unique_ptr<Decoded> decoded;
+        const Sample* sample = nullptr;
+        const DecodedSampleCache::Key* key = nullptr;
+        int64_t needed = 0;
+        std::shared_ptr<const DecodedSample> decoded;
         bool ready = false;
-        bool ok = false;
+        bool failed = false; // for want of memory
     };
 
-    const auto total = plans.size();
-    const auto window = (size_t) workers * 2;
-    std::vector<Slot> slots (total);
+    auto touches = [&] (const Plan& plan) {
+        const auto first = plan.startPos, last = plan.startPos + plan.count;
+        return std::any_of (spans.begin(), spans.end(), [&] (const TrackSpan& s) { return s.first < last && first < s.second; });
+    };
+
+    std::vector<Job> jobs;
+    std::vector<std::pair<const Plan*, size_t>> work; // plan and its job
+
+    for (const auto& plan : plans)
+    {
+        if (! touches (plan))
+            continue;
+
+        const auto same = std::find_if (jobs.begin(), jobs.end(), [&] (const Job& j) { return *j.key == plan.footprint.sample; });
+        const auto index = (size_t) (same - jobs.begin());
+
+        if (same == jobs.end())
+            jobs.push_back ({ plan.sample, &plan.footprint.sample, plan.needed, nullptr, false, false });
+        else
+            same->needed = std::max (same->needed, plan.needed);
+
+        work.emplace_back (&plan, index);
+    }
+
+    // What the cache holds needs no decoding; the rest is decoded in the order the mixing
+    // below first needs it (by the earliest track position its events touch).
+    std::vector<int64_t> firstTouch (jobs.size(), std::numeric_limits<int64_t>::max());
+
+    for (const auto& [plan, index] : work)
+        for (const auto& span : spans)
+            if (span.first < plan->startPos + plan->count && plan->startPos < span.second)
+                firstTouch[index] = std::min (firstTouch[index], std::max (span.first, plan->startPos));
+
+    std::vector<size_t> toDecode;
+
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        jobs[i].decoded = cache->find (*jobs[i].key, jobs[i].needed);
+        jobs[i].ready = jobs[i].decoded != nullptr;
+
+        if (! jobs[i].ready)
+            toDecode.push_back (i);
+    }
+
+    std::stable_sort (toDecode.begin(), toDecode.end(), [&] (size_t a, size_t b) { return firstTouch[a] < firstTouch[b]; });
+
+    auto decodeJob = [this] (Decoder& with, Job& job) {
+        try
+        {
+            job.decoded = with.decode (*job.sample, job.key->rate, job.key->channels, job.needed);
+
+            if (job.decoded != nullptr)
+                cache->insert (*job.key, job.decoded);
+        }
+        catch (...)
+        {
+            job.decoded = nullptr;
+            job.failed = true;
+        }
+    };
+
+    // Workers decode the missing files in order of first use while this thread mixes; this
+    // thread decodes a file itself when no worker has taken it yet, so it never waits for a
+    // worker that could not start.
     std::mutex lock;
     std::condition_variable changed;
     size_t nextToDecode = 0;
-    size_t mixed = 0;
+    bool stopping = false;
+    std::vector<std::thread> threads;
 
-    auto work = [&] {
+    auto workerLoop = [&] {
         std::unique_ptr<Decoder> own;
 
         try
@@ -445,45 +566,39 @@ void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEve
         {
             size_t index = 0;
             {
-                std::unique_lock<std::mutex> guard (lock);
-                changed.wait (guard, [&] { return nextToDecode >= total || nextToDecode < mixed + window; });
+                const std::lock_guard<std::mutex> guard (lock);
 
-                if (nextToDecode >= total)
+                if (stopping || nextToDecode >= toDecode.size())
                     return;
 
-                index = nextToDecode++;
+                index = toDecode[nextToDecode++];
             }
 
-            std::unique_ptr<Decoded> decoded;
-            bool ok = false;
-
-            try
-            {
-                decoded = std::make_unique<Decoded>();
-                ok = own->decode (plans[index], *decoded);
-            }
-            catch (...)
-            {
-                ok = false;
-            }
-
+            decodeJob (*own, jobs[index]);
             {
                 const std::lock_guard<std::mutex> guard (lock);
-                slots[index].decoded = std::move (decoded);
-                slots[index].ok = ok;
-                slots[index].ready = true;
+                jobs[index].ready = true;
             }
-
             changed.notify_all();
         }
     };
 
-    std::vector<std::thread> threads;
+    const auto workers = std::min (workerCount(), (int) toDecode.size() - 1);
+
+    try
+    {
+        for (int i = 0; i < workers; ++i)
+            threads.emplace_back (workerLoop);
+    }
+    catch (...)
+    {
+        // Fewer workers: this thread decodes what they do not take.
+    }
 
     auto stopWorkers = [&] {
         {
             const std::lock_guard<std::mutex> guard (lock);
-            nextToDecode = total;
+            stopping = true;
         }
 
         changed.notify_all();
@@ -492,61 +607,63 @@ void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEve
             thread.join();
     };
 
-    // Whatever stops a worker from starting (no thread, no memory) leaves fewer workers, never
-    // an exception past the ones already running: the calling thread decodes what they do not
-    // take.
-    try
-    {
-        threads.reserve ((size_t) workers);
-
-        for (int i = 0; i < workers; ++i)
-            threads.emplace_back (work);
-    }
-    catch (...)
-    {
-    }
-
-    try
-    {
-        for (size_t index = 0; index < total; ++index)
+    // Waits until the job is decoded, decoding it here when no worker has taken it.
+    auto ready = [&] (size_t index) -> Job& {
+        auto& job = jobs[index];
+        bool mine = false;
         {
-            std::unique_ptr<Decoded> decoded;
-            bool mine = false;
-            bool ok = false;
-            {
-                std::unique_lock<std::mutex> guard (lock);
+            std::unique_lock<std::mutex> guard (lock);
 
-                if (nextToDecode <= index)
+            if (! job.ready)
+            {
+                const auto queued = std::find (toDecode.begin() + (std::ptrdiff_t) nextToDecode, toDecode.end(), index);
+
+                if (queued != toDecode.end())
                 {
-                    nextToDecode = index + 1;
+                    std::iter_swap (queued, toDecode.begin() + (std::ptrdiff_t) nextToDecode);
+                    ++nextToDecode;
                     mine = true;
                 }
                 else
                 {
-                    changed.wait (guard, [&] { return slots[index].ready; });
-                    decoded = std::move (slots[index].decoded);
-                    ok = slots[index].ok;
+                    changed.wait (guard, [&] { return job.ready; });
                 }
             }
-
-            if (mine)
-            {
-                if (decoder->decode (plans[index], *current))
-                    mix (track, current->plan, *current);
-            }
-            else if (ok)
-            {
-                mix (track, decoded->plan, *decoded);
-            }
-
-            decoded.reset();
-            {
-                const std::lock_guard<std::mutex> guard (lock);
-                mixed = index + 1;
-            }
-
-            changed.notify_all();
         }
+
+        if (mine)
+        {
+            decodeJob (*decoder, job);
+            const std::lock_guard<std::mutex> guard (lock);
+            job.ready = true;
+        }
+
+        return job;
+    };
+
+    // Block by block, every event of the block in list order: the block of the track stays in
+    // the processor's cache while all its events are added.
+    try
+    {
+        for (const auto& span : spans)
+        {
+            for (auto from = span.first; from < span.second; from += mixBlock)
+            {
+                const auto to = std::min (from + mixBlock, span.second);
+
+                for (const auto& [plan, index] : work)
+                {
+                    if (plan->startPos >= to || plan->startPos + plan->count <= from)
+                        continue;
+
+                    const auto& job = ready (index);
+
+                    if (job.decoded != nullptr)
+                        mixWindow (track, *plan, *job.decoded, from, to);
+                }
+            }
+        }
+
     }
     catch (...)
     {
@@ -555,9 +672,97 @@ void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEve
     }
 
     stopWorkers();
+
+    return std::none_of (jobs.begin(), jobs.end(), [] (const Job& job) { return job.failed; });
+}
+
+void EventRenderer::renderEvent (Track& track, const ScoreEvent& event, double tempo)
+{
+    renderEvents (track, { &event }, tempo);
+}
+
+void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEvent*>& events, double tempo)
+{
+    std::vector<Plan> plans;
+    plans.reserve (events.size());
+
+    for (const auto* event : events)
+    {
+        Plan plan;
+
+        if (event != nullptr && makePlan (track, *event, tempo, plan))
+            plans.push_back (std::move (plan));
+    }
+
+    const auto length = (int64_t) std::min<uint64_t> (track.getLength(), (uint64_t) largestPosition);
+    mixPlans (track, plans, { { 0, length } });
+
+    // Someone else's events are in the track now.
+    forgetTrack (false);
+}
+
+void EventRenderer::renderPiece (Track& track, const std::vector<const ScoreEvent*>& events, double tempo)
+{
+    const auto length = (int64_t) std::min<uint64_t> (track.getLength(), (uint64_t) largestPosition);
+    std::vector<Plan> plans;
+    plans.reserve (events.size());
+
+    for (const auto* event : events)
+    {
+        Plan plan;
+
+        if (event != nullptr && makePlan (track, *event, tempo, plan))
+            plans.push_back (std::move (plan));
+    }
+
+    std::vector<EventFootprint> footprints;
+    footprints.reserve (plans.size());
+
+    for (const auto& plan : plans)
+        footprints.push_back (plan.footprint);
+
+    const auto same = memory->valid && memory->length == track.getLength() && memory->rate == track.getRate()
+                      && memory->channels == track.getNumChannels() && memory->tempo == tempo;
+
+    std::vector<TrackSpan> spans;
+
+    if (same)
+        spans = changedSpans (memory->events, footprints, length);
+    else if (length > 0)
+        spans = { { 0, length } };
+
+    // Nothing the track holds is known from here on until the render is complete.
+    const auto silent = ! same && memory->silent;
+    forgetTrack (false);
+
+    if (! silent)
+        for (int64_t c = 0; c < track.getNumChannels(); ++c)
+            if (auto* channel = track.getChannel (c))
+                for (const auto& span : spans)
+                    std::memset (channel + span.first, 0, (size_t) (span.second - span.first) * sizeof (float));
+
+    const auto complete = mixPlans (track, plans, spans);
+
+    for (const auto& span : spans)
+        applyTailFade (track, tempo, span.first, span.second);
+
+    if (! complete)
+        return;
+
+    memory->valid = true;
+    memory->length = track.getLength();
+    memory->rate = track.getRate();
+    memory->channels = track.getNumChannels();
+    memory->tempo = tempo;
+    memory->events = std::move (footprints);
 }
 
 void EventRenderer::applyTailFade (Track& track, double tempo)
+{
+    applyTailFade (track, tempo, 0, (int64_t) std::min<uint64_t> (track.getLength(), (uint64_t) largestPosition));
+}
+
+void EventRenderer::applyTailFade (Track& track, double tempo, int64_t from, int64_t to)
 {
     if (! positiveAndFinite (tempo))
         return;
@@ -566,15 +771,18 @@ void EventRenderer::applyTailFade (Track& track, double tempo)
     const auto twoBeats = clampPosition (std::floor ((secondsPerBeat + secondsPerBeat) * track.getRate()));
     const auto length = (int64_t) std::min<uint64_t> (track.getLength(), (uint64_t) largestPosition);
     const auto n = std::min (twoBeats, length);
+    const auto start = length - n;
+    from = std::max (from, start);
+    to = std::min (to, length);
 
-    if (n <= 0)
+    if (n <= 0 || to <= from)
         return;
 
-    makeFade (n, n);
+    makeFade (n, to - start);
 
     for (int64_t c = 0; c < track.getNumChannels(); ++c)
         if (auto* channel = track.getChannel (c))
-            vectorMultiply (channel + (length - n), fade.data(), channel + (length - n), (int32_t) n);
+            vectorMultiply (channel + from, fade.data() + (from - start), channel + from, (int32_t) (to - from));
 }
 
 } // namespace orlavo

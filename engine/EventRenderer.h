@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ChangedSpans.h"
+#include "engine/DecodedSampleCache.h"
 #include "engine/Track.h"
 #include "model/Sample.h"
 #include "model/ScoreEvent.h"
@@ -29,18 +31,23 @@ float sampleGainFactor (const Sample& sample) noexcept;
 //
 // The event is never built as a buffer of its own: its samples go straight from the resampled
 // file into the track, each with the same single-precision operations in the same order as an
-// event buffer would give them, so an event needs memory only for the part of the file and of
-// the fade that reaches the track. Working buffers are kept between events and given back by
-// releaseBuffers.
+// event buffer would give them. Files are decoded once: the resampled, gain-applied samples are
+// kept in a DecodedSampleCache (shared between the songs of one AudioKernel), and a render
+// decodes only the samples the cache does not hold yet, on worker threads while it mixes.
+//
+// renderPiece remembers what it left in the track. The next renderPiece into the same track
+// clears and mixes again only the spans where the new events differ from the old (see
+// changedSpans), in list order, so the track comes out bit for bit as a render from silence.
 //
 // Thread contract: the thread that renders (the message thread). The track must not be read by
-// another thread meanwhile (the AudioKernel sees to that). renderEvents reads and resamples
-// files on worker threads of its own, which have ended when it returns.
+// another thread meanwhile (the AudioKernel sees to that). The worker threads a render starts
+// have ended when it returns.
 class EventRenderer final
 {
 public:
-    // Registers the basic formats (WAV, AIFF, FLAC, Ogg Vorbis, MP3).
-    EventRenderer();
+    // Registers the basic formats (WAV, AIFF, FLAC, Ogg Vorbis, MP3). Without a cache the
+    // renderer makes one of its own.
+    explicit EventRenderer (std::shared_ptr<DecodedSampleCache> cacheToUse = nullptr);
     ~EventRenderer();
 
     // Mixes one event into the track at the track's rate and the given tempo. An event whose
@@ -49,16 +56,29 @@ public:
     // leaves the rest of its event silent.
     void renderEvent (Track& track, const ScoreEvent& event, double tempo);
 
-    // Mixes the events in list order, with the same result as renderEvent on each. The files of
-    // the next few events are read and resampled on worker threads while the calling thread
-    // mixes, always in list order, so the sums come out exactly as they would one by one.
+    // Mixes the events in list order, with the same result as renderEvent on each.
     void renderEvents (Track& track, const std::vector<const ScoreEvent*>& events, double tempo);
+
+    // Makes the track hold the events mixed in list order onto silence, with the tail fade:
+    // exactly renderEvents on a silent track followed by applyTailFade. Where the track still
+    // holds this renderer's last renderPiece (same length, rate, channels and tempo), only the
+    // spans that differ are cleared and mixed again; otherwise the whole track is.
+    void renderPiece (Track& track, const std::vector<const ScoreEvent*>& events, double tempo);
 
     // Fades the last two beats of every channel out with a squared ramp (the whole track when
     // it is shorter).
     void applyTailFade (Track& track, double tempo);
 
-    // Gives back the working buffers; the next event allocates them again.
+    // Someone else changed the track (resized or cleared it): the next renderPiece renders it
+    // whole. silent tells that it is all zeros now, which spares clearing it.
+    void forgetTrack (bool silent) noexcept;
+
+    // Takes over what the other renderer's last renderPiece left in its track, together with
+    // that track (Track::takeOver), so that a new song over the same piece re-renders only what
+    // changed. The other renderer forgets it.
+    void takeOver (EventRenderer& other) noexcept;
+
+    // Gives back the working buffers; the decoded samples stay in the cache.
     void releaseBuffers();
 
     juce::AudioFormatManager& getFormatManager() noexcept;
@@ -68,8 +88,8 @@ private:
     struct Plan;
     // Reads and resamples files; one per thread.
     class Decoder;
-    // One event's file, resampled and multiplied by its gain.
-    struct Decoded;
+    // What the last renderPiece left in its track.
+    struct Memory;
 
     // False when the event adds nothing to the track (no data, nothing reaches the track).
     static bool makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan);
@@ -78,13 +98,22 @@ private:
     // needed. False when nothing of it reaches the track.
     static bool sizePlan (Plan& plan, int64_t frames);
 
-    void mix (Track& track, const Plan& plan, const Decoded& decoded);
+    // Mixes the events' plans over the spans of the track, in list order; false when a sample
+    // could not be decoded for want of memory (the track then lacks it).
+    bool mixPlans (Track& track, const std::vector<Plan>& plans, const std::vector<TrackSpan>& spans);
+
+    // Adds the part of the event that falls in [from, to) of the track.
+    void mixWindow (Track& track, const Plan& plan, const DecodedSample& decoded, int64_t from, int64_t to);
+
+    // Multiplies the part of the tail fade that falls in [from, to) of the track.
+    void applyTailFade (Track& track, double tempo, int64_t from, int64_t to);
 
     // A squared fade-out ramp of the first count values of a ramp of fadeLength values.
     void makeFade (int64_t fadeLength, int64_t count);
 
+    std::shared_ptr<DecodedSampleCache> cache;
     std::unique_ptr<Decoder> decoder;
-    std::unique_ptr<Decoded> current;
+    std::unique_ptr<Memory> memory;
     std::vector<float> fade;
     std::vector<float> faded;
 

@@ -17,10 +17,19 @@ namespace
     constexpr double largestLength = std::numeric_limits<int32_t>::max();
 } // namespace
 
-Song::Song (SongDelegate* delegateToUse)
-    : delegate (delegateToUse)
+Song::Song (SongDelegate* delegateToUse, std::shared_ptr<DecodedSampleCache> cache)
+    : delegate (delegateToUse),
+      renderer (std::move (cache))
 {
     tracks.push_back (std::make_unique<Track>());
+}
+
+void Song::takeOver (Song& previous)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    tracks.front()->takeOver (*previous.tracks.front());
+    renderer.takeOver (previous.renderer);
+    previous.length = 0;
 }
 
 Song::~Song() = default;
@@ -35,6 +44,8 @@ void Song::setFormat (int64_t numChannelsToUse, double rateToUse)
 
     for (auto& track : tracks)
         track->init (numChannels, rate);
+
+    renderer.forgetTrack (false);
 }
 
 void Song::prepare (const Package& package, double duration, std::vector<TimeMarker> markers, Score* score, bool pushSnapshot)
@@ -45,13 +56,25 @@ void Song::prepare (const Package& package, double duration, std::vector<TimeMar
     const auto samples = std::ceil (rate * duration);
     length = samples > 0.0 ? (uint64_t) std::min (samples, largestLength) : 0; // NaN gives 0 too
 
+    // A track taken over with its samples keeps them when it has the length already.
     for (auto& track : tracks)
+    {
+        if (track->getLength() == length && length > 0)
+            continue;
+
         if (! track->setSize (length))
             length = 0;
 
+        renderer.forgetTrack (true);
+    }
+
     if (length == 0)
+    {
         for (auto& track : tracks)
             track->setSize (0);
+
+        renderer.forgetTrack (true);
+    }
 
     tempo = (double) package.tempo;
 
@@ -79,9 +102,7 @@ void Song::render (bool pushSnapshot)
         while (const auto* event = arranger->nextEvent())
             events.push_back (event);
 
-    renderer.renderEvents (track, events, tempo);
-
-    renderer.applyTailFade (track, tempo);
+    renderer.renderPiece (track, events, tempo);
     renderer.releaseBuffers();
 
     if (delegate != nullptr)
@@ -96,7 +117,6 @@ void Song::rerender()
         return;
 
     arranger->scheduleEvents();
-    tracks.front()->clear();
     render (true);
 }
 

@@ -32,8 +32,17 @@ class Arranger;
 class Song
 {
 public:
-    explicit Song (SongDelegate* delegateToUse);
+    // The cache of decoded samples is shared with other songs (the AudioKernel's); without one
+    // the song makes its own.
+    explicit Song (SongDelegate* delegateToUse, std::shared_ptr<DecodedSampleCache> cache = nullptr);
     virtual ~Song();
+
+    // Takes over the previous song's track memory and what it rendered into it, before this
+    // song is prepared: a song of the same length, rate, channels and tempo then renders only
+    // what differs from the previous piece, and one of another size reuses the memory where it
+    // can. The previous song is left without a track and must only be deleted. Message thread,
+    // after setFormat.
+    void takeOver (Song& previous);
 
     // Channel count (kept within 1 to 2) and rate (ignored unless positive and finite) for the
     // song and its track; the buffers are made by prepare.
@@ -42,14 +51,16 @@ public:
     // Sizes the track for the duration (ceil (rate × duration) samples, at most 2^31 − 1),
     // makes the arranger, arranges when the score holds no events, and renders. The score is not
     // owned and must outlive the song. When the track cannot be allocated the song stays empty
-    // and renders silence.
+    // and renders silence. A track taken over from a previous song of the same length keeps its
+    // samples, and the render changes only what differs.
     void prepare (const Package& package, double duration, std::vector<TimeMarker> markers, Score* score, bool pushSnapshot);
 
-    // Mixes every event the arranger's cursor still gives into track 0, fades the last two beats
-    // out and tells the delegate.
+    // Makes track 0 hold every event the arranger's cursor still gives, mixed in list order onto
+    // silence, with the last two beats faded out, and tells the delegate. Only the spans where
+    // the events differ from the last render are mixed again (see EventRenderer::renderPiece).
     void render (bool pushSnapshot);
 
-    // Schedules the events again from the parts, clears the track and renders (pushSnapshot true).
+    // Schedules the events again from the parts and renders (pushSnapshot true).
     void rerender();
 
     // Refills one section from the package (sonic logo included) and renders again; an index

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
+#include <cstring>
 
 namespace orlavo
 {
@@ -17,45 +17,50 @@ void Track::init (int64_t numChannelsToUse, double rateToUse)
     if (rateToUse > 0.0 && std::isfinite (rateToUse))
         rate = rateToUse;
 
-    channels.clear();
     length = 0;
 }
 
 bool Track::setSize (uint64_t newLength)
 {
-    channels.clear();
     length = 0;
+    channels.resize ((size_t) numChannels);
 
-    try
+    for (auto& channel : channels)
     {
-        std::vector<std::vector<float>> fresh ((size_t) numChannels);
+        if (! channel.resizeZeroed (newLength))
+        {
+            for (auto& buffer : channels)
+                buffer.release();
 
-        for (auto& channel : fresh)
-            channel.assign ((size_t) newLength, 0.0f);
+            return false;
+        }
+    }
 
-        channels = std::move (fresh);
-        length = newLength;
-        return true;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    catch (const std::length_error&)
-    {
-        return false;
-    }
+    length = newLength;
+    return true;
+}
+
+void Track::takeOver (Track& other)
+{
+    const auto sameFormat = other.numChannels == numChannels && other.rate == rate && other.length > 0;
+    channels = std::move (other.channels);
+    channels.resize ((size_t) numChannels);
+    length = sameFormat ? other.length : 0;
+
+    other.channels.clear();
+    other.length = 0;
 }
 
 void Track::clear() noexcept
 {
     for (auto& channel : channels)
-        std::fill (channel.begin(), channel.end(), 0.0f);
+        if (channel.size() > 0)
+            std::memset (channel.data(), 0, (size_t) channel.size() * sizeof (float));
 }
 
 float* Track::getChannel (int64_t channel) noexcept
 {
-    if (channel < 0 || channel >= (int64_t) channels.size() || length == 0)
+    if (channel < 0 || channel >= (int64_t) channels.size() || channel >= numChannels || length == 0)
         return nullptr;
 
     return channels[(size_t) channel].data();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ChannelBuffer.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -13,9 +15,9 @@ constexpr int64_t maxSongChannels = 2;
 
 // A multi-channel float buffer holding a song's rendered samples.
 //
-// Thread contract: init, setSize and clear run on the message thread. The audio thread reads
-// the buffers and the length only through its Song, while the AudioKernel keeps the message
-// thread from changing them (see AudioKernel).
+// Thread contract: init, setSize, clear and takeOver run on the message thread. The audio thread
+// reads the buffers and the length only through its Song, while the AudioKernel keeps the
+// message thread from changing them (see AudioKernel).
 class Track
 {
 public:
@@ -24,12 +26,19 @@ public:
     virtual ~Track();
 
     // Sets the channel count (kept within 1 to maxSongChannels) and the rate (a rate that is not
-    // positive and finite is ignored), and drops any buffers: setSize must follow.
+    // positive and finite is ignored). The track then holds no samples (length 0): setSize must
+    // follow; the memory it held is kept for that.
     void init (int64_t numChannelsToUse, double rateToUse);
 
-    // One zeroed buffer of the given length per channel. Returns false, leaving the track empty
-    // (length 0), when that much memory cannot be had.
+    // One zeroed buffer of the given length per channel, in the memory the track already holds
+    // when it is enough. Returns false, leaving the track empty (length 0), when that much
+    // memory cannot be had.
     bool setSize (uint64_t newLength);
+
+    // Takes the other track's memory, leaving it empty. When both have the same channel count
+    // and rate, this track then holds the other's samples and length; otherwise it holds no
+    // samples, and its next setSize reuses the memory.
+    void takeOver (Track& other);
 
     // Every channel set to zero.
     void clear() noexcept;
@@ -43,7 +52,7 @@ public:
     const float* getChannel (int64_t channel) const noexcept;
 
 private:
-    std::vector<std::vector<float>> channels;
+    std::vector<ChannelBuffer> channels;
     uint64_t length = 0;
     int64_t numChannels = 2;
     double rate = 44100.0;

@@ -8,7 +8,8 @@
 //
 //   orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE]
 //
-// CASE is one of 1min, 3min, 10min, 10min-49. Run it from a Release build.
+// CASE is one of 1min, 3min, 10min, 10min-49; --ffmpeg-runs 0 leaves ffmpeg out. Run it from a
+// Release build.
 
 #include "engine/AudioKernel.h"
 #include "engine/AudioKernelDelegate.h"
@@ -228,11 +229,17 @@ int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, 
         kernel.createMainSong (library, duration, markers(), manager.getScore(), true);
     };
 
-    // First render after an import: a new arrangement and its whole render.
+    // First render after an import: a new arrangement and its whole render, with nothing decoded
+    // yet and no piece before it.
     std::vector<double> first;
 
     for (int run = 0; run < runs; ++run)
+    {
+        Score none;
+        kernel.createMainSong (library, 0.0, {}, &none, false);
+        kernel.getSampleCache().clear();
         first.push_back (timeMs (importVideo));
+    }
 
     const auto events = manager.getScore()->events;
 
@@ -289,6 +296,7 @@ int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, 
         }));
 
     const auto peak = peakMiB();
+    const auto cached = (double) kernel.getSampleCache().getBytes() / (1024.0 * 1024.0);
 
     // ffmpeg mixing the events of the first render.
     std::vector<double> ffmpeg;
@@ -322,9 +330,10 @@ int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, 
     std::printf ("  reshuffle (section %d)         %8.1f ms\n", edited, median (reshuffle));
     std::printf ("  brand-melody switch           %8.1f ms\n", median (melody));
     std::printf ("  type change                   %8.1f ms\n", median (type));
-    std::printf ("  peak memory (RSS)             %8.1f MiB\n", peak);
-    std::printf ("  ffmpeg, same events           %8.1f ms   first render / ffmpeg %.3f\n", median (ffmpeg),
-                 median (first) / median (ffmpeg));
+    std::printf ("  peak memory (RSS)             %8.1f MiB (decoded samples cached: %.1f MiB)\n", peak, cached);
+    if (! ffmpeg.empty())
+        std::printf ("  ffmpeg, same events           %8.1f ms   first render / ffmpeg %.3f\n", median (ffmpeg),
+                     median (first) / median (ffmpeg));
     std::fflush (stdout);
     return 0;
 }
@@ -348,7 +357,7 @@ int main (int argc, char** argv)
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max (1, std::atoi (argv[++i]));
         else if (arg == "--ffmpeg-runs" && i + 1 < argc)
-            ffmpegRuns = std::max (1, std::atoi (argv[++i]));
+            ffmpegRuns = std::max (0, std::atoi (argv[++i]));
         else if (arg == "--universes" && i + 1 < argc)
             universes = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (arg == "--only" && i + 1 < argc)
