@@ -150,6 +150,37 @@ public:
         // in single precision (past 2^24 frames, floor + 1 alone can round down onto the
         // position). Every position then reads what it would read from the whole file.
         const float step = (float) sample.fileRate / (float) rate;
+        const auto gain = sampleGainFactor (sample);
+        bool haveTable = false;
+
+        // At equal rates the file's frames are the resampled samples (see copyableLength): they
+        // are read straight into the entry, unless the file holds an infinity or a NaN.
+        if (step == 1.0f && out->length <= copyLimit)
+        {
+            const auto tableLength = std::min (out->length + 1, out->frames);
+            readTable (*reader, out->channels, tableLength, out->samples);
+
+            const auto finite = std::all_of (out->samples, out->samples + out->channels, [&] (const std::vector<float>& channel) {
+                return copyableLength (channel.data(), tableLength, out->length) == out->length;
+            });
+
+            if (finite)
+            {
+                for (int c = 0; c < out->channels; ++c)
+                {
+                    out->samples[c].resize ((size_t) out->length);
+                    vectorMultiplyByConstant (out->samples[c].data(), gain, out->samples[c].data(), (int32_t) out->length);
+                }
+
+                return out;
+            }
+
+            for (int c = 0; c < out->channels; ++c)
+                std::swap (table[c], out->samples[c]);
+
+            haveTable = true;
+        }
+
         positions.resize ((size_t) out->length);
         vectorRamp (positions.data(), (int32_t) out->length, 0.0f, step);
 
@@ -159,10 +190,10 @@ public:
                                          (double) std::nextafter (lastPosition, std::numeric_limits<float>::infinity()));
         const auto tableLength = (int64_t) std::clamp (lastIndex + 1.0, 1.0, (double) out->frames);
 
-        readTable (*reader, out->channels, tableLength);
-        reader.reset();
+        if (! haveTable)
+            readTable (*reader, out->channels, tableLength, table);
 
-        const auto gain = sampleGainFactor (sample);
+        reader.reset();
 
         for (int c = 0; c < out->channels; ++c)
         {
@@ -204,19 +235,21 @@ private:
             if (! std::isfinite (values[i]))
                 return 0;
 
-        return std::min<int64_t> (wanted, (int64_t) 1 << 24);
+        return std::min<int64_t> (wanted, copyLimit);
     }
 
-    // Reads the first frameCount frames of the file into table[0 .. channels), scaling integer
+    static constexpr int64_t copyLimit = (int64_t) 1 << 24;
+
+    // Reads the first frameCount frames of the file into into[0 .. channels), scaling integer
     // data by 2^−31. Frames the read does not deliver stay 0.
-    void readTable (juce::AudioFormatReader& reader, int channels, int64_t frameCount)
+    void readTable (juce::AudioFormatReader& reader, int channels, int64_t frameCount, std::vector<float>* into)
     {
         const auto chunk = std::min (readChunk, frameCount);
         int* destinations[maxSongChannels] {};
 
         for (int c = 0; c < channels; ++c)
         {
-            table[c].assign ((size_t) frameCount, 0.0f);
+            into[c].assign ((size_t) frameCount, 0.0f);
             readBuffer[c].resize ((size_t) chunk);
             destinations[c] = readBuffer[c].data();
         }
@@ -232,7 +265,7 @@ private:
 
             for (int c = 0; c < channels; ++c)
             {
-                auto* dst = table[c].data() + done;
+                auto* dst = into[c].data() + done;
                 const auto* src = readBuffer[c].data();
 
                 if (reader.usesFloatingPointData)
