@@ -66,7 +66,7 @@ void ChannelBuffer::release() noexcept
 
 bool ChannelBuffer::resizeZeroed (uint64_t size) noexcept
 {
-    if (size <= capacity && size >= capacity / 4)
+    if (size <= capacity && size > 0)
     {
         if (size > 0)
             std::memset (memory, 0, (size_t) size * sizeof (float));

@@ -11,7 +11,8 @@ namespace orlavo
 // A float buffer in anonymous memory pages of its own, for a track's channel. Fresh pages are
 // zero without being written, and a large buffer asks the kernel for huge pages: the first
 // write into fresh memory is what a render of a long piece used to spend most of its time on
-// (a page fault every 4 KiB). Sizing it again within the pages it holds reuses them.
+// (a page fault every 4 KiB). Sizing it again within the pages it holds reuses them, so a
+// shorter piece keeps the memory of a longer one for the next.
 //
 // Thread contract: whoever owns the track; the pages are plain memory once sized.
 class ChannelBuffer final
@@ -23,9 +24,9 @@ public:
     ChannelBuffer (ChannelBuffer&& other) noexcept;
     ChannelBuffer& operator= (ChannelBuffer&& other) noexcept;
 
-    // Makes the buffer hold `size` zeroed floats, in the pages it holds when they are enough
-    // (and not more than four times too many), otherwise in fresh ones (the old ones are given
-    // back first). False, leaving the buffer empty, when the memory cannot be had.
+    // Makes the buffer hold `size` zeroed floats, in the pages it holds when they are enough,
+    // otherwise in fresh ones (the old ones are given back first); a size of 0 gives every page
+    // back. False, leaving the buffer empty, when the memory cannot be had.
     bool resizeZeroed (uint64_t size) noexcept;
 
     // Gives the pages back.
