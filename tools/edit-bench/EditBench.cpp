@@ -229,9 +229,10 @@ int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, 
         kernel.createMainSong (library, duration, markers(), manager.getScore(), true);
     };
 
-    // First render after an import: a new arrangement and its whole render, with nothing decoded
-    // yet and no piece before it.
-    std::vector<double> first;
+    // First render after an import: a new arrangement and its whole render into fresh memory (no
+    // piece before it), with nothing decoded yet, and with the universe's samples decoded by an
+    // earlier render (an import after another video, or after auditioning the universe).
+    std::vector<double> first, firstDecoded;
 
     for (int run = 0; run < runs; ++run)
     {
@@ -239,6 +240,8 @@ int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, 
         kernel.createMainSong (library, 0.0, {}, &none, false);
         kernel.getSampleCache().clear();
         first.push_back (timeMs (importVideo));
+        kernel.createMainSong (library, 0.0, {}, &none, false);
+        firstDecoded.push_back (timeMs (importVideo));
     }
 
     const auto events = manager.getScore()->events;
@@ -324,7 +327,8 @@ int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, 
     std::printf ("\n%s: %.0f s video, %d sections, %zu events, tempo %.0f, stereo at %.0f Hz; medians of %d runs "
                  "(%d for ffmpeg)\n",
                  benchCase.name, duration, sectionCount, events.size(), tempo, rate, runs, ffmpegRuns);
-    std::printf ("  first render after an import  %8.1f ms\n", median (first));
+    std::printf ("  first render after an import  %8.1f ms (%.1f ms with the samples decoded before)\n", median (first),
+                 median (firstDecoded));
     std::printf ("  open                          %8.1f ms\n", median (open));
     std::printf ("  undo / redo                   %8.1f ms\n", median (undoRedo));
     std::printf ("  reshuffle (section %d)         %8.1f ms\n", edited, median (reshuffle));
