@@ -450,20 +450,20 @@ namespace
         }
     };
 
-    double timedSignIn (int port, Reply& reply, int timeoutSeconds = 60)
+    // "0.150 s, status 200": how long one sign-in took and how it ended.
+    std::string timedSignIn (int port, int timeoutSeconds = 60)
     {
         const auto start = Clock::now();
-        reply = signIn (port, email, password, timeoutSeconds);
-        return secondsSince (start);
+        const auto reply = signIn (port, email, password, timeoutSeconds);
+        const auto elapsed = secondsSince (start);
+        return seconds (elapsed) + ", " + describe (reply);
     }
 
     void slowClients (const Setup& setup)
     {
         heading ("slow and idle clients beside one sign-in");
         const auto server = setup.start();
-        Reply reply;
-
-        figure ("sign-in on an idle server", seconds (timedSignIn (server.port, reply)) + ", " + describe (reply));
+        figure ("sign-in on an idle server", timedSignIn (server.port));
 
         for (const int count : { 8, 20 })
         {
@@ -472,8 +472,7 @@ namespace
             for (int i = 0; i < count; ++i)
                 idle.push_back (std::make_unique<Connection> (server.port, 60));
 
-            figure ("sign-in beside " + std::to_string (count) + " idle connections",
-                    seconds (timedSignIn (server.port, reply)) + ", " + describe (reply));
+            figure ("sign-in beside " + std::to_string (count) + " idle connections", timedSignIn (server.port));
         }
 
         // Eight clients each send a request one byte every 4 s.
@@ -509,7 +508,7 @@ namespace
 
         for (int attempt = 1; attempt <= 2; ++attempt)
             figure ("sign-in " + std::to_string (attempt) + " beside 8 clients sending a byte every 4 s",
-                    seconds (timedSignIn (server.port, reply, 45)) + ", " + describe (reply));
+                    timedSignIn (server.port, 45));
 
         {
             const std::lock_guard<std::mutex> lock (mutex);
@@ -693,27 +692,34 @@ namespace
             figure ("10 MB of '[' to the sign-in", describe (reply));
             figure ("   server peak memory before, after; held after",
                     megabytes (before) + ", " + megabytes (server.memoryKb ("VmHWM")) + "; " + megabytes (server.memoryKb ("VmRSS")));
+
+            const auto deep = roundTrip (server.port, request ("POST", "/api/login_check", std::string (60 * 1024, '['), "Content-Type: application/json\r\n"));
+            figure ("60 KB of '[' to the sign-in", describe (deep) + ", body \"" + deep.body.substr (0, 60) + "\"");
+            figure ("   server peak memory after", megabytes (server.memoryKb ("VmHWM")));
         }
     }
 
     void reportMemory (const Setup& setup)
     {
-        heading ("crash logs kept by a server outside test mode");
+        heading ("reports kept by a server outside test mode");
         const auto server = setup.start();
         const auto token = tokenOf (signIn (server.port));
-        const auto body = crashLogBody (crashLog (300 * 1024));
+
+        // Sent as plain text, which no server version refuses for its length below 1 MiB.
+        const auto body = crashLogBody (crashLog (600 * 1024));
         const auto before = server.memoryKb ("VmRSS");
         std::map<std::string, int> outcomes;
 
         for (int i = 0; i < 40; ++i)
-            ++outcomes[describe (postReport (server.port, token, "/api/private/push_crashlog", body))];
+            ++outcomes[describe (roundTrip (server.port, request ("POST", "/api/private/push_crashlog", body,
+                                                                  "Authorization: Bearer " + token + "\r\nContent-Type: text/plain\r\n")))];
 
         std::string summary;
 
         for (const auto& [outcome, n] : outcomes)
             summary += (summary.empty() ? "" : ", ") + std::to_string (n) + " × " + outcome;
 
-        figure ("40 crash logs of 300 KB (" + std::to_string (body.size() / 1024) + " KiB bodies)", summary);
+        figure ("40 crash logs of " + std::to_string (body.size() / 1024) + " KiB", summary);
         figure ("   server memory before, after", megabytes (before) + ", " + megabytes (server.memoryKb ("VmRSS")));
     }
 

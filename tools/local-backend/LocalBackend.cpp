@@ -1,10 +1,15 @@
 #include "LocalBackend.h"
 
+#include "GrowingThreadPool.h"
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <random>
 #include <sstream>
+#include <sys/socket.h>
 #include <thread>
 
 namespace orlavo
@@ -25,6 +30,74 @@ namespace
     void sendError (httplib::Response& response, int status, const std::string& message)
     {
         sendJson (response, status, { { "code", status }, { "message", message } });
+    }
+
+    // The message of an error reply that the library answers by itself.
+    std::string errorMessage (int status)
+    {
+        switch (status)
+        {
+            case 400: return "bad request";
+            case 404: return "not found";
+            case 405: return "method not allowed";
+            case 411: return "a body needs a Content-Length";
+            case 413: return "the body is too large";
+            case 414: return "the address is too long";
+            case 415: return "unsupported content encoding";
+            case 416: return "unsatisfiable range";
+            default: return status >= 500 ? "server error" : "request refused";
+        }
+    }
+
+    bool hasBody (const httplib::Request& request)
+    {
+        return request.has_header ("Content-Length") || request.has_header ("Transfer-Encoding");
+    }
+
+    // Reads and drops a body the server refuses, so that the connection stays in step for the
+    // next request; bodies over the server's limit are skipped by the library without keeping them.
+    // The answer already given stands, even when the body turns out too large.
+    void discardBody (const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader)
+    {
+        const auto status = response.status;
+
+        if (hasBody (request))
+            reader ([] (const char*, size_t) { return true; });
+
+        response.status = status;
+    }
+
+    // Reads the body into text, refusing one over the limit (413) or cut short (400).
+    bool readBody (const httplib::Request& request, const httplib::ContentReader& reader, size_t limit,
+                   std::string& text, httplib::Response& response)
+    {
+        if (! hasBody (request))
+            return true;
+
+        if (std::strtoull (request.get_header_value ("Content-Length").c_str(), nullptr, 10) > limit)
+        {
+            discardBody (request, response, reader);
+            sendError (response, 413, errorMessage (413));
+            return false;
+        }
+
+        bool tooLarge = false;
+        const bool complete = reader ([&] (const char* data, size_t size)
+                                      {
+                                          tooLarge = text.size() + size > limit;
+
+                                          if (! tooLarge)
+                                              text.append (data, size);
+
+                                          return ! tooLarge;
+                                      });
+
+        if (complete)
+            return true;
+
+        const int status = tooLarge || response.status == 413 ? 413 : 400;
+        sendError (response, status, status == 413 ? errorMessage (413) : "the body ended early");
+        return false;
     }
 
     std::string newToken()
@@ -128,10 +201,140 @@ std::map<std::string, std::string> parseFormBody (const std::string& body)
     return fields;
 }
 
-LocalBackend::LocalBackend (LocalBackendOptions o)
-    : options (std::move (o))
+bool jsonNestingWithin (const std::string& text, int maxDepth)
 {
+    int depth = 0;
+    bool inString = false, escaped = false;
+
+    for (const auto c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+
+void LocalBackend::KeptEntries::add (nlohmann::json entry, size_t size)
+{
+    entries.emplace_back (std::move (entry), size);
+    bytes += size;
+
+    while (entries.size() > maxKeptEntries || (bytes > maxKeptBytes && entries.size() > 1))
+    {
+        bytes -= entries.front().second;
+        entries.pop_front();
+    }
+}
+
+nlohmann::json LocalBackend::KeptEntries::toArray() const
+{
+    auto list = nlohmann::json::array();
+
+    for (const auto& entry : entries)
+        list.push_back (entry.first);
+
+    return list;
+}
+
+void LocalBackend::KeptEntries::clear()
+{
+    entries.clear();
+    bytes = 0;
+}
+
+bool LocalBackend::Server::setListenBacklog (int backlog)
+{
+    // Listening again on a listening socket only changes the length of its queue.
+    return svr_sock_ != INVALID_SOCKET && ::listen (svr_sock_, backlog) == 0;
+}
+
+namespace
+{
+    // The cost of the dearest stored password, so that checking the dummy takes as long as a
+    // real check.
+    PasswordHash dummyPasswordFor (const std::vector<UserAccount>& users)
+    {
+        PasswordHash dummy;
+        dummy.iterations = 1;
+
+        for (const auto& user : users)
+            dummy.iterations = std::max (dummy.iterations, user.password.iterations);
+
+        dummy.salt.assign (16, 'x');
+        dummy.hash.assign (32, '\0');
+        return dummy;
+    }
+
+    // Every processor but one, which stays free for the cheap requests.
+    int hashingPlaces()
+    {
+        const auto processors = static_cast<int> (std::thread::hardware_concurrency());
+        return std::max (1, processors - 1);
+    }
+} // namespace
+
+LocalBackend::LocalBackend (LocalBackendOptions o)
+    : options (std::move (o)),
+      dummyPassword (dummyPasswordFor (options.users)),
+      hashing (hashingPlaces())
+{
+    configureServer();
     installRoutes();
+}
+
+void LocalBackend::configureServer()
+{
+    server.new_task_queue = [] { return new GrowingThreadPool (maxWorkers); };
+    server.set_payload_max_length (maxBodyBytes);
+    server.set_keep_alive_timeout (keepAliveSeconds);
+
+    // A body must announce its length: without Content-Length (or chunks) there is none, and the
+    // library would otherwise wait for the connection to close to read it.
+    server.set_pre_routing_handler ([] (const httplib::Request& request, httplib::Response& response)
+                                    {
+                                        const bool sendsBody = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+
+                                        if (! sendsBody || hasBody (request))
+                                            return httplib::Server::HandlerResponse::Unhandled;
+
+                                        sendError (response, 411, errorMessage (411));
+                                        return httplib::Server::HandlerResponse::Handled;
+                                    });
+
+    // Every error the library answers by itself gets the same short JSON as ours.
+    server.set_error_handler (httplib::Server::HandlerWithResponse ([] (const httplib::Request&, httplib::Response& response)
+                                                                    {
+                                                                        if (! response.body.empty())
+                                                                            return httplib::Server::HandlerResponse::Unhandled;
+
+                                                                        sendError (response, response.status, errorMessage (response.status));
+                                                                        return httplib::Server::HandlerResponse::Handled;
+                                                                    }));
+
+    // A handler's exception answers 500 without putting its text into a header, as the library would.
+    server.set_exception_handler ([] (const httplib::Request&, httplib::Response& response, std::exception_ptr)
+                                  { sendError (response, 500, errorMessage (500)); });
 }
 
 bool LocalBackend::loadCatalogue (std::string& error)
@@ -173,6 +376,12 @@ bool LocalBackend::loadCatalogue (std::string& error)
 int LocalBackend::bind()
 {
     boundPort = options.port == 0 ? server.bind_to_any_port (host) : (server.bind_to_port (host, options.port) ? options.port : -1);
+
+    // The library listens with a queue of 5: a burst of connections would be reset or retried
+    // for seconds.
+    if (boundPort >= 0 && ! server.setListenBacklog (listenBacklog))
+        boundPort = -1;
+
     return boundPort;
 }
 
@@ -186,47 +395,122 @@ void LocalBackend::stop()
     server.stop();
 }
 
-void LocalBackend::route (const std::string& method, const std::string& pattern, Handler handler)
+void LocalBackend::route (const std::string& method, const std::string& pattern, Handler handler, size_t bodyLimit)
 {
-    auto wrapped = [this, handler = std::move (handler)] (const httplib::Request& request, httplib::Response& response)
+    if (method == "GET")
     {
-        journal (request);
+        server.Get (pattern, [this, handler] (const httplib::Request& request, httplib::Response& response)
+                    {
+                        journal (request, {});
 
-        if (! applyOverride (request.path.substr (1), response))
-            handler (request, response);
+                        if (! applyOverride (request.path.substr (1), response))
+                            handler (request, {}, {}, response);
+                    });
+        refuseOtherMethods (pattern, "GET, HEAD");
+        return;
+    }
+
+    const bool needsToken = pattern.rfind ("/api/private/", 0) == 0;
+
+    // The body is read through a content reader of our own: the library's built-in reading
+    // refuses form bodies over 8 KiB, which a crash log easily passes.
+    server.Post (pattern, [this, handler, needsToken, bodyLimit] (const httplib::Request& request, httplib::Response& response,
+                                                                   const httplib::ContentReader& reader)
+                 {
+                     std::string user, body;
+
+                     if (needsToken)
+                     {
+                         user = authorise (request, response);
+
+                         if (user.empty())
+                         {
+                             discardBody (request, response, reader);
+                             journal (request, {});
+                             return;
+                         }
+                     }
+
+                     if (! readBody (request, reader, bodyLimit, body, response))
+                     {
+                         journal (request, {});
+                         return;
+                     }
+
+                     journal (request, body);
+
+                     if (! applyOverride (request.path.substr (1), response))
+                         handler (request, body, user, response);
+                 });
+    refuseOtherMethods (pattern, "POST");
+}
+
+void LocalBackend::refuseOtherMethods (const std::string& pattern, const std::string& allowed)
+{
+    const auto refuse = [allowed] (const httplib::Request&, httplib::Response& response)
+    {
+        response.set_header ("Allow", allowed);
+        sendError (response, 405, errorMessage (405));
     };
 
-    if (method == "GET")
-        server.Get (pattern, wrapped);
+    const auto refuseWithBody = [refuse] (const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader)
+    {
+        discardBody (request, response, reader);
+        refuse (request, response);
+    };
+
+    if (allowed.find ("GET") == std::string::npos)
+        server.Get (pattern, refuse);
     else
-        server.Post (pattern, wrapped);
+        server.Post (pattern, refuseWithBody);
+
+    server.Put (pattern, refuseWithBody);
+    server.Patch (pattern, refuseWithBody);
+    server.Delete (pattern, refuseWithBody);
+    server.Options (pattern, refuse);
 }
 
 void LocalBackend::installRoutes()
 {
-    route ("POST", "/api/login_check", [this] (const auto& rq, auto& rs) { handleLogin (rq, rs); });
-    route ("POST", "/api/latest_version", [this] (const auto&, auto& rs)
+    route ("POST", "/api/login_check", [this] (const auto&, const auto& body, const auto&, auto& rs) { handleLogin (body, rs); },
+           maxSignInBodyBytes);
+    route ("POST", "/api/latest_version", [this] (const auto&, const auto&, const auto&, auto& rs)
            { sendJson (rs, 200, { { "build", options.latestVersion } }); });
-    route ("POST", "/api/private/log", [this] (const auto& rq, auto& rs) { handleReport ("log", rq, rs); });
-    route ("POST", "/api/private/logExport", [this] (const auto& rq, auto& rs) { handleReport ("logExport", rq, rs); });
-    route ("POST", "/api/private/push_crashlog", [this] (const auto& rq, auto& rs) { handleReport ("push_crashlog", rq, rs); });
-    route ("POST", "/api/private/user_info", [this] (const auto& rq, auto& rs) { handleUserInfo (rq, rs); });
-    route ("POST", "/api/private/assets", [this] (const auto& rq, auto& rs) { handleAssets (rq, rs); });
-    route ("GET", R"(/files/(.+))", [this] (const auto& rq, auto& rs) { handleFile (rq, rs); });
+
+    for (const char* endpoint : { "log", "logExport", "push_crashlog" })
+        route ("POST", std::string ("/api/private/") + endpoint, [this, endpoint] (const auto&, const auto& body, const auto& user, auto& rs)
+               { handleReport (endpoint, user, body, rs); });
+
+    route ("POST", "/api/private/user_info", [this] (const auto&, const auto&, const auto& user, auto& rs) { handleUserInfo (user, rs); });
+    route ("POST", "/api/private/assets", [this] (const auto&, const auto&, const auto&, auto& rs) { handleAssets (rs); });
+    route ("GET", R"(/files/(.+))", [this] (const auto& rq, const auto&, const auto&, auto& rs) { handleFile (rq, rs); });
 
     if (! options.testMode)
         return;
 
+    // Control requests are not journalled and take no overrides.
     for (const char* command : { "expire-tokens", "override", "file-fault", "catalogue", "reset" })
-        server.Post (std::string ("/test/") + command, [this, command] (const auto& rq, auto& rs)
-                     { handleControl (command, rq, rs); });
+    {
+        const auto pattern = std::string ("/test/") + command;
+        server.Post (pattern, [this, command] (const httplib::Request& rq, httplib::Response& rs, const httplib::ContentReader& reader)
+                     {
+                         std::string body;
+
+                         if (readBody (rq, reader, maxBodyBytes, body, rs))
+                             handleControl (command, rq, body, rs);
+                     });
+        refuseOtherMethods (pattern, "POST");
+    }
 
     for (const char* command : { "journal", "reports" })
-        server.Get (std::string ("/test/") + command, [this, command] (const auto& rq, auto& rs)
-                    { handleControl (command, rq, rs); });
+    {
+        const auto pattern = std::string ("/test/") + command;
+        server.Get (pattern, [this, command] (const auto& rq, auto& rs) { handleControl (command, rq, {}, rs); });
+        refuseOtherMethods (pattern, "GET, HEAD");
+    }
 }
 
-void LocalBackend::journal (const httplib::Request& request)
+void LocalBackend::journal (const httplib::Request& request, const std::string& body)
 {
     if (! options.testMode)
         return;
@@ -238,10 +522,8 @@ void LocalBackend::journal (const httplib::Request& request)
             headers[name] = request.get_header_value (name);
 
     const std::lock_guard<std::mutex> lock (stateMutex);
-    journalEntries.push_back ({ { "method", request.method },
-                                { "path", request.path.substr (1) },
-                                { "headers", headers },
-                                { "body", request.body } });
+    journalEntries.add ({ { "method", request.method }, { "path", request.path.substr (1) }, { "headers", headers }, { "body", body } },
+                        body.size() + request.path.size() + 256);
 }
 
 bool LocalBackend::applyOverride (const std::string& path, httplib::Response& response)
@@ -305,13 +587,19 @@ std::string LocalBackend::authorise (const httplib::Request& request, httplib::R
     return found->second.email;
 }
 
-void LocalBackend::handleLogin (const httplib::Request& request, httplib::Response& response)
+void LocalBackend::handleLogin (const std::string& text, httplib::Response& response)
 {
+    if (! jsonNestingWithin (text, maxJsonDepth))
+    {
+        sendError (response, 400, "the body nests too deeply");
+        return;
+    }
+
     nlohmann::json body;
 
     try
     {
-        body = nlohmann::json::parse (request.body);
+        body = nlohmann::json::parse (text);
     }
     catch (const std::exception&)
     {
@@ -328,11 +616,13 @@ void LocalBackend::handleLogin (const httplib::Request& request, httplib::Respon
 
     const auto username = body["username"].get<std::string>();
     const auto password = body["password"].get<std::string>();
+    const auto account = std::find_if (options.users.begin(), options.users.end(), [&] (const auto& user) { return user.email == username; });
+    const bool known = account != options.users.end();
     bool accepted = false;
-
-    for (const auto& user : options.users)
-        if (user.email == username && verifyPassword (user.password, password))
-            accepted = true;
+    {
+        const ConcurrencyLimit::Slot slot (hashing);
+        accepted = verifyPassword (known ? account->password : dummyPassword, password) && known;
+    }
 
     if (! accepted)
     {
@@ -349,22 +639,20 @@ void LocalBackend::handleLogin (const httplib::Request& request, httplib::Respon
     sendJson (response, 200, { { "token", token } });
 }
 
-void LocalBackend::handleReport (const std::string& endpoint, const httplib::Request& request, httplib::Response& response)
+void LocalBackend::handleReport (const std::string& endpoint, const std::string& user, const std::string& body, httplib::Response& response)
 {
-    const auto user = authorise (request, response);
-
-    if (user.empty())
-        return;
-
     nlohmann::json fields = nlohmann::json::object();
 
-    for (const auto& [key, value] : parseFormBody (request.body))
+    for (const auto& [key, value] : parseFormBody (body))
         fields[key] = value;
 
     const nlohmann::json report = { { "endpoint", endpoint }, { "user", user }, { "fields", fields } };
     {
         const std::lock_guard<std::mutex> lock (stateMutex);
-        reports.push_back (report);
+
+        // Only test mode has a reader for reports kept in memory.
+        if (options.testMode)
+            reports.add (report, body.size() + 256);
 
         if (! options.reportsFile.empty())
         {
@@ -376,13 +664,8 @@ void LocalBackend::handleReport (const std::string& endpoint, const httplib::Req
     sendJson (response, 200, { { "status", "ok" } });
 }
 
-void LocalBackend::handleUserInfo (const httplib::Request& request, httplib::Response& response)
+void LocalBackend::handleUserInfo (const std::string& email, httplib::Response& response)
 {
-    const auto email = authorise (request, response);
-
-    if (email.empty())
-        return;
-
     for (const auto& user : options.users)
         if (user.email == email)
         {
@@ -401,11 +684,8 @@ std::string LocalBackend::absoluteUrl (const std::string& url) const
     return "http://" + std::string (host) + ":" + std::to_string (boundPort) + "/" + url;
 }
 
-void LocalBackend::handleAssets (const httplib::Request& request, httplib::Response& response)
+void LocalBackend::handleAssets (httplib::Response& response)
 {
-    if (authorise (request, response).empty())
-        return;
-
     nlohmann::json reply;
     std::string mode;
     {
@@ -453,10 +733,14 @@ void LocalBackend::handleFile (const httplib::Request& request, httplib::Respons
             fault = found->second;
     }
 
-    const auto path = fs::path (options.dataDir) / "files" / relative;
+    // The real path, with every symbolic link resolved, must be a regular file inside the files
+    // folder: a link that leads out of it (or to anything but a file) is not served.
     std::error_code error;
+    const auto root = fs::canonical (fs::path (options.dataDir) / "files", error);
+    const auto path = error ? fs::path() : fs::canonical (root / relative, error);
+    const auto inside = ! error && path.string().rfind (root.string() + "/", 0) == 0;
 
-    if (fault == "missing" || ! fs::is_regular_file (path, error))
+    if (fault == "missing" || ! inside || ! fs::is_regular_file (path, error))
     {
         sendError (response, 404, "not found");
         return;
@@ -479,15 +763,22 @@ void LocalBackend::handleFile (const httplib::Request& request, httplib::Respons
     response.set_content (bytes, contentTypeOf (relative).c_str());
 }
 
-void LocalBackend::handleControl (const std::string& command, const httplib::Request& request, httplib::Response& response)
+void LocalBackend::handleControl (const std::string& command, const httplib::Request& request, const std::string& text,
+                                  httplib::Response& response)
 {
     nlohmann::json body = nlohmann::json::object();
 
-    if (request.method == "POST" && ! request.body.empty())
+    if (request.method == "POST" && ! text.empty())
     {
+        if (! jsonNestingWithin (text, maxJsonDepth))
+        {
+            sendError (response, 400, "the body nests too deeply");
+            return;
+        }
+
         try
         {
-            body = nlohmann::json::parse (request.body);
+            body = nlohmann::json::parse (text);
         }
         catch (const std::exception&)
         {
@@ -563,17 +854,17 @@ void LocalBackend::handleControl (const std::string& command, const httplib::Req
             overrides.clear();
             fileFaults.clear();
             catalogueMode = "normal";
-            journalEntries = nlohmann::json::array();
-            reports = nlohmann::json::array();
+            journalEntries.clear();
+            reports.clear();
         }
         else if (command == "journal")
         {
-            sendJson (response, 200, { { "requests", journalEntries } });
+            sendJson (response, 200, { { "requests", journalEntries.toArray() } });
             return;
         }
         else if (command == "reports")
         {
-            sendJson (response, 200, { { "reports", reports } });
+            sendJson (response, 200, { { "reports", reports.toArray() } });
             return;
         }
     }

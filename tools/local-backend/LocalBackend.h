@@ -1,13 +1,17 @@
 #pragma once
 
+#include "ConcurrencyLimit.h"
 #include "PasswordHash.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -46,7 +50,22 @@ struct LocalBackendOptions
 //   api/private/assets        -> {"packages":[...],"samples":[...]} from <dataDir>/catalogue.json,
 //                                with relative "sampleUrl"/"sonicLogoUrl" values made absolute
 // Every api/private/ endpoint needs "Authorization: Bearer <token>": 401 when it is missing,
-// unknown or expired. Sample files are served by GET at files/<path under dataDir/files>.
+// unknown or expired, checked before the body is read (a refused body is discarded unread).
+// Sample files are served by GET at files/<path under dataDir/files>: only regular files whose
+// real path (symbolic links resolved) lies inside that folder.
+//
+// Limits, so that no client can take the server's memory or workers:
+//   - a body over maxBodyBytes is refused with 413 before it is read; a sign-in body over
+//     maxSignInBodyBytes likewise, and JSON nested deeper than maxJsonDepth is refused with 400
+//     before it is parsed;
+//   - a POST without Content-Length gets 411 at once, a method a route does not serve 405;
+//     every error reply is a short JSON object {"code","message"};
+//   - at most all processors but one hash passwords at once; an unknown e-mail is checked against a
+//     dummy hash of the same cost, so a refusal takes as long whether the address exists or not;
+//   - each connection gets a worker of its own (up to maxWorkers), idle connections are closed
+//     after keepAliveSeconds, and the listening queue holds listenBacklog connections.
+//   - reports and the journal are kept in memory only in test mode, and then only the latest
+//     (maxKeptEntries entries and maxKeptBytes of text); --reports appends them to a file.
 //
 // Test mode (off by default) adds control requests, never journalled themselves:
 //   POST /test/expire-tokens   every token issued so far answers 401 from now on
@@ -72,6 +91,15 @@ struct LocalBackendOptions
 class LocalBackend final
 {
 public:
+    static constexpr size_t maxBodyBytes = 1024 * 1024;
+    static constexpr size_t maxSignInBodyBytes = 64 * 1024;
+    static constexpr int maxJsonDepth = 16;
+    static constexpr size_t maxWorkers = 256;
+    static constexpr int keepAliveSeconds = 1;
+    static constexpr int listenBacklog = 1024;
+    static constexpr size_t maxKeptEntries = 1000;
+    static constexpr size_t maxKeptBytes = 32 * 1024 * 1024;
+
     explicit LocalBackend (LocalBackendOptions options);
 
     // Reads the catalogue; false with a message when it is missing or not a JSON object with
@@ -102,28 +130,54 @@ private:
         std::chrono::steady_clock::time_point expiry;
     };
 
-    using Handler = std::function<void (const httplib::Request&, httplib::Response&)>;
+    // The newest entries of a record the tests read, within maxKeptEntries and maxKeptBytes.
+    struct KeptEntries
+    {
+        std::deque<std::pair<nlohmann::json, size_t>> entries;
+        size_t bytes = 0;
+
+        void add (nlohmann::json entry, size_t size);
+        nlohmann::json toArray() const;
+        void clear();
+    };
+
+    // The library's server with its listening socket in reach, to widen the listening queue.
+    struct Server final : httplib::Server
+    {
+        bool setListenBacklog (int backlog);
+    };
+
+    // A route's handler, given the request, its body (empty for GET) and, for api/private/
+    // routes, the signed-in user's e-mail.
+    using Handler = std::function<void (const httplib::Request&, const std::string& body, const std::string& user,
+                                        httplib::Response&)>;
 
     void installRoutes();
-    void route (const std::string& method, const std::string& pattern, Handler handler);
-    void journal (const httplib::Request& request);
+    void configureServer();
+    void route (const std::string& method, const std::string& pattern, Handler handler, size_t bodyLimit = maxBodyBytes);
+    void refuseOtherMethods (const std::string& pattern, const std::string& allowed);
+    void journal (const httplib::Request& request, const std::string& body);
     bool applyOverride (const std::string& path, httplib::Response& response);
 
     // The signed-in user's e-mail, or "" after answering 401.
     std::string authorise (const httplib::Request& request, httplib::Response& response);
 
-    void handleLogin (const httplib::Request&, httplib::Response&);
-    void handleReport (const std::string& endpoint, const httplib::Request&, httplib::Response&);
-    void handleUserInfo (const httplib::Request&, httplib::Response&);
-    void handleAssets (const httplib::Request&, httplib::Response&);
+    void handleLogin (const std::string& body, httplib::Response&);
+    void handleReport (const std::string& endpoint, const std::string& user, const std::string& body, httplib::Response&);
+    void handleUserInfo (const std::string& user, httplib::Response&);
+    void handleAssets (httplib::Response&);
     void handleFile (const httplib::Request&, httplib::Response&);
-    void handleControl (const std::string& command, const httplib::Request&, httplib::Response&);
+    void handleControl (const std::string& command, const httplib::Request&, const std::string& body, httplib::Response&);
 
     std::string absoluteUrl (const std::string& url) const;
 
     LocalBackendOptions options;
-    httplib::Server server;
+    Server server;
     int boundPort = -1;
+
+    // An unknown e-mail's password is checked against this, at the cost of the real ones.
+    PasswordHash dummyPassword;
+    ConcurrencyLimit hashing;
 
     std::mutex stateMutex;
     nlohmann::json catalogue = { { "packages", nlohmann::json::array() }, { "samples", nlohmann::json::array() } };
@@ -131,11 +185,15 @@ private:
     std::map<std::string, Override> overrides;
     std::map<std::string, std::string> fileFaults;
     std::string catalogueMode = "normal";
-    nlohmann::json journalEntries = nlohmann::json::array();
-    nlohmann::json reports = nlohmann::json::array();
+    KeptEntries journalEntries;
+    KeptEntries reports;
 };
 
 // Parses application/x-www-form-urlencoded text ("+" is a space, %XX a byte).
 std::map<std::string, std::string> parseFormBody (const std::string& body);
+
+// True when no array or object in the JSON text lies deeper than maxDepth (brackets inside
+// strings do not count). Cheap enough to run before parsing, which would build every level.
+bool jsonNestingWithin (const std::string& text, int maxDepth);
 
 } // namespace orlavo

@@ -4,8 +4,10 @@
 //                        [--test-mode] [--token-lifetime SECONDS] [--latest-version TEXT]
 //                        [--reports FILE] [--port-file FILE]
 //   orlavo_local_backend add-user --users FILE --email EMAIL [--first-name NAME] [--last-name NAME]
+//                                 [--rounds N]
 //       (the password is read from the environment variable ORLAVO_NEW_USER_PASSWORD, so it
-//        never shows in a process list)
+//        never shows in a process list; --rounds, for tests only, sets the hash's round count
+//        below the default so that their sign-ins cost little)
 //
 // The users file is a JSON array of {"email","salt","iterations","passwordHash","firstName",
 // "lastName"}: the hash is PBKDF2-HMAC-SHA256 of the password with the user's random salt (both
@@ -19,14 +21,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -104,25 +109,42 @@ namespace
                  { "lastName", user.lastName } };
     }
 
-    // Replaces the target through a temporary file, readable by the owner only.
+    // Replaces the target through a temporary file readable by the owner only. The temporary
+    // file gets a fresh unique name and is created exclusively, so nothing planted beside the
+    // target (a symbolic link to another file, say) is followed or overwritten; renaming it
+    // over the target is atomic.
     void writePrivateFile (const std::string& path, const std::string& text)
     {
-        const auto temporary = path + ".tmp";
-        {
-            const auto oldMask = ::umask (077);
-            std::ofstream out (temporary, std::ios::trunc);
-            ::umask (oldMask);
+        std::string temporary = path + ".XXXXXX";
+        const int fd = ::mkstemp (temporary.data());
 
-            if (! (out << text))
-                fail ("cannot write " + temporary);
+        if (fd < 0)
+            fail ("cannot create a temporary file beside " + path + ": " + std::strerror (errno));
+
+        bool written = ::fchmod (fd, 0600) == 0;
+
+        for (size_t done = 0; written && done < text.size();)
+        {
+            const auto n = ::write (fd, text.data() + done, text.size() - done);
+            written = n > 0;
+            done += written ? static_cast<size_t> (n) : 0;
         }
-        ::chmod (temporary.c_str(), 0600);
-        fs::rename (temporary, path);
+
+        written = written && ::fsync (fd) == 0;
+        written = ::close (fd) == 0 && written;
+
+        if (! written || ::rename (temporary.c_str(), path.c_str()) != 0)
+        {
+            const auto reason = std::strerror (errno);
+            ::unlink (temporary.c_str());
+            fail ("cannot write " + path + ": " + reason);
+        }
     }
 
     int addUser (int argc, char** argv)
     {
         std::string usersFile, email, firstName, lastName;
+        int rounds = orlavo::storedPasswordIterations;
 
         for (int i = 2; i < argc; ++i)
         {
@@ -133,6 +155,17 @@ namespace
             else if (arg == "--email") email = next();
             else if (arg == "--first-name") firstName = next();
             else if (arg == "--last-name") lastName = next();
+            else if (arg == "--rounds")
+            {
+                const auto value = next();
+                char* end = nullptr;
+                const auto parsed = std::strtol (value.c_str(), &end, 10);
+
+                if (end == value.c_str() || *end != 0 || parsed < 1 || parsed > orlavo::storedPasswordIterations)
+                    fail ("--rounds needs a whole number from 1 to " + std::to_string (orlavo::storedPasswordIterations));
+
+                rounds = static_cast<int> (parsed);
+            }
             else fail ("unknown option " + arg);
         }
 
@@ -150,7 +183,7 @@ namespace
                     if (user.email != email)
                         list.push_back (userEntry (user));
 
-            list.push_back (userEntry ({ email, orlavo::hashPassword (password), firstName, lastName }));
+            list.push_back (userEntry ({ email, orlavo::hashPassword (password, rounds), firstName, lastName }));
         }
         catch (const std::runtime_error& e)
         {
@@ -227,11 +260,7 @@ int main (int argc, char** argv)
         fail ("cannot listen on 127.0.0.1:" + std::to_string (options.port));
 
     if (! portFile.empty())
-    {
-        const auto temporary = portFile + ".tmp";
-        std::ofstream (temporary) << port << "\n";
-        fs::rename (temporary, portFile);
-    }
+        writePrivateFile (portFile, std::to_string (port) + "\n");
 
     std::cout << "Local backend listening on http://127.0.0.1:" << port << "/"
               << (options.testMode ? " (test mode)" : "") << std::endl;
