@@ -106,7 +106,8 @@ public:
     // two empty texts on failure.
     void getAssets (std::function<void (bool ok, const juce::String& packages, const juce::String& samples)> callback);
 
-    // Uploads a previous crash log; the reply is dropped.
+    // Uploads a previous crash log without waiting; the reply is dropped. A failed upload
+    // prints "The crash log (<n> characters) could not be sent and is lost." on standard output.
     void pushCrashLog (const juce::String& logText);
 
     // The user's first and last names (empty when missing or not strings). Calls back on a

@@ -127,9 +127,18 @@ void BackendClient::getAssets (std::function<void (bool, const juce::String&, co
 
 void BackendClient::pushCrashLog (const juce::String& logText)
 {
+    // Sent without waiting and never again: the log file starts afresh all the same, so a failed
+    // send is the last chance to say that the report is gone.
+    const auto characters = logText.length();
+
     sendRequest (Endpoint::pushCrashLog,
                  { { "build_version", versionText() }, { "log_text", logText }, { "os_version", operatingSystemName() } },
-                 ignoreReply, true, false);
+                 [characters] (bool ok, const nlohmann::json&)
+                 {
+                     if (! ok)
+                         writeDiagnostic ("The crash log (" + std::to_string (characters) + " characters) could not be sent and is lost.\n");
+                 },
+                 true, false);
 }
 
 void BackendClient::getUserInfo (std::function<void (bool, const juce::String&, const juce::String&)> callback)

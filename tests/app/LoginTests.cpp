@@ -28,12 +28,12 @@ namespace
     const juce::String report = header + "./Orlavo(+0x1f6c5)[0x555a1fe066c5]\r\n& a=b +0x1a\r\n\r\n";
 
     // The server's users file, written by the server's own add-user command (which keeps only a
-    // salted hash of the password).
+    // salted hash of the password), with few hash rounds: the round count is checked elsewhere.
     juce::File writeUsersFile (const juce::File& folder)
     {
         const auto file = folder.getChildFile ("users.json");
         const auto added = runProcess ({ LocalBackendProcess::binaryPath(), "add-user", "--users", file.getFullPathName().toStdString(),
-                                         "--email", email.toStdString(), "--first-name", "Ana", "--last-name", "Tester" },
+                                         "--email", email.toStdString(), "--first-name", "Ana", "--last-name", "Tester", "--rounds", "1000" },
                                        { ChildOutput::capture, ChildOutput::capture, { "ORLAVO_NEW_USER_PASSWORD=" + password.toStdString() } });
         EXPECT_TRUE (added.succeeded()) << added.describe() << "\n" << added.output;
         return file;
@@ -143,6 +143,29 @@ namespace
         const auto crashLogs = reportsOf ("push_crashlog");
         ASSERT_EQ (crashLogs.size(), 1u);
         EXPECT_EQ (crashLogs[0]["fields"].value ("log_text", std::string()), report.toStdString());
+        EXPECT_EQ (logBytes(), header);
+    }
+
+    TEST_F (LoginTest, ALargeCrashLogArrivesWholeAndByteForByte)
+    {
+        // About 100 KB of backtrace, with the characters a form body escapes and text beyond ASCII.
+        juce::String log = header;
+
+        for (int frame = 0; log.getNumBytesAsUTF8() < 100 * 1024; ++frame)
+            log << frame << juce::String::fromUTF8 ("   Orlavo   0x000055d1c3a1f6c5 orlavo::Song::render (a=b & c+d, 50%) \xc3\xa9\r\n");
+
+        writeOldLog (log);
+        UserProfile profile;
+        LoginServer server (&settings, &client, startLog);
+
+        ASSERT_TRUE (signIn (server, profile));
+        client.waitForPendingRequests();
+
+        const auto crashLogs = reportsOf ("push_crashlog");
+        ASSERT_EQ (crashLogs.size(), 1u) << "the crash log did not arrive";
+        const auto arrived = crashLogs[0]["fields"].value ("log_text", std::string());
+        EXPECT_EQ (arrived.size(), log.getNumBytesAsUTF8());
+        EXPECT_TRUE (arrived == log.toStdString()) << "the crash log changed on its way";
         EXPECT_EQ (logBytes(), header);
     }
 

@@ -187,6 +187,43 @@ TEST_F (BackendClientTest, FormBodiesArePercentEncodedInKeyOrder)
     EXPECT_EQ (fieldsByEndpoint["logExport"]["packageId"], "42");
 }
 
+TEST_F (BackendClientTest, AFailedCrashLogSendSaysSoAndASuccessfulOneIsQuiet)
+{
+    ASSERT_TRUE (signIn());
+    const std::string lost = "The crash log (11 characters) could not be sent and is lost.\n";
+
+    struct Case
+    {
+        const char* name;
+        int status; // 0: no override
+        bool reported;
+    };
+
+    for (const auto& c : { Case { "accepted", 0, false }, Case { "too large", 413, true }, Case { "server error", 500, true } })
+    {
+        SCOPED_TRACE (c.name);
+        backend.control ("reset");
+
+        if (c.status != 0)
+            override ("api/private/push_crashlog", { { "status", c.status }, { "body", "{}" } });
+
+        const DiagnosticCapture output;
+        client->pushCrashLog ("backtrace 1");
+        client->waitForPendingRequests();
+
+        EXPECT_EQ (output.text().find (lost) != std::string::npos, c.reported) << output.text();
+        EXPECT_EQ (requestsTo ("api/private/push_crashlog").size(), 1u) << "sent once, never again";
+    }
+
+    // No server at all.
+    const DiagnosticCapture output;
+    {
+        BackendClient unreachable ("http://127.0.0.1:9/");
+        unreachable.pushCrashLog ("backtrace 1");
+    }
+    EXPECT_NE (output.text().find (lost), std::string::npos) << output.text();
+}
+
 TEST_F (BackendClientTest, RequestsWithoutParametersArePostsWithoutBody)
 {
     ASSERT_TRUE (signIn());
@@ -432,13 +469,15 @@ TEST_F (BackendClientTest, ExceptionInACompletionIsReportedNotLost)
 
 TEST_F (BackendClientTest, ConnectionTimeOutEndsAStalledRequest)
 {
-    override ("api/latest_version", { { "delayMs", 14000 }, { "times", 1 } });
+    // The server would answer, successfully, after 20 s: a failure shows that the client gave up
+    // first, however slowly a loaded machine runs the test.
+    override ("api/latest_version", { { "delayMs", 20000 }, { "times", 1 } });
 
     const auto start = std::chrono::steady_clock::now();
     const auto reply = request (Endpoint::latestVersion);
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     EXPECT_FALSE (reply.ok);
-    EXPECT_GE (elapsed, std::chrono::seconds (9));
-    EXPECT_LT (elapsed, std::chrono::seconds (13));
+    EXPECT_GE (elapsed, std::chrono::seconds (9)) << "the client waited for its time-out";
+    EXPECT_LT (elapsed, std::chrono::seconds (20)) << "the client gave up before the server answered";
 }

@@ -49,7 +49,9 @@ public:
         changed.notify_all();
     }
 
-    bool wait (std::chrono::milliseconds timeout = std::chrono::seconds (15))
+    // The default bound only ends a hung test: a loaded machine running a sanitizer build may
+    // take many seconds for what is instant elsewhere.
+    bool wait (std::chrono::milliseconds timeout = std::chrono::seconds (120))
     {
         std::unique_lock<std::mutex> lock (mutex);
         return changed.wait_for (lock, timeout, [this] { return done; });

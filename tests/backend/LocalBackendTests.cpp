@@ -50,8 +50,7 @@ namespace
 
         httplib::Result get (const std::string& path)
         {
-            httplib::Client http ("127.0.0.1", backend.port());
-            return http.Get (path.c_str());
+            return backend.httpClient()->Get (path.c_str());
         }
 
         LocalBackendProcess backend;

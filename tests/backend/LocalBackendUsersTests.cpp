@@ -1,6 +1,7 @@
 // The local backend's users file: add-user stores only salted hashes, the server signs those
 // users in, and a file from an earlier version with clear-text passwords is refused by the
-// server and rewritten hashed by add-user.
+// server and rewritten hashed by add-user. Users are added with few hash rounds where the round
+// count is not what a test checks; one user keeps the full count, and signs in once.
 #include "support/LocalBackendProcess.h"
 
 #include "tools/common/ProcessRunner.h"
@@ -15,19 +16,27 @@ using namespace orlavo::test;
 
 namespace
 {
-    ProcessResult addUser (const juce::File& usersFile, const std::string& email, const std::string& password)
+    // Enough rounds to exercise the hashing, few enough to cost nothing.
+    const std::string cheapRounds = "1000";
+
+    // add-user with the given round count ("" for the default).
+    ProcessResult addUser (const juce::File& usersFile, const std::string& email, const std::string& password,
+                           const std::string& rounds = cheapRounds)
     {
-        return runProcess ({ LocalBackendProcess::binaryPath(), "add-user", "--users", usersFile.getFullPathName().toStdString(),
-                             "--email", email, "--first-name", "Ana", "--last-name", "Lund" },
-                           { ChildOutput::capture, ChildOutput::capture, { "ORLAVO_NEW_USER_PASSWORD=" + password } });
+        std::vector<std::string> arguments { LocalBackendProcess::binaryPath(), "add-user", "--users", usersFile.getFullPathName().toStdString(),
+                                             "--email", email, "--first-name", "Ana", "--last-name", "Lund" };
+
+        if (! rounds.empty())
+            arguments.insert (arguments.end(), { "--rounds", rounds });
+
+        return runProcess (arguments, { ChildOutput::capture, ChildOutput::capture, { "ORLAVO_NEW_USER_PASSWORD=" + password } });
     }
 
     // The HTTP status of a sign-in.
     int signIn (LocalBackendProcess& backend, const std::string& email, const std::string& password)
     {
-        httplib::Client http ("127.0.0.1", backend.port());
         const auto body = nlohmann::json { { "username", email }, { "password", password } }.dump();
-        const auto reply = http.Post ("/api/login_check", body, "application/json");
+        const auto reply = backend.httpClient()->Post ("/api/login_check", body, "application/json");
         return reply ? reply->status : -1;
     }
 
@@ -41,18 +50,20 @@ namespace
 
 TEST_F (LocalBackendUsers, AddedUsersSignInAndTheFileHoldsOnlySaltedHashes)
 {
-    ASSERT_TRUE (addUser (file, "ana@orlavo.example", "first-secret-pass").succeeded());
+    ASSERT_TRUE (addUser (file, "ana@orlavo.example", "first-secret-pass", "").succeeded()); // the default round count
     ASSERT_TRUE (addUser (file, "bo@orlavo.example", "first-secret-pass").succeeded());
+    ASSERT_TRUE (addUser (file, "cy@orlavo.example", "first-secret-pass").succeeded());
 
     const auto text = file.loadFileAsString().toStdString();
     EXPECT_EQ (text.find ("first-secret-pass"), std::string::npos) << text;
 
     const auto list = nlohmann::json::parse (text);
-    ASSERT_EQ (list.size(), 2u);
+    ASSERT_EQ (list.size(), 3u);
     EXPECT_FALSE (list[0].contains ("password"));
-    EXPECT_NE (list[0]["salt"], list[1]["salt"]);
-    EXPECT_NE (list[0]["passwordHash"], list[1]["passwordHash"]); // same password, other salt
     EXPECT_GE (list[0]["iterations"].get<int>(), 100000);
+    EXPECT_EQ (list[1]["iterations"].get<int>(), std::stoi (cheapRounds));
+    EXPECT_NE (list[1]["salt"], list[2]["salt"]);
+    EXPECT_NE (list[1]["passwordHash"], list[2]["passwordHash"]); // same password and rounds, other salt
 
     struct stat info {};
     ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
@@ -60,11 +71,10 @@ TEST_F (LocalBackendUsers, AddedUsersSignInAndTheFileHoldsOnlySaltedHashes)
 
     {
         LocalBackendProcess backend ({ "--users", file.getFullPathName().toStdString() });
-        EXPECT_EQ (signIn (backend, "ana@orlavo.example", "first-secret-pass"), 200);
+        EXPECT_EQ (signIn (backend, "ana@orlavo.example", "first-secret-pass"), 200); // the one sign-in at the full count
         EXPECT_EQ (signIn (backend, "bo@orlavo.example", "first-secret-pass"), 200);
-        EXPECT_EQ (signIn (backend, "ana@orlavo.example", "first-secret-pasS"), 401);
-        EXPECT_EQ (signIn (backend, "ana@orlavo.example", ""), 401);
-        EXPECT_EQ (signIn (backend, "cy@orlavo.example", "first-secret-pass"), 401);
+        EXPECT_EQ (signIn (backend, "bo@orlavo.example", "first-secret-pasS"), 401);
+        EXPECT_EQ (signIn (backend, "bo@orlavo.example", ""), 401);
     }
 
     // Adding a user again replaces the password.
@@ -73,6 +83,47 @@ TEST_F (LocalBackendUsers, AddedUsersSignInAndTheFileHoldsOnlySaltedHashes)
     EXPECT_EQ (signIn (backend, "ana@orlavo.example", "second-secret-pass"), 200);
     EXPECT_EQ (signIn (backend, "ana@orlavo.example", "first-secret-pass"), 401);
     EXPECT_EQ (signIn (backend, "bo@orlavo.example", "first-secret-pass"), 200);
+    EXPECT_EQ (signIn (backend, "dee@orlavo.example", "first-secret-pass"), 401);
+}
+
+TEST_F (LocalBackendUsers, AddUserTakesARoundCountOnlyInRange)
+{
+    ASSERT_TRUE (addUser (file, "ana@orlavo.example", "first-secret-pass", "1").succeeded());
+    const auto before = file.loadFileAsString();
+    EXPECT_EQ (nlohmann::json::parse (before.toStdString())[0]["iterations"], 1);
+
+    for (const auto* rounds : { "0", "-5", "x", "12x", "600001" })
+    {
+        SCOPED_TRACE (rounds);
+        const auto refused = addUser (file, "bo@orlavo.example", "first-secret-pass", rounds);
+        EXPECT_EQ (refused.exitCode, 2) << refused.output;
+        EXPECT_NE (refused.output.find ("--rounds"), std::string::npos) << refused.output;
+        EXPECT_EQ (file.loadFileAsString(), before);
+    }
+}
+
+TEST_F (LocalBackendUsers, AddUserNeverWritesThroughAFilePlantedBesideTheUsersFile)
+{
+    // Another user of the machine plants links where a fixed temporary name would be.
+    const juce::TemporaryFile victim;
+    ASSERT_TRUE (victim.getFile().replaceWithText ("untouched"));
+    const auto folder = file.getParentDirectory();
+
+    for (const auto* name : { ".tmp", ".new", "~" })
+        ASSERT_TRUE (victim.getFile().createSymbolicLink (folder.getChildFile (file.getFileName() + name), true));
+
+    ASSERT_TRUE (addUser (file, "ana@orlavo.example", "first-secret-pass").succeeded());
+
+    EXPECT_EQ (victim.getFile().loadFileAsString(), "untouched");
+    EXPECT_FALSE (file.isSymbolicLink());
+    EXPECT_EQ (nlohmann::json::parse (file.loadFileAsString().toStdString()).size(), 1u);
+
+    // No temporary file is left behind.
+    for (const auto& entry : folder.findChildFiles (juce::File::findFiles, false, file.getFileName() + "*"))
+        EXPECT_TRUE (entry == file || entry.isSymbolicLink()) << entry.getFullPathName();
+
+    for (const auto* name : { ".tmp", ".new", "~" })
+        folder.getChildFile (file.getFileName() + name).deleteFile();
 }
 
 TEST_F (LocalBackendUsers, ClearTextPasswordsAreRefusedByTheServerAndHashedByAddUser)

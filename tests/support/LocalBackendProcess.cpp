@@ -50,7 +50,7 @@ LocalBackendProcess::LocalBackendProcess (std::vector<std::string> arguments)
         return;
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    const auto deadline = std::chrono::steady_clock::now() + clientTimeout;
 
     while (std::chrono::steady_clock::now() < deadline)
     {
@@ -73,7 +73,7 @@ LocalBackendProcess::LocalBackendProcess (std::vector<std::string> arguments)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
 
-    ADD_FAILURE() << "the local backend did not start within 10 s";
+    ADD_FAILURE() << "the local backend did not start within " << clientTimeout.count() << " s";
 }
 
 LocalBackendProcess::~LocalBackendProcess()
@@ -109,10 +109,19 @@ juce::String LocalBackendProcess::baseAddress() const
     return "http://127.0.0.1:" + juce::String (boundPort) + "/";
 }
 
+std::unique_ptr<httplib::Client> LocalBackendProcess::httpClient() const
+{
+    auto client = std::make_unique<httplib::Client> ("127.0.0.1", boundPort);
+    client->set_connection_timeout (clientTimeout);
+    client->set_read_timeout (clientTimeout);
+    client->set_write_timeout (clientTimeout);
+    client->set_tcp_nodelay (true); // a body written after its head goes out at once
+    return client;
+}
+
 nlohmann::json LocalBackendProcess::control (const std::string& command, const nlohmann::json& body)
 {
-    httplib::Client client ("127.0.0.1", boundPort);
-    const auto result = client.Post (("/test/" + command).c_str(), body.dump(), "application/json");
+    const auto result = httpClient()->Post (("/test/" + command).c_str(), body.dump(), "application/json");
 
     if (! result || result->status != 200)
     {
@@ -125,8 +134,7 @@ nlohmann::json LocalBackendProcess::control (const std::string& command, const n
 
 nlohmann::json LocalBackendProcess::journal()
 {
-    httplib::Client client ("127.0.0.1", boundPort);
-    const auto result = client.Get ("/test/journal");
+    const auto result = httpClient()->Get ("/test/journal");
 
     if (! result || result->status != 200)
         return nlohmann::json::array();
@@ -136,8 +144,7 @@ nlohmann::json LocalBackendProcess::journal()
 
 nlohmann::json LocalBackendProcess::reports()
 {
-    httplib::Client client ("127.0.0.1", boundPort);
-    const auto result = client.Get ("/test/reports");
+    const auto result = httpClient()->Get ("/test/reports");
 
     if (! result || result->status != 200)
         return nlohmann::json::array();

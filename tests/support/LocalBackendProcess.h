@@ -3,9 +3,16 @@
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+namespace httplib
+{
+    class Client;
+}
 
 namespace orlavo::test
 {
@@ -23,8 +30,13 @@ namespace orlavo::test
 class LocalBackendProcess final
 {
 public:
+    // How long any client of the server in the tests waits to connect, send or read: far beyond
+    // the slowest reply of a sanitizer build on a loaded machine (a password hash at the full
+    // round count takes a second of processor time there), so only a hung server reaches it.
+    static constexpr std::chrono::seconds clientTimeout { 120 };
+
     // Starts the server with "--port 0 --test-mode" and the given extra arguments, and waits
-    // until it listens (at most 10 s; a failure to start fails the calling test).
+    // until it listens (at most clientTimeout; a failure to start fails the calling test).
     explicit LocalBackendProcess (std::vector<std::string> arguments = {});
     ~LocalBackendProcess();
 
@@ -32,6 +44,9 @@ public:
 
     // "http://127.0.0.1:<port>/"
     juce::String baseAddress() const;
+
+    // A plain HTTP client of the server with clientTimeout for connecting, reading and writing.
+    std::unique_ptr<httplib::Client> httpClient() const;
 
     // POST /test/<command> with a JSON body; the parsed reply (null when the request failed).
     nlohmann::json control (const std::string& command, const nlohmann::json& body = nlohmann::json::object());

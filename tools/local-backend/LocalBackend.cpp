@@ -309,6 +309,10 @@ void LocalBackend::configureServer()
     server.set_payload_max_length (maxBodyBytes);
     server.set_keep_alive_timeout (keepAliveSeconds);
 
+    // A reply goes out as two writes (head, then body); with Nagle's algorithm the second waits
+    // for the client's delayed acknowledgement of the first, some 40 ms per reply.
+    server.set_tcp_nodelay (true);
+
     // A body must announce its length: without Content-Length (or chunks) there is none, and the
     // library would otherwise wait for the connection to close to read it.
     server.set_pre_routing_handler ([] (const httplib::Request& request, httplib::Response& response)

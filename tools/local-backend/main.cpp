@@ -6,8 +6,8 @@
 //   orlavo_local_backend add-user --users FILE --email EMAIL [--first-name NAME] [--last-name NAME]
 //                                 [--rounds N]
 //       (the password is read from the environment variable ORLAVO_NEW_USER_PASSWORD, so it
-//        never shows in a process list; --rounds, for tests only, sets the hash's round count
-//        below the default so that their sign-ins cost little)
+//        never shows in a process list; --rounds, for tests only, sets the round count of the
+//        hashes this run makes below the default, so that their sign-ins cost little)
 //
 // The users file is a JSON array of {"email","salt","iterations","passwordHash","firstName",
 // "lastName"}: the hash is PBKDF2-HMAC-SHA256 of the password with the user's random salt (both
@@ -45,8 +45,10 @@ namespace
     }
 
     // Reads the users file. A clear-text "password" entry, as earlier versions wrote, is refused
-    // unless hashClearText is set, when it is hashed here (add-user then stores it hashed).
-    std::vector<UserAccount> readUsers (const std::string& path, bool hashClearText = false)
+    // unless hashClearText is set, when it is hashed here with that many rounds (add-user then
+    // stores it hashed).
+    std::vector<UserAccount> readUsers (const std::string& path, bool hashClearText = false,
+                                        int rounds = orlavo::storedPasswordIterations)
     {
         std::ifstream in (path);
 
@@ -74,7 +76,7 @@ namespace
                               + " in clear text; run `orlavo_local_backend add-user --users " + path
                               + " ...` once to store every password in it hashed");
 
-                    user.password = orlavo::hashPassword (entry.at ("password").get<std::string>());
+                    user.password = orlavo::hashPassword (entry.at ("password").get<std::string>(), rounds);
                 }
                 else
                 {
@@ -179,7 +181,7 @@ namespace
         try
         {
             if (fs::exists (usersFile))
-                for (const auto& user : readUsers (usersFile, true))
+                for (const auto& user : readUsers (usersFile, true, rounds))
                     if (user.email != email)
                         list.push_back (userEntry (user));
 
