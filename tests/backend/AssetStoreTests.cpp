@@ -459,8 +459,9 @@ namespace
 
             waitForFirstFileRequest();
 
+            // The server journals a request before it starts the delay: the download is waiting
+            // for the reply now.
             ASSERT_GT (fileRequests(), 0);
-            juce::Thread::sleep (200); // the download is waiting for the reply now
 
             const auto started = juce::Time::getMillisecondCounter();
             manager = nullptr;
