@@ -231,6 +231,14 @@ namespace
 
         bool send (const std::string& text) { return send (text.data(), text.size()); }
 
+        // True once the server has closed the connection (without waiting for it).
+        bool closedByServer()
+        {
+            char byte;
+            const auto n = ::recv (fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+            return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+
         // Reads one reply; the body is kept when keepBody is set, else only counted.
         Reply receive (bool keepBody = true)
         {
@@ -518,6 +526,25 @@ namespace
 
         for (auto& t : slow)
             t.join();
+
+        // One client sends an endless header, a byte a second, for at most 45 s.
+        Connection trickle (server.port, 60);
+        trickle.send ("POST /api/latest_version HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+        const auto start = Clock::now();
+        bool cut = false;
+
+        while (! cut && secondsSince (start) < 45)
+        {
+            cut = ! trickle.send ("a") || trickle.closedByServer();
+
+            for (int i = 0; i < 10 && ! cut; ++i)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                cut = trickle.closedByServer();
+            }
+        }
+
+        figure ("a client sending a header a byte a second", cut ? "cut off after " + seconds (secondsSince (start)) : "still served after 45 s");
     }
 
     void concurrentSignIns (const Setup& setup)
@@ -681,6 +708,23 @@ namespace
             const auto reply = connection.receive();
             figure ("100 MB body without a token", seconds (secondsSince (start)) + ", " + describe (reply) + ", "
                                                        + std::to_string (sent / (1024 * 1024)) + " MB sent");
+            figure ("   server peak memory before, after", megabytes (before) + ", " + megabytes (server.memoryKb ("VmHWM")));
+        }
+
+        {
+            // A request line that never ends, sent until the server stops reading (at most 100 MB).
+            const auto server = setup.start();
+            const auto before = server.memoryKb ("VmHWM");
+            Connection connection (server.port, 60);
+            connection.send ("GET /");
+            const std::string chunk (1024 * 1024, 'a');
+            size_t sent = 0;
+
+            while (sent < 100u * 1024 * 1024 && connection.send (chunk) && ! connection.closedByServer())
+                sent += chunk.size();
+
+            figure ("a request line of up to 100 MB", "the server took " + std::to_string (sent / (1024 * 1024)) + " MB before it "
+                                                          + (connection.closedByServer() ? "closed the connection" : "stopped reading"));
             figure ("   server peak memory before, after", megabytes (before) + ", " + megabytes (server.memoryKb ("VmHWM")));
         }
 

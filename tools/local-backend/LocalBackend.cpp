@@ -1,6 +1,7 @@
 #include "LocalBackend.h"
 
 #include "GrowingThreadPool.h"
+#include "RequestStream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace orlavo
 {
@@ -267,6 +269,31 @@ bool LocalBackend::Server::setListenBacklog (int backlog)
 {
     // Listening again on a listening socket only changes the length of its queue.
     return svr_sock_ != INVALID_SOCKET && ::listen (svr_sock_, backlog) == 0;
+}
+
+bool LocalBackend::Server::process_and_close_socket (socket_t socket)
+{
+    // The library's own loop, but each request read through a stream that bounds its head and
+    // its reading time.
+    using std::chrono::seconds;
+    bool ok = false;
+
+    for (auto left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left)
+    {
+        if (! RequestStream::waitForRequest (socket, seconds (keep_alive_timeout_sec_)))
+            break;
+
+        RequestStream stream (socket, seconds (read_timeout_sec_), seconds (write_timeout_sec_), seconds (requestReadSeconds), maxHeadBytes);
+        bool closed = false;
+        ok = process_request (stream, left == 1, closed, nullptr);
+
+        if (! ok || closed || stream.gaveUp())
+            break;
+    }
+
+    ::shutdown (socket, SHUT_RDWR);
+    ::close (socket);
+    return ok;
 }
 
 namespace

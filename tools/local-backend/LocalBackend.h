@@ -63,7 +63,9 @@ struct LocalBackendOptions
 //   - at most all processors but one hash passwords at once; an unknown e-mail is checked against a
 //     dummy hash of the same cost, so a refusal takes as long whether the address exists or not;
 //   - each connection gets a worker of its own (up to maxWorkers), idle connections are closed
-//     after keepAliveSeconds, and the listening queue holds listenBacklog connections.
+//     after keepAliveSeconds, and the listening queue holds listenBacklog connections;
+//   - a request's head may be at most maxHeadBytes long, and reading a whole request may take
+//     at most requestReadSeconds, however slowly the client sends it;
 //   - reports and the journal are kept in memory only in test mode, and then only the latest
 //     (maxKeptEntries entries and maxKeptBytes of text); --reports appends them to a file.
 //
@@ -95,6 +97,8 @@ public:
     static constexpr size_t maxSignInBodyBytes = 64 * 1024;
     static constexpr int maxJsonDepth = 16;
     static constexpr size_t maxWorkers = 256;
+    static constexpr size_t maxHeadBytes = 64 * 1024;
+    static constexpr int requestReadSeconds = 20;
     static constexpr int keepAliveSeconds = 1;
     static constexpr int listenBacklog = 1024;
     static constexpr size_t maxKeptEntries = 1000;
@@ -141,10 +145,14 @@ private:
         void clear();
     };
 
-    // The library's server with its listening socket in reach, to widen the listening queue.
+    // The library's server with its listening socket in reach, to widen the listening queue,
+    // and a connection loop of our own that reads each request through a RequestStream.
     struct Server final : httplib::Server
     {
         bool setListenBacklog (int backlog);
+
+    private:
+        bool process_and_close_socket (socket_t socket) override;
     };
 
     // A route's handler, given the request, its body (empty for GET) and, for api/private/
