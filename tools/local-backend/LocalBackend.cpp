@@ -280,7 +280,11 @@ bool LocalBackend::Server::process_and_close_socket (socket_t socket)
 
     for (auto left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left)
     {
-        if (! RequestStream::waitForRequest (socket, seconds (keep_alive_timeout_sec_)))
+        // A new connection gets the read time-out to send its first request (a client on a
+        // loaded machine may be slow to start); after a reply, an idle connection is closed soon.
+        const auto first = left == keep_alive_max_count_;
+
+        if (! RequestStream::waitForRequest (socket, seconds (first ? read_timeout_sec_ : keep_alive_timeout_sec_)))
             break;
 
         RequestStream stream (socket, seconds (read_timeout_sec_), seconds (write_timeout_sec_), seconds (requestReadSeconds), maxHeadBytes);

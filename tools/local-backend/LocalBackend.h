@@ -50,7 +50,8 @@ struct LocalBackendOptions
 //   api/private/assets        -> {"packages":[...],"samples":[...]} from <dataDir>/catalogue.json,
 //                                with relative "sampleUrl"/"sonicLogoUrl" values made absolute
 // Every api/private/ endpoint needs "Authorization: Bearer <token>": 401 when it is missing,
-// unknown or expired, checked before the body is read (a refused body is discarded unread).
+// unknown or expired, checked before the body is read (the body of a refused request is dropped
+// as it arrives, never kept, and the journal shows the request with an empty body).
 // Sample files are served by GET at files/<path under dataDir/files>: only regular files whose
 // real path (symbolic links resolved) lies inside that folder.
 //
@@ -60,10 +61,12 @@ struct LocalBackendOptions
 //     before it is parsed;
 //   - a POST without Content-Length gets 411 at once, a method a route does not serve 405;
 //     every error reply is a short JSON object {"code","message"};
-//   - at most all processors but one hash passwords at once; an unknown e-mail is checked against a
-//     dummy hash of the same cost, so a refusal takes as long whether the address exists or not;
-//   - each connection gets a worker of its own (up to maxWorkers), idle connections are closed
-//     after keepAliveSeconds, and the listening queue holds listenBacklog connections;
+//   - at most all processors but one hash passwords at once; an unknown e-mail is checked
+//     against a dummy hash of the same cost, so a refusal takes as long whether the address
+//     exists or not;
+//   - each connection gets a worker of its own (up to maxWorkers), a connection idle after a
+//     reply is closed after keepAliveSeconds, and the listening queue holds listenBacklog
+//     connections;
 //   - a request's head may be at most maxHeadBytes long, and reading a whole request may take
 //     at most requestReadSeconds, however slowly the client sends it;
 //   - reports and the journal are kept in memory only in test mode, and then only the latest
@@ -75,7 +78,8 @@ struct LocalBackendOptions
 //                               "contentType":"application/json", "delayMs":300, "times":1,
 //                               "headers":{"Set-Cookie":"session=1"}}
 //                              The next requests to that path (all of them when "times" is
-//                              missing or negative) wait delayMs, then answer status and body;
+//                              missing or negative; on api/private/ paths, those whose token
+//                              was accepted) wait delayMs, then answer status and body;
 //                              without "status" they are handled normally after the delay (and
 //                              "headers" are then not sent).
 //                              {"path":..., "clear":true} removes the override.
