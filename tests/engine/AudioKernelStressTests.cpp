@@ -11,6 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -57,8 +60,32 @@ public:
 
     ~AudioThread()
     {
-        stop = true;
+        {
+            const std::lock_guard<std::mutex> lock (gateMutex);
+            stop = true;
+        }
+
+        gateChanged.notify_all();
         thread.join();
+    }
+
+    // Lets exactly `count` more blocks start; the thread then waits until it is allowed more.
+    // Without a call the thread runs freely.
+    void allowBlocks (int64_t count)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (gateMutex);
+            permits = count;
+        }
+
+        gateChanged.notify_all();
+    }
+
+    // Waits until every allowed block has been played and none is under way.
+    void waitUntilIdle()
+    {
+        std::unique_lock<std::mutex> lock (gateMutex);
+        gateChanged.wait (lock, [this] { return permits == 0 && ! inBlock; });
     }
 
     std::atomic<bool> stop { false };
@@ -72,8 +99,21 @@ private:
         std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
         float* out[] = { left.data(), right.data() };
 
-        while (! stop)
+        for (;;)
         {
+            {
+                std::unique_lock<std::mutex> lock (gateMutex);
+                gateChanged.wait (lock, [this] { return stop || permits > 0; });
+
+                if (stop)
+                    return;
+
+                if (permits != unlimited)
+                    --permits;
+
+                inBlock = true;
+            }
+
             ++started;
             kernel.process (out, 2, blockSize, 0, false);
 
@@ -82,9 +122,23 @@ private:
                     strangeSample = true;
 
             ++blocks;
+
+            {
+                const std::lock_guard<std::mutex> lock (gateMutex);
+                inBlock = false;
+            }
+
+            gateChanged.notify_all();
             std::this_thread::sleep_for (100us);
         }
     }
+
+    static constexpr int64_t unlimited = std::numeric_limits<int64_t>::max();
+
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    int64_t permits = unlimited;
+    bool inBlock = false;
 
     AudioKernel& kernel;
     const int32_t blockSize;
@@ -194,6 +248,12 @@ TEST (AudioKernelStress, RestartJustAsTheSongEndsIsNeverLost)
     AudioThread audio (kernel, 1 << 17);
     int lost = 0;
 
+    // The audio thread plays only the blocks each attempt allows, so the check below does not
+    // depend on how soon this thread gets the processor back: a free-running audio thread could
+    // meanwhile play the whole song and stop at its end, as it should.
+    audio.allowBlocks (0);
+    audio.waitUntilIdle();
+
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         // The next block runs into the end of the song; restart from the start while it is
@@ -202,14 +262,19 @@ TEST (AudioKernelStress, RestartJustAsTheSongEndsIsNeverLost)
         kernel.setPlaying (true);
 
         const auto before = audio.started.load();
+        audio.allowBlocks (1);
+
         while (audio.started.load() == before)
             std::this_thread::yield();
 
         kernel.seek (0.0f);
         kernel.setPlaying (true);
-        waitForBlocks (audio, 1);
+        audio.waitUntilIdle();
 
-        // From the start, the song lasts 40 blocks: it must still be playing.
+        // One more block, from near the start: the song must still be playing after it.
+        audio.allowBlocks (1);
+        audio.waitUntilIdle();
+
         if (! kernel.isPlaying())
             ++lost;
 
