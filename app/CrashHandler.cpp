@@ -204,7 +204,7 @@ bool CrashHandler::install (const juce::File& logFile)
 
     struct sigaction action {};
     action.sa_sigaction = onCrash;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    action.sa_flags = static_cast<int> (SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);
     sigemptyset (&action.sa_mask);
 
     for (const int signal : fatalSignals)

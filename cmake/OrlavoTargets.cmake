@@ -1,6 +1,6 @@
 # Warnings and common settings for Orlavo's own targets.
 function(orlavo_target_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_compile_definitions(${target} PUBLIC
         ORLAVO_VERSION_STRING="${PROJECT_VERSION}")

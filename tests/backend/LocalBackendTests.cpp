@@ -85,7 +85,7 @@ TEST_F (LocalBackendTest, CatalogueUrlsPointAtTheServerAndServeTheFiles)
         ASSERT_TRUE (juce::URL (url).readEntireBinaryStream (downloaded));
 
         juce::MemoryBlock original;
-        universes.getChildFile (url.substr (backend.baseAddress().length())).loadFileAsData (original);
+        universes.getChildFile (url.substr (static_cast<size_t> (backend.baseAddress().length()))).loadFileAsData (original);
         EXPECT_GT (original.getSize(), 0u);
         EXPECT_TRUE (downloaded == original) << url;
     }

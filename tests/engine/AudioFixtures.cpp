@@ -167,7 +167,7 @@ TestCatalogue::TestCatalogue (const AudioFolder& folder, double fileRate)
         const auto beats = sample == all.back() ? 4 : kinds[seed - 1].beats;
         const auto frames = (int) (beats * 0.5 * fileRate);
         const auto written = folder.writeWav (sample->name, fileRate, 2, frames, [seed] (int c, int i) {
-            return (int) (8000.0 * std::sin (0.01 * (seed * 7 + c) * i));
+            return (int) (8000.0 * std::sin (0.01 * (static_cast<int> (seed) * 7 + c) * i));
         });
         sample->localPath = written.localPath;
         sample->length = written.length;

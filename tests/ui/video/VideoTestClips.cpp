@@ -139,7 +139,7 @@ int VideoTestClips::closestPatternFrame (const juce::Image& image) const
             for (int x = 0; x < width; ++x)
             {
                 const auto colour = pixels.getPixelColour (x, y);
-                const auto* expected = &pattern[(static_cast<size_t> (n) * height * width + static_cast<size_t> (y) * width + x) * 3];
+                const auto* expected = &pattern[(static_cast<size_t> (n) * height * width + static_cast<size_t> (y) * width + static_cast<size_t> (x)) * 3];
                 error += std::abs (colour.getRed() - expected[0]) + std::abs (colour.getGreen() - expected[1])
                          + std::abs (colour.getBlue() - expected[2]);
             }
