@@ -1,7 +1,7 @@
 #include "AudioFixtures.h"
 
+#include "backend/ProcessRunner.h"
 #include "engine/SampleFileReader.h"
-#include "tools/common/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

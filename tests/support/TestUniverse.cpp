@@ -1,6 +1,6 @@
 #include "support/TestUniverse.h"
 
-#include "tools/common/ProcessRunner.h"
+#include "backend/ProcessRunner.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

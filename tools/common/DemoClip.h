@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/ProcessRunner.h"
+#include "backend/ProcessRunner.h"
 
 #include <string>
 

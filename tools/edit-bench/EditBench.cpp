@@ -11,6 +11,7 @@
 // CASE is one of 1min, 3min, 10min, 10min-49; --ffmpeg-runs 0 leaves ffmpeg out. Run it from a
 // Release build.
 
+#include "backend/ProcessRunner.h"
 #include "engine/AudioKernel.h"
 #include "engine/AudioKernelDelegate.h"
 #include "model/AlertBase.h"
@@ -20,7 +21,6 @@
 #include "model/SamplesReader.h"
 #include "model/SectionSettingsManager.h"
 #include "model/SectionTemplate.h"
-#include "tools/common/ProcessRunner.h"
 #include "tools/render-bench/FfmpegMix.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

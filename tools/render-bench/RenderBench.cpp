@@ -8,6 +8,7 @@
 //
 // --keep leaves the work folder (samples and both outputs) in place and prints its path.
 
+#include "backend/ProcessRunner.h"
 #include "engine/EventRenderer.h"
 #include "engine/SampleFileReader.h"
 #include "engine/Song.h"
@@ -16,7 +17,6 @@
 #include "model/NameTables.h"
 #include "model/Sample.h"
 #include "model/ScoreEvent.h"
-#include "tools/common/ProcessRunner.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>

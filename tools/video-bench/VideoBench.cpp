@@ -5,7 +5,7 @@
 //  - the time to draw a frame into a view of the player's usual size;
 //  - the frames shown while playing in real time.
 // Usage: orlavo_video_bench [clip]. Without a clip one is made with ffmpeg in a temporary folder.
-#include "tools/common/ProcessRunner.h"
+#include "backend/ProcessRunner.h"
 #include "ui/video/VideoDecoder.h"
 #include "ui/video/VideoView.h"
 

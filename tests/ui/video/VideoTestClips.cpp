@@ -1,6 +1,6 @@
 #include "VideoTestClips.h"
 
-#include "tools/common/ProcessRunner.h"
+#include "backend/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ProcessRunner.h"
+#include "backend/ProcessRunner.h"
 
 #include <cerrno>
 #include <cstring>
