@@ -34,7 +34,7 @@ struct LocalBackendOptions
     std::vector<UserAccount> users;
     bool testMode = false;        // enables the /test/ control requests and the journal
     int tokenLifetimeSeconds = 3600;
-    std::string latestVersion = "1.1.11";
+    std::string latestVersion = ORLAVO_VERSION_STRING; // the application built beside it
     std::string reportsFile;      // reports are appended here as JSON lines when set
 };
 
