@@ -5,12 +5,18 @@
 namespace orlavo
 {
 
-MainWindow::MainWindow (const juce::String& name)
-    : DocumentWindow (name, windowBackgroundColour, DocumentWindow::allButtons)
+juce::String mainWindowTitle (const juce::String& applicationName)
+{
+    return applicationName + " - v" + ORLAVO_VERSION_STRING;
+}
+
+MainWindow::MainWindow (const juce::String& applicationName)
+    : DocumentWindow (applicationName, windowBackgroundColour, DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (true);
     setResizable (true, true);
     centreWithSize (900, 600);
+    setName (mainWindowTitle (applicationName));
     setVisible (true);
 }
 

@@ -5,7 +5,7 @@ namespace orlavo
 
 void OrlavoApplication::initialise (const juce::String&)
 {
-    mainWindow = std::make_unique<MainWindow> (getApplicationName() + " - v" + getApplicationVersion());
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 
 void OrlavoApplication::shutdown()
