@@ -8,18 +8,18 @@ namespace orlavo
 namespace
 {
 
-    TEST (MainWindow, OpensOnTheDisplayTitledWithTheNameAndVersion)
-    {
-        EXPECT_EQ (mainWindowTitle ("Orlavo"), "Orlavo - v1.1.11");
+TEST (MainWindow, OpensOnTheDisplayTitledWithTheNameAndVersion)
+{
+    EXPECT_EQ (mainWindowTitle ("Orlavo"), "Orlavo - v1.1.11");
 
-        MainWindow window ("Orlavo");
+    MainWindow window ("Orlavo");
 
-        EXPECT_EQ (window.getName(), "Orlavo - v1.1.11");
-        EXPECT_TRUE (window.isUsingNativeTitleBar());
-        ASSERT_NE (window.getPeer(), nullptr) << "no window was opened on the display";
-        EXPECT_TRUE (window.isShowing());
-        EXPECT_TRUE (window.isOnDesktop());
-    }
+    EXPECT_EQ (window.getName(), "Orlavo - v1.1.11");
+    EXPECT_TRUE (window.isUsingNativeTitleBar());
+    ASSERT_NE (window.getPeer(), nullptr) << "no window was opened on the display";
+    EXPECT_TRUE (window.isShowing());
+    EXPECT_TRUE (window.isOnDesktop());
+}
 
 } // namespace
 } // namespace orlavo
