@@ -71,6 +71,9 @@ std::string textWithoutAddress (const orlavo::Project& project)
 }
 } // namespace
 
+// libFuzzer's entry point, which it declares nowhere for us.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     using namespace orlavo;
