@@ -33,8 +33,8 @@ namespace
     class HeadlessPeer final : public juce::ComponentPeer
     {
     public:
-        HeadlessPeer (juce::Component& component, int styleFlags)
-            : ComponentPeer (component, styleFlags)
+        HeadlessPeer (juce::Component& held, int flags)
+            : ComponentPeer (held, flags)
         {
         }
 
