@@ -18,12 +18,13 @@ namespace
             EXPECT_EQ (rand.draws, 4);
         }
 
-        EXPECT_NONFATAL_FAILURE (({
-                                     ScriptedRand rand ({ 4 });
-                                     nextRand();
-                                     nextRand();
-                                 }),
-                                 "beyond its script");
+        EXPECT_NONFATAL_FAILURE (
+            {
+                ScriptedRand rand ({ 4 });
+                nextRand();
+                nextRand();
+            },
+            "beyond its script");
 
         // The real source is back: it does not repeat one value for long.
         const auto first = nextRand();
