@@ -154,8 +154,8 @@ void SectionView::mouseDrag (const juce::MouseEvent& e)
 
     if (edgeDragging)
     {
-        if (const auto position = positionInParent (e); position.has_value() && delegate != nullptr)
-            delegate->sectionEdgeDragged (this, draggingRightEdge, *position, false);
+        if (const auto inParent = positionInParent (e); inParent.has_value() && delegate != nullptr)
+            delegate->sectionEdgeDragged (this, draggingRightEdge, *inParent, false);
     }
     else
     {
@@ -173,8 +173,8 @@ void SectionView::mouseUp (const juce::MouseEvent& e)
 
     if (edgeDragging)
     {
-        if (const auto position = positionInParent (e); position.has_value() && delegate != nullptr)
-            delegate->sectionEdgeDragged (this, draggingRightEdge, *position, true);
+        if (const auto inParent = positionInParent (e); inParent.has_value() && delegate != nullptr)
+            delegate->sectionEdgeDragged (this, draggingRightEdge, *inParent, true);
     }
     else if (bodyDragging)
     {
