@@ -6,8 +6,8 @@
 namespace orlavo
 {
 
-CloudButton::CloudButton (const juce::String& text, int index)
-    : juce::TextButton (text),
+CloudButton::CloudButton (const juce::String& label, int index)
+    : juce::TextButton (label),
       colourIndex (index)
 {
 }

@@ -13,7 +13,7 @@ class CloudButton final : public juce::TextButton
 {
 public:
     // colourIndex chooses the gradient pair; a group passes the button's index.
-    CloudButton (const juce::String& text, int colourIndex);
+    CloudButton (const juce::String& label, int colourIndex);
 
     // Called when the pointer enters the button; may stay empty.
     std::function<void()> onHover;
