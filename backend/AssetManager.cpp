@@ -3,6 +3,7 @@
 #include "backend/AppDataFolder.h"
 #include "backend/AudioFileCheck.h"
 #include "backend/BackendClient.h"
+#include "backend/SampleFileReader.h"
 #include "model/PackagesReader.h"
 #include "model/SamplesReader.h"
 
@@ -216,7 +217,9 @@ void AssetManager::resolveSample (Sample& sample)
 
     if (! audioFileIsTruncated (*file))
     {
-        if (std::unique_ptr<juce::AudioFormatReader> reader { formatManager.createReaderFor (*file) })
+        // Read as the engine reads it: an MP3's length is its sound's, without the silence its
+        // encoder declared around it, so that scheduling sees the length of its WAV twin.
+        if (const auto reader = openSampleFile (formatManager, *file).reader)
         {
             sample.localPath = file->getFullPathName().toStdString();
             sample.length = reader->lengthInSamples > 0 ? (uint64_t) reader->lengthInSamples : 0;

@@ -1,6 +1,6 @@
 #include "engine/EventRenderer.h"
 
-#include "engine/SampleFileReader.h"
+#include "backend/SampleFileReader.h"
 #include "engine/VectorOperations.h"
 #include "model/NameTables.h"
 

@@ -29,7 +29,7 @@ struct Sample
     int32_t eventSubType = 0; // value from eventTypes() when type is an event
     int32_t loopSubType = 0; // value from trackTypes() when type is a loop
     std::vector<std::string> instruments;
-    uint64_t length = 0; // frames in the file; set once the file is on disk
+    uint64_t length = 0; // frames of sound in the file (an MP3's without its encoder's gap); set once the file is on disk
     double fileRate = 0.0; // Hz; set once the file is on disk
     float gain = 0.0f; // decibels
     bool mute = false;

@@ -219,6 +219,11 @@ namespace
                 EXPECT_EQ (sample->fileRate, 44100.0);
             }
 
+            // kick.mp3 is kick.wav encoded: its length is its sound's, without the delay and
+            // padding its encoder put around it, as the engine reads it.
+            ASSERT_NE (sampleNamed (*manager, "kick.mp3"), nullptr);
+            EXPECT_EQ (sampleNamed (*manager, "kick.mp3")->length, sampleNamed (*manager, "kick.wav")->length);
+
             EXPECT_FALSE (stored (9, "orphan.wav").exists()) << "a sample of no package is never downloaded";
             EXPECT_FALSE (stored (2, "bass.wav").exists()) << "the leftover twin of an mp3 is deleted";
             EXPECT_TRUE (stored (2, "kick.wav").existsAsFile()) << "a twin the catalogue names is kept";

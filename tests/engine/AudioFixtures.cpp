@@ -1,7 +1,7 @@
 #include "AudioFixtures.h"
 
 #include "backend/ProcessRunner.h"
-#include "engine/SampleFileReader.h"
+#include "backend/SampleFileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ Sample AudioFolder::makeMp3 (const std::string& wavName, const std::string& mp3N
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (target));
+    const auto reader = std::move (openSampleFile (formats, target).reader);
     EXPECT_NE (reader, nullptr);
 
     Sample sample;
@@ -85,6 +85,15 @@ Sample AudioFolder::makeMp3 (const std::string& wavName, const std::string& mp3N
     }
 
     return sample;
+}
+
+uint64_t AudioFolder::framesWithEncoderGap (const juce::File& source)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+    EXPECT_NE (reader, nullptr);
+    return reader != nullptr && reader->lengthInSamples > 0 ? (uint64_t) reader->lengthInSamples : 0;
 }
 
 std::vector<std::vector<float>> AudioFolder::readAll (const juce::File& source)

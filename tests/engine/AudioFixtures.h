@@ -27,9 +27,14 @@ public:
     Sample writeWav (const std::string& name, double rate, int channels, int frames,
                      const std::function<int (int, int)>& value) const;
 
-    // Encodes a WAV file of this folder to MP3 with ffmpeg and returns its record, with the
-    // frame count that the framework's MP3 reader reports. Fails the test when ffmpeg fails.
+    // Encodes a WAV file of this folder to MP3 with ffmpeg and returns its record, filled in as
+    // the asset store does: the frames of the sound, without the encoder's delay and padding.
+    // Fails the test when ffmpeg fails.
     Sample makeMp3 (const std::string& wavName, const std::string& mp3Name) const;
+
+    // The frame count of the framework's own reader, which counts an MP3's encoder delay and
+    // padding in.
+    static uint64_t framesWithEncoderGap (const juce::File& file);
 
     // The file's channels as the engine reads them (floats; an MP3 without its encoder's gap).
     static std::vector<std::vector<float>> readAll (const juce::File& file);

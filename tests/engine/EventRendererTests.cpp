@@ -408,8 +408,11 @@ TEST_F (Rendering, Mp3FilesRenderAsTheirDecoderReadsThem)
         return (int) std::lround (12000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 110.0 * c) * i / 44100.0));
     });
     auto sample = folder.makeMp3 ("tone.wav", "tone.mp3");
-    ASSERT_GT (sample.length, 40000u);
     sample.gain = -6.0f;
+
+    // A length that still counts the encoder's gap in, as the framework's own reader gives it.
+    sample.length = AudioFolder::framesWithEncoderGap (folder.file ("tone.mp3"));
+    ASSERT_GT (sample.length, 44100u);
 
     const auto decoded = AudioFolder::readAll (folder.file ("tone.mp3"));
     ASSERT_EQ (decoded.size(), 2u);
@@ -433,8 +436,8 @@ TEST_F (Rendering, Mp3FilesRenderAsTheirDecoderReadsThem)
 
 // An MP3 keeps its encoder's delay and padding in the file; the engine leaves them out, so an
 // MP3 sounds where its WAV twin does: a one-shot from its first frame, and a loop that runs to
-// the end of the file repeats with the WAV's period, pass after pass. The sample records are
-// filled in as the asset store does, with the frame count the framework's MP3 reader reports.
+// the end of the file repeats with the WAV's period, pass after pass: with the sample's length
+// as the asset store records it, and with one that still counts the encoder's gap in.
 TEST_F (Rendering, Mp3SoundsWhereItsWavTwinDoesAfterTenLoopPasses)
 {
     // One beat at 44100 Hz: two notes with sharp onsets, so that any shift shows.
@@ -452,15 +455,20 @@ TEST_F (Rendering, Mp3SoundsWhereItsWavTwinDoesAfterTenLoopPasses)
         return (int) std::lround (12000.0 * v);
     });
     auto mp3 = folder.makeMp3 ("bar.wav", "bar.mp3");
-    ASSERT_GT (mp3.length, wav.length) << "the framework's reader counts the encoder's gap in";
+    ASSERT_EQ (mp3.length, wav.length) << "the frames of the sound alone";
+    const auto withGap = AudioFolder::framesWithEncoderGap (folder.file ("bar.mp3"));
+    ASSERT_GT (withGap, wav.length) << "the framework's reader counts the encoder's gap in";
 
     constexpr int passes = 11;
     constexpr uint64_t length = (uint64_t) beatFrames * (passes + 2);
 
-    for (auto kind : { eventSample, loopSample })
+    for (auto [kind, mp3Length] : { std::pair (eventSample, mp3.length), std::pair (loopSample, mp3.length),
+                                    std::pair (eventSample, withGap), std::pair (loopSample, withGap) })
     {
         SCOPED_TRACE (kind == loopSample ? "a loop to the end of the file" : "a one-shot");
+        SCOPED_TRACE (mp3Length == withGap ? "the length counts the gap in" : "the sound's length");
         wav.type = mp3.type = kind;
+        mp3.length = mp3Length;
 
         const auto fromWav = render ({ eventOf (wav, beats (1), beats (passes)) }, 44100.0, length);
         const auto fromMp3 = render ({ eventOf (mp3, beats (1), beats (passes)) }, 44100.0, length);

@@ -46,6 +46,14 @@ bool writeMp3 (const juce::File& file, double seconds)
     return ffmpeg.succeeded() && file.getSize() > 0;
 }
 
+bool encodeMp3 (const juce::File& source, const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    const auto ffmpeg = runFfmpeg ({ "-i", source.getFullPathName().toStdString(), "-codec:a", "libmp3lame", "-b:a", "128k",
+                                     file.getFullPathName().toStdString() });
+    return ffmpeg.succeeded() && file.getSize() > 0;
+}
+
 juce::File TestUniverse::storedFile (const juce::File& assetFolder, int package, const std::string& name)
 {
     const auto folder = package > 0 ? assetFolder.getChildFile (juce::String (package)) : assetFolder;
@@ -78,8 +86,10 @@ TestUniverse::TestUniverse (const juce::File& dataFolder)
     for (const auto* name : { "logo1.wav", "kick.wav", "crash.wav", "logo2.wav", "pad.wav", "hit.wav", "orphan.wav" })
         writeWav (files.getChildFile (name), 0.25);
 
-    for (const auto* name : { "bass.mp3", "kick.mp3", "logo3.mp3" })
+    for (const auto* name : { "bass.mp3", "logo3.mp3" })
         writeMp3 (files.getChildFile (name), 0.5);
+
+    encodeMp3 (files.getChildFile ("kick.wav"), files.getChildFile ("kick.mp3"));
 
     catalogue = {
         { "packages", nlohmann::json::array ({ package (1, "Empty", "logo1.wav"),

@@ -12,7 +12,8 @@ namespace orlavo::test
 // A small catalogue with real audio files, written into a data folder the local backend serves
 // (catalogue.json and files/). Three packages:
 //   1 "Empty"  no samples; sonic logo logo1.wav
-//   2 "Alpha"  kick.wav, bass.mp3, crash.wav, kick.mp3 (a ".wav"/".mp3" pair); sonic logo logo2.wav
+//   2 "Alpha"  kick.wav, bass.mp3, crash.wav, kick.mp3 (kick.wav encoded, a ".wav"/".mp3" pair);
+//              sonic logo logo2.wav
 //   3 "Beta"   pad.wav, hit.wav; sonic logo logo3.mp3
 // and orphan.wav, whose package 9 does not exist. The WAV files are written by the framework,
 // the MP3 files by ffmpeg.
@@ -44,5 +45,8 @@ bool writeWav (const juce::File& file, double seconds, double sampleRate = 44100
 
 // A short stereo MP3 file made by ffmpeg.
 bool writeMp3 (const juce::File& file, double seconds);
+
+// The MP3 twin of an audio file, encoded by ffmpeg.
+bool encodeMp3 (const juce::File& source, const juce::File& file);
 
 } // namespace orlavo::test

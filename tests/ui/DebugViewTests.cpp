@@ -1,6 +1,7 @@
 // The debug view lists what the main piece plays in its first section.
 #include "ui/DebugView.h"
 
+#include "backend/SampleFileReader.h"
 #include "engine/Arranger.h"
 #include "engine/AudioKernel.h"
 #include "model/Palette.h"
@@ -108,7 +109,7 @@ public:
         formats.registerBasicFormats();
         const auto resolve = [&] (Sample& sample, const juce::File& file)
         {
-            const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+            const auto reader = std::move (openSampleFile (formats, file).reader);
 
             if (reader == nullptr)
                 return;

@@ -12,6 +12,7 @@
 // Release build.
 
 #include "backend/ProcessRunner.h"
+#include "backend/SampleFileReader.h"
 #include "engine/AudioKernel.h"
 #include "engine/AudioKernelDelegate.h"
 #include "model/AlertBase.h"
@@ -113,7 +114,7 @@ bool loadUniverse (AssetLibrary& library, const juce::File& root, AlertBase& rep
     auto resolve = [&] (Sample& sample) {
         auto file = sample.package > 0 ? files.getChildFile (juce::String (sample.package)) : files;
         file = file.getChildFile (juce::String::fromUTF8 (sample.name.c_str()));
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        const auto reader = std::move (openSampleFile (formats, file).reader);
 
         if (reader == nullptr)
             return false;

@@ -9,8 +9,8 @@
 // --keep leaves the work folder (samples and both outputs) in place and prints its path.
 
 #include "backend/ProcessRunner.h"
+#include "backend/SampleFileReader.h"
 #include "engine/EventRenderer.h"
-#include "engine/SampleFileReader.h"
 #include "engine/Song.h"
 #include "engine/Track.h"
 #include "tools/render-bench/FfmpegMix.h"

@@ -1,4 +1,4 @@
-#include "engine/Mp3EncoderGap.h"
+#include "backend/Mp3EncoderGap.h"
 
 #include <gtest/gtest.h>
 

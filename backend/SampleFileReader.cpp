@@ -1,6 +1,6 @@
-#include "engine/SampleFileReader.h"
+#include "backend/SampleFileReader.h"
 
-#include "engine/Mp3EncoderGap.h"
+#include "backend/Mp3EncoderGap.h"
 
 #include <algorithm>
 #include <vector>
