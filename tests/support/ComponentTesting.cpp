@@ -30,17 +30,23 @@ namespace
 {
     // A window without a window system: it holds a component on the desktop so that JUCE's own
     // mouse handling routes events into it. It paints nothing and takes focus when asked.
+    //
+    // Its native handle is only where the framework shows the mouse cursor. Under a display the
+    // framework sets the cursor of that window on every change of cursor, and the display ends
+    // the process for a window that does not exist: the peer then names a real window that is
+    // never shown. Without a display it names none, and the framework sets no cursor.
     class HeadlessPeer final : public juce::ComponentPeer
     {
     public:
-        HeadlessPeer (juce::Component& held, int flags)
-            : ComponentPeer (held, flags)
+        HeadlessPeer (juce::Component& held, int flags, void* windowForTheCursor)
+            : ComponentPeer (held, flags),
+              cursorWindow (windowForTheCursor)
         {
         }
 
         bool pointerOutside = false;
 
-        void* getNativeHandle() const override { return nullptr; }
+        void* getNativeHandle() const override { return cursorWindow; }
         void setVisible (bool) override {}
         void setTitle (const juce::String&) override {}
         void setBounds (const juce::Rectangle<int>& newBounds, bool isNowFullScreen) override
@@ -76,9 +82,15 @@ namespace
         void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
 
     private:
+        void* cursorWindow;
         juce::Rectangle<int> bounds;
         bool minimised = false, fullScreen = false, focused = false;
     };
+
+    bool haveDisplay()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
 
     // Event times of one mouse never overlap another's, so a press in one test is never the
     // second click of a press in the previous one. They start a day ahead of the wall clock so
@@ -101,6 +113,13 @@ public:
         : held (&topLevelToHold),
           heldWasVisible (topLevelToHold.isVisible())
     {
+        if (haveDisplay())
+        {
+            // Never made visible: the display shows it nowhere and sends it no input.
+            cursorWindow = std::make_unique<juce::Component>();
+            cursorWindow->addToDesktop (0);
+        }
+
         setInterceptsMouseClicks (false, true);
         held->setVisible (true);
         addChildComponent (held.getComponent());
@@ -128,10 +147,13 @@ public:
 
     juce::ComponentPeer* createNewPeer (int styleFlags, void*) override
     {
-        return new HeadlessPeer (*this, styleFlags); // owned by the component, as every peer is
+        auto* cursorPeer = cursorWindow != nullptr ? cursorWindow->getPeer() : nullptr;
+        auto* nativeWindow = cursorPeer != nullptr ? cursorPeer->getNativeHandle() : nullptr;
+        return new HeadlessPeer (*this, styleFlags, nativeWindow); // owned by the component, as every peer is
     }
 
 private:
+    std::unique_ptr<juce::Component> cursorWindow; // under a display only
     juce::Component::SafePointer<juce::Component> held;
     bool heldWasVisible;
 };

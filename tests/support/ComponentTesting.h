@@ -29,7 +29,7 @@ juce::Colour pixelAt (const juce::Image& image, int x, int y);
 // A component that is not on the desktop is shown for the mouse's lifetime on a desktop peer
 // without a window: its top-level component becomes the child of a host component on that peer,
 // and is made visible. Both are undone in the destructor. A component in a real window (tests labelled gui) gets the
-// events through its own window.
+// events through its own window. Both work with DISPLAY unset and under a (virtual) display.
 //
 // What JUCE reads from the real pointer rather than from events (Component::getMouseXYRelative,
 // isMouseOver without an event, the auto-repeat of a held drag) has no pointer to read without a

@@ -44,20 +44,6 @@ namespace
             transport.setWaveformData (piece.data(), piece.size());
             transport.setTempo (tempo);
             transport.setPosition (21.0);
-
-            // Under a display the synthetic mouse needs a real window: the framework shows its
-            // cursor in the window under the pointer.
-            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-            {
-                transport.addToDesktop (0);
-                transport.setVisible (true);
-            }
-        }
-
-        ~TransportScene()
-        {
-            if (transport.isOnDesktop())
-                transport.removeFromDesktop();
         }
 
         // x on the transport of a point on its section strip (the slider starts at x 12, the
