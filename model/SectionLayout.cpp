@@ -1,0 +1,112 @@
+#include "model/SectionLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace orlavo
+{
+
+namespace
+{
+    bool isPositive (double value) noexcept
+    {
+        return std::isfinite (value) && value > 0.0;
+    }
+
+    // Over more than this many seconds the default layout keeps all five sections.
+    constexpr double shortVideoSeconds = 20.0;
+
+    // The default layout ends this many beats before the end of the video.
+    constexpr double closingBeats = 9.0;
+
+    std::vector<double> defaultFractions (TimeMarkerList& markers, double duration, double secondsPerBeat,
+                                          bool& removedFourthSection)
+    {
+        const auto g = 1.0 - (secondsPerBeat * closingBeats) / duration;
+
+        if (duration > shortVideoSeconds)
+            return { 0.0, 0.2 * g, 0.48 * g, 0.84 * g, g };
+
+        if (markers.size() > 3)
+        {
+            markers.erase (markers.begin() + 3);
+            removedFourthSection = true;
+        }
+
+        return { 0.0, 0.2 * g, 0.58 * g, g };
+    }
+
+    std::vector<double> keptFractions (const TimeMarkerList& markers, double previousSecondsPerBeat, double previousDuration)
+    {
+        std::vector<double> fractions;
+        fractions.reserve (markers.size());
+
+        for (const auto& marker : markers)
+            fractions.push_back (totalBeats (marker->scoreTime) * previousSecondsPerBeat / previousDuration);
+
+        return fractions;
+    }
+
+    ScoreTime wholeBarNear (double fraction, double duration, double secondsPerBeat)
+    {
+        const auto beats = roundToInt32 (duration * fraction / secondsPerBeat);
+        const auto bars = roundToInt32 (beats / 4.0);
+        return { std::max (0, bars), 0, 0.0 };
+    }
+
+    ScoreTime evenBeatNear (const ScoreTime& position, double duration, double secondsPerBeat, double previousSecondsPerBeat)
+    {
+        const auto seconds = static_cast<double> (static_cast<float> (totalBeats (position) * previousSecondsPerBeat));
+        const auto beats = roundToInt32 (seconds / duration * duration / secondsPerBeat);
+        const auto halves = roundToInt32 (beats / 2.0);
+        return scoreTimeFromBeats (std::max (0, clampToInt32 (2.0 * halves)));
+    }
+} // namespace
+
+SectionLayoutResult layoutSectionMarkers (TimeMarkerList& markers, const SectionLayoutInput& input)
+{
+    SectionLayoutResult result { input.previousTempo, input.previousDuration, input.freshLayout, false };
+
+    if (! isPositive (input.duration) || ! isPositive (input.tempo))
+        return result;
+
+    const auto duration = input.duration;
+    const auto secondsPerBeat = 60.0 / input.tempo;
+    const auto previousDuration = isPositive (input.previousDuration) ? input.previousDuration : duration;
+    const auto previousSecondsPerBeat = isPositive (input.previousTempo) ? 60.0 / input.previousTempo : secondsPerBeat;
+
+    result.tempo = input.tempo;
+    result.duration = duration;
+
+    if (input.reset)
+    {
+        std::vector<double> fractions;
+
+        if (input.freshLayout)
+        {
+            fractions = defaultFractions (markers, duration, secondsPerBeat, result.removedFourthSection);
+
+            if (markers.size() > 2)
+                markers[2]->usesTheme = true;
+        }
+        else
+        {
+            fractions = keptFractions (markers, previousSecondsPerBeat, previousDuration);
+        }
+
+        for (size_t i = 0; i < markers.size() && i < fractions.size(); ++i)
+            markers[i]->scoreTime = wholeBarNear (fractions[i], duration, secondsPerBeat);
+    }
+    else if (input.rescale)
+    {
+        for (auto& marker : markers)
+            marker->scoreTime = evenBeatNear (marker->scoreTime, duration, secondsPerBeat, previousSecondsPerBeat);
+    }
+
+    sortTimeMarkers (markers);
+    result.freshLayout = false;
+    return result;
+}
+
+} // namespace orlavo
