@@ -17,6 +17,7 @@ namespace orlavo::snapshots
     void writeTimelineSnapshots();
     void writeVideoPlayerSnapshots();
     void writePopUpSnapshots();
+    void writePagesSnapshots();
 } // namespace orlavo::snapshots
 
 int main()
@@ -29,6 +30,7 @@ int main()
         orlavo::snapshots::writeTimelineSnapshots,
         orlavo::snapshots::writeVideoPlayerSnapshots,
         orlavo::snapshots::writePopUpSnapshots,
+        orlavo::snapshots::writePagesSnapshots,
     };
 
     for (auto* writeArea : areas)
