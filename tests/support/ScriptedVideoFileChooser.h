@@ -1,8 +1,7 @@
 #pragma once
 
+#include "backend/PostToMessageThread.h"
 #include "ui/pages/VideoFileChooser.h"
-
-#include <juce_events/juce_events.h>
 
 #include <deque>
 #include <memory>
@@ -32,11 +31,11 @@ public:
             answers.pop_front();
         }
 
-        juce::MessageManager::callAsync ([alive = std::weak_ptr<Token> (token), answer, done = std::move (done)]
-                                         {
-                                             if (alive.lock() != nullptr && done)
-                                                 done (answer);
-                                         });
+        postToMessageThread (std::weak_ptr<Token> (token), [answer, done = std::move (done)] (Token&)
+                             {
+                                 if (done)
+                                     done (answer);
+                             });
     }
 
     std::deque<juce::File> answers;

@@ -1,6 +1,7 @@
 #include "ui/pages/OnBoardingPage.h"
 
 #include "backend/AssetManager.h"
+#include "backend/PostToMessageThread.h"
 #include "engine/AudioKernel.h"
 #include "model/SectionSettingsManager.h"
 #include "ui/pages/PageLayout.h"
@@ -41,11 +42,7 @@ void OnBoardingPage::downloadProgress (const std::string& message, double fracti
 
 void OnBoardingPage::assetsReady()
 {
-    juce::MessageManager::callAsync ([page = self]
-                                     {
-                                         if (page != nullptr)
-                                             page->finish();
-                                     });
+    postToMessageThread (self, [] (OnBoardingPage& page) { page.finish(); });
 }
 
 void OnBoardingPage::finish()

@@ -17,8 +17,8 @@ struct UserProfile;
 //
 // Threads. downloadProgress and assetsReady come from the store's threads and only record: the
 // report goes into a DownloadStatus that a 100 ms timer copies into the label and the bar, and
-// the ready signal posts finish to the message thread through a SafePointer, so a page destroyed
-// before it arrives is left alone. Everything else runs on the message thread.
+// the ready signal posts finish to the message thread for the page held by a SafePointer, so a
+// page destroyed before it arrives is left alone. Everything else runs on the message thread.
 //
 // Lifetime: the page makes itself the asset manager's delegate and does not undo that (the
 // manager may be gone first); the manager's store thread must have stopped, or the manager been

@@ -1,9 +1,8 @@
 // The login page against the real local backend, without a display.
-#include "LocalBackendProcess.h"
-
 #include "backend/BackendClient.h"
 #include "backend/BackendConfig.h"
 #include "support/ComponentTesting.h"
+#include "support/LocalBackendProcess.h"
 #include "support/MessageLoop.h"
 #include "ui/pages/LoginPage.h"
 

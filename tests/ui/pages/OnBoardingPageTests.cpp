@@ -1,11 +1,10 @@
 // The onboarding page, fed by hand and by the real asset store against the local backend,
 // without a display.
-#include "LocalBackendProcess.h"
-
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
 #include "engine/AudioKernel.h"
 #include "model/SectionSettingsManager.h"
+#include "support/LocalBackendProcess.h"
 #include "support/MessageLoop.h"
 #include "ui/pages/OnBoardingPage.h"
 

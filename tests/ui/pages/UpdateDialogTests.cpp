@@ -1,9 +1,8 @@
 // The update box and the system's video chooser in real windows (run under a virtual display).
-#include "LocalBackendProcess.h"
-
 #include "backend/BackendClient.h"
 #include "backend/BackendConfig.h"
 #include "support/ComponentTesting.h"
+#include "support/LocalBackendProcess.h"
 #include "support/MessageLoop.h"
 #include "ui/pages/LoginPage.h"
 
