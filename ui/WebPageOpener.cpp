@@ -1,7 +1,7 @@
 #include "ui/WebPageOpener.h"
 
 #include "backend/BackendWire.h"
-#include "tools/common/ProcessRunner.h"
+#include "backend/ProcessRunner.h"
 
 #include <cstring>
 #include <thread>
