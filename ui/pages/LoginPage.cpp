@@ -78,14 +78,13 @@ void LoginPage::checkForUpdate (BackendClient& client)
 {
     // Runs on a request worker: it compares texts and posts the box with copies of what it needs,
     // never a pointer to the page.
-    client.getLatestVersion (versionReplyGuard.wrap ([actions = updateActions] (const juce::String& build)
-                                                     {
-                                                         if (! isNewerVersion (ORLAVO_VERSION_STRING, build))
-                                                             return;
+    auto onReply = [actions = updateActions] (const juce::String& build)
+    {
+        if (isNewerVersion (ORLAVO_VERSION_STRING, build))
+            juce::MessageManager::callAsync ([build, actions] { showUpdateDialog (build, actions); });
+    };
 
-                                                         juce::MessageManager::callAsync ([build, actions]
-                                                                                          { showUpdateDialog (build, actions); });
-                                                     }));
+    client.getLatestVersion (versionReplyGuard.wrap (std::move (onReply)));
 }
 
 void LoginPage::loginClicked()
