@@ -9,6 +9,7 @@
 #include "model/SamplesReader.h"
 #include "model/ScorePart.h"
 #include "model/TimeMarker.h"
+#include "DemoLibrary.h"
 #include "support/ComponentTesting.h"
 
 #include <gtest/gtest.h>
@@ -93,51 +94,9 @@ TEST (DebugView, SaysHelloUntilThereIsAPieceAndOutlinesItself)
     }
 }
 
-// The demo universes with their files resolved, as the asset store leaves them.
-class DemoLibrary
-{
-public:
-    DemoLibrary()
-    {
-        const juce::File root (ORLAVO_DEMO_UNIVERSES_DIR);
-        std::ifstream in (root.getChildFile ("catalogue.json").getFullPathName().toStdString());
-        const auto catalogue = nlohmann::json::parse (in);
-        auto packages = parsePackages (catalogue.at ("packages").dump(), nullptr);
-        auto samples = parseSamples (catalogue.at ("samples").dump(), nullptr);
-
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        const auto resolve = [&] (Sample& sample, const juce::File& file)
-        {
-            const auto reader = std::move (openSampleFile (formats, file).reader);
-
-            if (reader == nullptr)
-                return;
-
-            sample.localPath = file.getFullPathName().toStdString();
-            sample.length = static_cast<uint64_t> (reader->lengthInSamples);
-            sample.fileRate = reader->sampleRate;
-        };
-
-        const auto files = root.getChildFile ("files");
-
-        for (auto* sample : samples->samples)
-            resolve (*sample, files.getChildFile (std::to_string (sample->package)).getChildFile (sample->name));
-
-        for (auto& package : packages->packages)
-            if (package.sonicLogo != nullptr)
-                resolve (*package.sonicLogo, files.getChildFile (package.sonicLogo->name));
-
-        library.setCatalogue (std::move (packages), std::move (samples));
-        library.setCurrentPackage (&library.getPackages()->front());
-    }
-
-    AssetLibrary library;
-};
-
 TEST (DebugView, UpdateListsTheFirstSectionOfARenderedPiece)
 {
-    DemoLibrary demo;
+    test::DemoLibrary demo;
     const auto& package = *demo.library.getCurrentPackage();
 
     std::vector<TimeMarker> markers;
