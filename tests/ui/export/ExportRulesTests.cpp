@@ -1,0 +1,148 @@
+// Names, blocks, report lengths and the ffmpeg command of the export.
+#include "ui/export/ExportRules.h"
+
+#include "backend/ProcessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace orlavo
+{
+namespace
+{
+
+TEST (ExportRules, DefaultNamesJoinTheVideosBaseNameAndTheUniverse)
+{
+    struct Case
+    {
+        const char* video;
+        ExportKind kind;
+        const char* expected;
+    };
+
+    const Case cases[] {
+        { "/home/ana/holiday.final.mp4", ExportKind::video, "holiday.final - Calm.mp4" },
+        { "/home/ana/holiday.final.mp4", ExportKind::audio, "holiday.final - Calm.wav" },
+        { "C:\\Users\\ana\\holiday.final.avi", ExportKind::video, "holiday.final - Calm.mp4" },
+        { "/home/ana/.mp4", ExportKind::audio, " - Calm.wav" },
+        { "/home/ana/holiday", ExportKind::audio, "holiday - Calm.wav" },
+        { "/home/ana.videos/holiday", ExportKind::video, "holiday - Calm.mp4" },
+        { "holiday.mp4", ExportKind::video, "holiday - Calm.mp4" },
+    };
+
+    const juce::File folder ("/exports");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.video);
+        EXPECT_EQ (defaultExportFile (folder, c.video, "Calm", c.kind), folder.getChildFile (c.expected));
+    }
+}
+
+TEST (ExportRules, TheDefaultFolderIsTheDesktopOrElseHome)
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_TRUE (home.isDirectory());
+
+    if (desktop.isDirectory())
+        EXPECT_EQ (defaultExportFolder(), desktop);
+    else
+        EXPECT_EQ (defaultExportFolder(), home);
+}
+
+TEST (ExportRules, ANameWithoutExtensionGetsTheKindsOne)
+{
+    const juce::File folder ("/exports");
+    EXPECT_EQ (withExportExtension (folder.getChildFile ("clip"), ExportKind::audio), folder.getChildFile ("clip.wav"));
+    EXPECT_EQ (withExportExtension (folder.getChildFile ("clip"), ExportKind::video), folder.getChildFile ("clip.mp4"));
+    EXPECT_EQ (withExportExtension (folder.getChildFile ("clip.wav"), ExportKind::audio), folder.getChildFile ("clip.wav"));
+    EXPECT_EQ (withExportExtension (folder.getChildFile ("my.clip.mov"), ExportKind::video), folder.getChildFile ("my.clip.mov"));
+    EXPECT_EQ (withExportExtension (juce::File(), ExportKind::video), juce::File());
+}
+
+TEST (ExportRules, BlocksCoverThePieceInBlocksOfAtMostTheBlockSize)
+{
+    using Blocks = std::vector<ExportBlock>;
+    EXPECT_EQ (exportBlocks (10000, 4096), (Blocks { { 0, 4096 }, { 4096, 4096 }, { 8192, 1808 } }));
+    EXPECT_EQ (exportBlocks (4096, 4096), (Blocks { { 0, 4096 } }));
+    EXPECT_EQ (exportBlocks (4097, 4096), (Blocks { { 0, 4096 }, { 4096, 1 } }));
+    EXPECT_EQ (exportBlocks (1, 4096), (Blocks { { 0, 1 } }));
+    EXPECT_TRUE (exportBlocks (0, 4096).empty());
+    EXPECT_TRUE (exportBlocks (uint64_t (1) << 31, 4096).empty());
+
+    const auto last = exportBlocks (std::numeric_limits<int32_t>::max(), 4096).back();
+    EXPECT_EQ (int64_t (last.start) + last.length, std::numeric_limits<int32_t>::max());
+}
+
+TEST (ExportRules, TheReportsLengthIsWholeSecondsWithinTheIntegerRange)
+{
+    const std::pair<double, int32_t> cases[] {
+        { 59.9, 59 },
+        { 60.0, 60 },
+        { 0.4, 0 },
+        { 0.0, 0 },
+        { std::nan (""), 0 },
+        { 1.0e12, std::numeric_limits<int32_t>::max() },
+        { std::numeric_limits<double>::infinity(), std::numeric_limits<int32_t>::max() },
+        { -1.0e12, std::numeric_limits<int32_t>::min() },
+    };
+
+    for (const auto& [seconds, expected] : cases)
+    {
+        SCOPED_TRACE (seconds);
+        EXPECT_EQ (exportReportLength (seconds), expected);
+    }
+}
+
+TEST (ExportRules, FfmpegTakesThePictureOfTheVideoAndTheSoundOfTheWav)
+{
+    const auto arguments = ffmpegExportArguments (juce::File ("/opt/ff/ffmpeg"), juce::File ("/v/a \"b\" $(c).avi"),
+                                                  juce::File ("/tmp/temp_1_x.wav"), juce::File ("/out/x y.mp4"));
+    EXPECT_EQ (arguments, ffmpegArguments ({ "-i", "/v/a \"b\" $(c).avi", "-i", "/tmp/temp_1_x.wav", "-map", "0:v", "-map", "1:a",
+                                             "-c:v", "copy", "-shortest", "/out/x y.mp4" },
+                                           "/opt/ff/ffmpeg"));
+    EXPECT_EQ (arguments.front(), "/opt/ff/ffmpeg");
+}
+
+TEST (ExportRules, FfmpegIsTheBundledOneElseTheFirstExecutableOnThePath)
+{
+    const juce::TemporaryFile root;
+    const auto folder = root.getFile();
+    const auto make = [&] (const juce::String& path, bool executable)
+    {
+        const auto file = folder.getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("x");
+        file.setExecutePermission (executable);
+        return file;
+    };
+
+    const auto app = folder.getChildFile ("app");
+    const auto first = folder.getChildFile ("first");
+    const auto second = folder.getChildFile ("second");
+    const auto path = first.getFullPathName() + ":relative:" + second.getFullPathName();
+
+    app.createDirectory();
+    EXPECT_EQ (findFfmpeg (app, path), juce::File());
+
+    const auto onPath = make ("second/ffmpeg", true);
+    EXPECT_EQ (findFfmpeg (app, path), onPath);
+
+    make ("first/ffmpeg", false); // not executable
+    EXPECT_EQ (findFfmpeg (app, path), onPath);
+
+    app.getChildFile ("ThirdParties/ffmpeg").createDirectory(); // a folder, not a program
+    EXPECT_EQ (findFfmpeg (app, path), onPath);
+
+    app.getChildFile ("ThirdParties/ffmpeg").deleteRecursively();
+    const auto bundled = make ("app/ThirdParties/ffmpeg", true);
+    EXPECT_EQ (findFfmpeg (app, path), bundled);
+
+    folder.deleteRecursively();
+}
+
+} // namespace
+} // namespace orlavo

@@ -1,0 +1,460 @@
+// The audio and video export on the real engine and the demo universes: the WAV it writes, what
+// every failure leaves behind, what reaches ffmpeg, and real ffmpeg runs checked with ffprobe.
+#include "ui/export/Exporter.h"
+#include "ui/export/WavExport.h"
+
+#include "DemoLibrary.h"
+#include "model/SectionLayout.h"
+#include "support/LocalBackendProcess.h"
+#include "support/MessageLoop.h"
+#include "backend/ProcessRunner.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace orlavo
+{
+namespace
+{
+
+// A project over a video of the given length, laid out by default at the first universe's
+// tempo, with its piece rendered.
+struct ExportWorld
+{
+    explicit ExportWorld (double seconds)
+    {
+        const auto& package = *demo.library.getCurrentPackage();
+        manager.setPackageId (package.id);
+        SectionLayoutInput input;
+        input.duration = seconds;
+        input.tempo = package.tempo;
+        input.freshLayout = true;
+        input.reset = true;
+        layoutSectionMarkers (manager.getProject().sections, input);
+        manager.setDuration (seconds);
+        kernel.createMainSong (demo.library, seconds, manager.getTimeMarkerValues(), manager.getScore(), false);
+    }
+
+    test::DemoLibrary demo;
+    SectionSettingsManager manager { &demo.library };
+    AudioKernel kernel;
+};
+
+// A folder of its own, removed afterwards.
+struct Folder
+{
+    Folder() { file.createDirectory(); }
+    ~Folder() { file.deleteRecursively(); }
+
+    juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orlavo-export", "");
+};
+
+juce::AudioBuffer<float> readWav (const juce::File& file, double& rate, int& bits)
+{
+    juce::WavAudioFormat format;
+    const std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return {};
+
+    rate = reader->sampleRate;
+    bits = static_cast<int> (reader->bitsPerSample);
+    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+TEST (WavExport, TheFileHoldsTheOfflineRenderAtTheRateOfThePieceWithTheKernelsChannels)
+{
+    for (const int channels : { 2, 1 })
+    {
+        SCOPED_TRACE (channels);
+        ExportWorld world (3.0);
+        world.kernel.setFormat (channels, 44100.0);
+        world.kernel.createMainSong (world.demo.library, 3.0, world.manager.getTimeMarkerValues(),
+                                     world.manager.getScore(), false);
+        world.kernel.setFormat (channels, 48000.0); // the device changed after the render
+
+        const Folder folder;
+        const auto file = folder.file.getChildFile ("piece.wav");
+        ASSERT_TRUE (renderMainSongToWav (world.kernel, file));
+
+        double rate = 0.0;
+        int bits = 0;
+        const auto written = readWav (file, rate, bits);
+        const auto length = static_cast<int> (world.kernel.getMainSongLength());
+        EXPECT_EQ (rate, 44100.0);
+        EXPECT_EQ (bits, 24);
+        ASSERT_EQ (written.getNumChannels(), channels);
+        ASSERT_EQ (written.getNumSamples(), length);
+
+        juce::AudioBuffer<float> expected (channels, length);
+        expected.clear();
+        world.kernel.process (expected.getArrayOfWritePointers(), channels, length, 0, true);
+        EXPECT_GT (expected.getMagnitude (0, length), 0.01f) << "the piece should not be silent";
+
+        const auto step = 1.0f / 8388608.0f;
+        float worst = 0.0f;
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                worst = std::max (worst, std::abs (written.getSample (c, i) - juce::jlimit (-1.0f, 1.0f, expected.getSample (c, i))));
+
+        EXPECT_LE (worst, 2.0f * step);
+    }
+}
+
+TEST (WavExport, NoPieceOrAnEmptyOneWritesNothing)
+{
+    const Folder folder;
+    AudioKernel empty;
+    EXPECT_FALSE (renderMainSongToWav (empty, folder.file.getChildFile ("none.wav")));
+
+    ExportWorld world (0.0);
+    EXPECT_FALSE (renderMainSongToWav (world.kernel, folder.file.getChildFile ("empty.wav")));
+    EXPECT_EQ (folder.file.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// Lowers the largest file this process may write, for the length of a test (a full disk).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        auto limit = previous;
+        limit.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+class ExportFailures : public ::testing::Test
+{
+protected:
+    ExportFailures()
+    {
+        unsetenv ("ORLAVO_FAKE_FFMPEG_MODE");
+        unsetenv ("ORLAVO_FAKE_FFMPEG_LOG");
+    }
+
+    ~ExportFailures() override
+    {
+        unsetenv ("ORLAVO_FAKE_FFMPEG_MODE");
+        unsetenv ("ORLAVO_FAKE_FFMPEG_LOG");
+    }
+
+    // The export reports the backend received so far.
+    std::vector<nlohmann::json> exportReports()
+    {
+        test::deliverPostedMessages();
+        client.waitForPendingRequests();
+        std::vector<nlohmann::json> found;
+
+        for (const auto& report : backend.reports())
+            if (report["endpoint"] == "logExport")
+                found.push_back (report["fields"]);
+
+        return found;
+    }
+
+    // Temporary WAV files of exports to targets of this base name left in the system's folder.
+    static int leftoverWavs (const juce::String& base)
+    {
+        return juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getNumberOfChildFiles (juce::File::findFiles, "temp_*_" + base + ".wav");
+    }
+
+    test::LocalBackendProcess backend { { "--user", "ana@orlavo.example:secret" } };
+    BackendClient client { backend.baseAddress() };
+    const juce::File fakeFfmpeg { ORLAVO_FAKE_FFMPEG };
+};
+
+TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsReported)
+{
+    bool loggedIn = false;
+    client.login ("ana@orlavo.example", "secret", [&] (bool ok)
+                  { loggedIn = ok; });
+    ASSERT_TRUE (loggedIn);
+
+    struct Setup
+    {
+        ExportWorld& world;
+        AudioKernel* kernel;
+        juce::File ffmpeg;
+        juce::File target;
+        std::unique_ptr<FileSizeLimit> limit;
+    };
+
+    struct Case
+    {
+        const char* name;
+        ExportKind kind;
+        std::function<void (Setup&)> arrange;
+        bool succeeds = false;
+    };
+
+    AudioKernel withoutPiece;
+    const auto noPiece = [&withoutPiece] (Setup& s)
+    { s.kernel = &withoutPiece; };
+    const auto emptyPiece = [] (Setup& s)
+    {
+        s.world.kernel.createMainSong (s.world.demo.library, 0.0, s.world.manager.getTimeMarkerValues(), s.world.manager.getScore(), false);
+    };
+    const auto folderIsAFile = [] (Setup& s)
+    {
+        const auto plain = s.target.getSiblingFile ("plain");
+        plain.replaceWithText ("a file");
+        s.target = plain.getChildFile (s.target.getFileName());
+    };
+    const auto fullDisk = [] (Setup& s)
+    { s.limit = std::make_unique<FileSizeLimit> (65536); };
+    const auto fake = [] (const char* mode)
+    { return [mode] (Setup&)
+      { setenv ("ORLAVO_FAKE_FFMPEG_MODE", mode, 1); }; };
+
+    std::vector<Case> cases {
+        { "audio: written", ExportKind::audio, [] (Setup&) {}, true },
+        { "audio: no piece", ExportKind::audio, noPiece },
+        { "audio: an empty piece", ExportKind::audio, emptyPiece },
+        { "audio: a folder that is a file", ExportKind::audio, folderIsAFile },
+        { "audio: a full disk", ExportKind::audio, fullDisk },
+        { "video: written", ExportKind::video, [] (Setup&) {}, true },
+        { "video: no video in the project", ExportKind::video, [] (Setup& s)
+          { s.world.manager.setVideoUrl (juce::URL()); } },
+        { "video: a missing video", ExportKind::video, [] (Setup& s)
+          { s.world.manager.setVideoUrl (juce::URL (s.target.getSiblingFile ("gone.mp4"))); } },
+        { "video: no ffmpeg", ExportKind::video, [] (Setup& s)
+          { s.ffmpeg = juce::File(); } },
+        { "video: ffmpeg exits with 1", ExportKind::video, fake ("fail") },
+        { "video: ffmpeg is killed", ExportKind::video, fake ("signal") },
+        { "video: ffmpeg writes an empty file", ExportKind::video, fake ("empty") },
+        { "video: no piece", ExportKind::video, noPiece },
+        { "video: an empty piece", ExportKind::video, emptyPiece },
+        { "video: a folder that is a file", ExportKind::video, folderIsAFile },
+        { "video: a full disk", ExportKind::video, fullDisk },
+    };
+
+    if (geteuid() != 0) // the superuser writes into read-only folders
+        for (const auto kind : { ExportKind::audio, ExportKind::video })
+            cases.push_back ({ "a read-only folder", kind, [] (Setup& s)
+                               { s.target.getParentDirectory().setReadOnly (true); } });
+
+    const auto listing = [] (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            names.add (file.getFileName());
+
+        names.sort (false);
+        return names.joinIntoString ("|");
+    };
+
+    int number = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const Folder folder;
+        const auto base = "case " + juce::String (++number);
+        const auto& texts = exportTexts (c.kind);
+        const auto original = folder.file.getChildFile (base + "." + texts.extension);
+        const juce::String oldContents ("the file that was there");
+        original.replaceWithText (oldContents);
+        const auto video = folder.file.getChildFile ("video.mp4");
+        video.replaceWithText ("a video");
+
+        ExportWorld world (59.9);
+        world.manager.setVideoUrl (juce::URL (video));
+        Setup setup { world, &world.kernel, fakeFfmpeg, original, nullptr };
+        c.arrange (setup);
+        setup.kernel->setPreviewPlaying (true);
+        Exporter exporter (*setup.kernel, world.manager, &client);
+        exporter.setFfmpeg (setup.ffmpeg);
+        const auto before = exportReports().size();
+        const auto files = listing (folder.file);
+
+        const auto outcome = c.kind == ExportKind::audio ? exporter.exportAudio (setup.target) : exporter.exportVideo (setup.target);
+        setup.limit.reset();
+        folder.file.setReadOnly (false);
+
+        EXPECT_EQ (outcome.ok, c.succeeds);
+        EXPECT_EQ (outcome.message, c.succeeds ? texts.success : texts.failure);
+        EXPECT_FALSE (setup.kernel->isPreviewPlaying());
+        EXPECT_EQ (original.loadFileAsString() == oldContents, ! c.succeeds);
+        EXPECT_EQ (listing (folder.file), files);
+        EXPECT_EQ (leftoverWavs (base), 0);
+
+        if (setup.target != original)
+        {
+            EXPECT_FALSE (setup.target.exists());
+        }
+
+        const auto reports = exportReports();
+        ASSERT_EQ (reports.size(), before + 1);
+        EXPECT_EQ (reports.back()["exportType"], texts.reportType);
+        EXPECT_EQ (reports.back()["result"], c.succeeds ? "0" : "1");
+        EXPECT_EQ (reports.back()["length"], "59");
+        EXPECT_EQ (reports.back()["packageId"], std::to_string (world.manager.getPackageId()));
+        unsetenv ("ORLAVO_FAKE_FFMPEG_MODE");
+    }
+}
+
+TEST_F (ExportFailures, HostileNamesReachFfmpegUnchanged)
+{
+    const Folder folder;
+    const auto log = folder.file.getChildFile ("arguments");
+    setenv ("ORLAVO_FAKE_FFMPEG_LOG", log.getFullPathName().toRawUTF8(), 1);
+
+    const auto hostile = juce::String ("it's \"quoted\" $(touch pwned) `id` & ; \\ *\nnext line");
+    const auto videoFolder = folder.file.getChildFile ("videos $(x)");
+    videoFolder.createDirectory();
+    const auto video = videoFolder.getChildFile (hostile + ".mp4");
+    ASSERT_TRUE (video.replaceWithText ("a video"));
+    const auto target = folder.file.getChildFile ("out " + hostile + ".mp4");
+
+    ExportWorld world (2.0);
+    world.manager.setVideoUrl (juce::URL (video));
+    Exporter exporter (world.kernel, world.manager, nullptr);
+    exporter.setFfmpeg (fakeFfmpeg);
+    ASSERT_TRUE (exporter.exportVideo (target).ok);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (log.loadFileAsData (bytes));
+    std::vector<std::string> arguments;
+    std::string current;
+
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+    {
+        const auto ch = static_cast<char> (bytes[i]);
+
+        if (ch == '\0')
+            arguments.push_back (std::exchange (current, {}));
+        else
+            current += ch;
+    }
+
+    ASSERT_EQ (arguments.size(), 18u);
+    const juce::File wav (juce::String::fromUTF8 (arguments[9].c_str()));
+    const juce::File output (juce::String::fromUTF8 (arguments[17].c_str()));
+    EXPECT_EQ (arguments, ffmpegExportArguments (fakeFfmpeg, video, wav, output));
+    EXPECT_EQ (arguments[7], video.getFullPathName().toStdString());
+    EXPECT_TRUE (wav.getFileName().startsWith ("temp_"));
+    EXPECT_TRUE (wav.getFileName().endsWith ("_" + exportBaseName (target.getFullPathName()) + ".wav"));
+    EXPECT_EQ (output.getParentDirectory(), folder.file);
+    EXPECT_TRUE (output.getFileName().startsWith ("out " + hostile + "_temp"));
+    EXPECT_TRUE (output.hasFileExtension ("mp4"));
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_FALSE (wav.exists());
+    EXPECT_FALSE (output.exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+    EXPECT_FALSE (folder.file.getChildFile ("pwned").exists());
+}
+
+// Clips made once by the real ffmpeg from its test pattern: 4 s at 25 frames per second.
+struct RealClips
+{
+    RealClips()
+    {
+        mp4 = folder.file.getChildFile ("clip.mp4");
+        avi = folder.file.getChildFile ("clip.avi");
+        const std::vector<std::string> pattern { "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4" };
+        auto make = [&] (const juce::File& file, std::vector<std::string> codec)
+        {
+            auto arguments = pattern;
+            arguments.insert (arguments.end(), codec.begin(), codec.end());
+            arguments.push_back (file.getFullPathName().toStdString());
+            return runFfmpeg (arguments).succeeded();
+        };
+        made = make (mp4, { "-c:v", "libx264", "-pix_fmt", "yuv420p" }) && make (avi, { "-c:v", "mpeg4" });
+    }
+
+    Folder folder;
+    juce::File mp4, avi;
+    bool made = false;
+};
+
+std::string probe (const juce::File& file, const std::string& entries)
+{
+    const auto result = runProcess ({ "ffprobe", "-v", "error", "-show_entries", entries, "-of", "csv=p=0",
+                                      file.getFullPathName().toStdString() },
+                                    { ChildOutput::capture, ChildOutput::discard, {} });
+    return juce::String (result.output).trim().toStdString();
+}
+
+std::string pictureMd5 (const juce::File& file)
+{
+    const auto result = runFfmpeg ({ "-i", file.getFullPathName().toStdString(), "-map", "0:v", "-c", "copy", "-f", "md5", "-" });
+    return result.succeeded() ? juce::String (result.output).trim().toStdString() : "failed: " + result.describe();
+}
+
+TEST (RealFfmpegExport, ThePictureIsCopiedUnderOneAacTrackAsLongAsTheShorterInput)
+{
+    const RealClips clips;
+    ASSERT_TRUE (clips.made);
+    const auto ffmpeg = findFfmpeg();
+    ASSERT_NE (ffmpeg, juce::File());
+
+    struct Case
+    {
+        const juce::File& video;
+        const char* videoCodec;
+        double piece;
+        double expectedLength;
+    };
+
+    const Case cases[] {
+        { clips.mp4, "h264", 6.0, 4.0 },
+        { clips.mp4, "h264", 2.0, 2.0 },
+        { clips.avi, "mpeg4", 6.0, 4.0 },
+        { clips.avi, "mpeg4", 2.0, 2.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.video.getFileName() + " under " + juce::String (c.piece) + " s of music");
+        const Folder folder;
+        const auto target = folder.file.getChildFile ("with music.mp4");
+        ExportWorld world (c.piece);
+        world.manager.setVideoUrl (juce::URL (c.video));
+        Exporter exporter (world.kernel, world.manager, nullptr);
+        ASSERT_EQ (exporter.getFfmpeg(), ffmpeg);
+
+        const auto outcome = exporter.exportVideo (target);
+        ASSERT_TRUE (outcome.ok) << exporter.getLastFfmpegMessages();
+
+        EXPECT_EQ (probe (target, "stream=codec_name,codec_type"), std::string (c.videoCodec) + ",video\naac,audio");
+        const auto lengths = juce::StringArray::fromLines (probe (target, "stream=duration"));
+        ASSERT_EQ (lengths.size(), 2);
+
+        for (const auto& length : lengths)
+            EXPECT_NEAR (length.getDoubleValue(), c.expectedLength, 0.1);
+
+        if (c.piece > 4.0)
+        {
+            EXPECT_EQ (pictureMd5 (target), pictureMd5 (c.video));
+        }
+
+        EXPECT_EQ (folder.file.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    }
+}
+
+} // namespace
+} // namespace orlavo
