@@ -1,7 +1,6 @@
 // The debug view lists what the main piece plays in its first section.
 #include "ui/DebugView.h"
 
-#include "backend/SampleFileReader.h"
 #include "engine/Arranger.h"
 #include "engine/AudioKernel.h"
 #include "model/Palette.h"
@@ -9,8 +8,8 @@
 #include "model/SamplesReader.h"
 #include "model/ScorePart.h"
 #include "model/TimeMarker.h"
-#include "DemoLibrary.h"
 #include "support/ComponentTesting.h"
+#include "support/DemoLibrary.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -96,7 +95,7 @@ TEST (DebugView, SaysHelloUntilThereIsAPieceAndOutlinesItself)
 
 TEST (DebugView, UpdateListsTheFirstSectionOfARenderedPiece)
 {
-    test::DemoLibrary demo;
+    test::DemoLibrary demo { juce::File (ORLAVO_DEMO_UNIVERSES_DIR) };
     const auto& package = *demo.library.getCurrentPackage();
 
     std::vector<TimeMarker> markers;

@@ -3,8 +3,8 @@
 #include "ui/export/Exporter.h"
 #include "ui/export/WavExport.h"
 
-#include "DemoLibrary.h"
 #include "model/SectionLayout.h"
+#include "support/DemoLibrary.h"
 #include "support/LocalBackendProcess.h"
 #include "support/MessageLoop.h"
 #include "backend/ProcessRunner.h"
@@ -41,7 +41,7 @@ struct ExportWorld
         kernel.createMainSong (demo.library, seconds, manager.getTimeMarkerValues(), manager.getScore(), false);
     }
 
-    test::DemoLibrary demo;
+    test::DemoLibrary demo { juce::File (ORLAVO_DEMO_UNIVERSES_DIR) };
     SectionSettingsManager manager { &demo.library };
     AudioKernel kernel;
 };

@@ -2,7 +2,7 @@
 // markers, the piece and the undo history.
 #include "ui/player/PlayerEditor.h"
 
-#include "DemoLibrary.h"
+#include "support/DemoLibrary.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ protected:
 
     TimeMarker* section (int index) { return manager.getSection (index); }
 
-    test::DemoLibrary demo;
+    test::DemoLibrary demo { juce::File (ORLAVO_DEMO_UNIVERSES_DIR) };
     SectionSettingsManager manager { &demo.library };
     AudioKernel kernel;
     RecordingListener listener;
