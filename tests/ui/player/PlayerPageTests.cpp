@@ -1,0 +1,402 @@
+// The player page without a display: keys, the audio-universe selector and its dimming, the
+// pop-ups' wiring, imports and exports through scripted choosers, and the page going away while
+// a box is open.
+#include "ui/player/PlayerPage.h"
+
+#include "backend/AssetManager.h"
+#include "backend/BackendClient.h"
+#include "engine/AudioKernel.h"
+#include "model/SectionSettingsManager.h"
+#include "support/ComponentTesting.h"
+#include "support/DemoLibrary.h"
+#include "support/MessageLoop.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/ScriptedVideoFileChooser.h"
+#include "ui/popups/AudioTrackSelectorPopUp.h"
+#include "ui/popups/ExportPopUp.h"
+#include "ui/popups/RemoveSectionPopUp.h"
+#include "ui/popups/SectionSettingsPopUp.h"
+#include "ui/timeline/ScoreView.h"
+#include "ui/timeline/SectionView.h"
+#include "VideoTestClips.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace orlavo
+{
+namespace
+{
+
+class RecordingPageDelegate final : public PlayerPageDelegate
+{
+public:
+    void saveRequested() override { ++saves; }
+    int saves = 0;
+};
+
+// Answers export dialogs from a script, through the message loop, as the real dialogs do.
+class ScriptedExportFileChooser final : public ExportFileChooser
+{
+public:
+    void chooseExportFile (ExportKind kind, const juce::File& suggested, Completion done) override
+    {
+        requests.push_back ({ kind, suggested });
+        const auto answer = answers.empty() ? juce::File() : answers.front();
+
+        if (! answers.empty())
+            answers.pop_front();
+
+        juce::MessageManager::callAsync ([answer, done = std::move (done)]
+                                         { done (answer); });
+    }
+
+    struct Request
+    {
+        ExportKind kind;
+        juce::File suggested;
+    };
+
+    std::deque<juce::File> answers;
+    std::vector<Request> requests;
+};
+
+// A page over the demo universes, as the application makes it, 1440 × 900.
+struct PageWorld
+{
+    PageWorld()
+    {
+        test::loadDemoUniverses (assets, juce::File (ORLAVO_DEMO_UNIVERSES_DIR));
+        manager.setPackageId (assets.getCurrentPackage()->id);
+        page->setSize (1440, 900);
+        auto chooser = std::make_unique<ScriptedExportFileChooser>();
+        exportChooser = chooser.get();
+        page->setExportFileChooser (std::move (chooser));
+        page->showExportResult = [this] (bool ok, const juce::String& message)
+        { results.push_back ({ ok, message }); };
+    }
+
+    ~PageWorld()
+    {
+        page.reset();
+        test::deliverPostedMessages();
+        assetFolder.deleteRecursively();
+    }
+
+    // Imports the clip through the page's chooser and waits until its sections are laid out.
+    bool import (const juce::File& clip)
+    {
+        auto chooser = std::make_unique<test::ScriptedVideoFileChooser> (std::deque<juce::File> { clip });
+        page->setVideoFileChooser (std::move (chooser));
+        const auto entries = manager.getHistorySize();
+        page->importVideoClicked();
+        return test::pumpUntil ([&]
+                                { return manager.getHistorySize() > entries || ! alerts.boxes.empty(); })
+               && alerts.boxes.empty();
+    }
+
+    ScoreView& scoreView() { return page->getVideoPlayer().getTransport().getSlider().getScoreView(); }
+
+    template <typename PopUp>
+    PopUp* openPopUp()
+    {
+        auto* box = page->getOpenCallOut();
+
+        if (box == nullptr)
+            return nullptr;
+
+        for (auto* child : box->getChildren())
+            if (auto* popUp = dynamic_cast<PopUp*> (child))
+                return popUp;
+
+        return nullptr;
+    }
+
+    BackendClient client { "http://127.0.0.1:9/" };
+    juce::File assetFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orlavo-assets", "");
+    AssetManager assets { client, assetFolder };
+    AudioKernel kernel;
+    SectionSettingsManager manager { &assets };
+    test::RecordingAlertPresenter alerts;
+    RecordingPageDelegate delegate;
+    std::unique_ptr<PlayerPage> page = std::make_unique<PlayerPage> (&delegate, &assets, &kernel, &manager, &client, alerts);
+    ScriptedExportFileChooser* exportChooser = nullptr;
+    std::vector<std::pair<bool, juce::String>> results;
+};
+
+TEST (PlayerPage, SpaceWithAnyModifierAndCtrlKAreTheOnlyKeysItTakes)
+{
+    PageWorld world;
+    auto& debugView = world.page->getVideoPlayer().getDebugView();
+
+    struct Case
+    {
+        const char* name;
+        juce::KeyPress key;
+        bool consumed;
+        bool togglesDebugView;
+    };
+
+    using M = juce::ModifierKeys;
+    const Case cases[] {
+        { "space", juce::KeyPress (juce::KeyPress::spaceKey), true, false },
+        { "shift+space", juce::KeyPress (juce::KeyPress::spaceKey, M::shiftModifier, 0), true, false },
+        { "ctrl+space", juce::KeyPress (juce::KeyPress::spaceKey, M::ctrlModifier, 0), true, false },
+        { "alt+ctrl+shift+space", juce::KeyPress (juce::KeyPress::spaceKey, M::altModifier | M::ctrlModifier | M::shiftModifier, 0), true, false },
+        { "ctrl+k", juce::KeyPress ('K', M::ctrlModifier, 0), true, true },
+        { "ctrl+shift+k", juce::KeyPress ('K', M::ctrlModifier | M::shiftModifier, 0), false, false },
+        { "alt+k", juce::KeyPress ('K', M::altModifier, 0), false, false },
+        { "k", juce::KeyPress ('K'), false, false },
+        { "ctrl+j", juce::KeyPress ('J', M::ctrlModifier, 0), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto shown = debugView.isVisible();
+        EXPECT_EQ (world.page->keyPressed (c.key), c.consumed);
+        EXPECT_EQ (debugView.isVisible() != shown, c.togglesDebugView);
+    }
+}
+
+TEST (PlayerPage, TheSelectorDimsThePageAndEveryWayOfClosingItUndimsAndStopsThePreview)
+{
+    PageWorld world;
+    auto& other = world.assets.getPackages()->at (1);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (AudioTrackSelectorPopUp&)> close;
+    };
+
+    const Case cases[] {
+        { "the X button", [] (AudioTrackSelectorPopUp& popUp)
+          { test::TestMouse (popUp.getCloseButton()).click ({ 5.0f, 5.0f }); } },
+        { "selecting the universe", [] (AudioTrackSelectorPopUp& popUp)
+          {
+              auto& select = popUp.getSelectButton();
+              test::TestMouse (select).click (select.getLocalBounds().getCentre().toFloat());
+          } },
+        { "a menu command", [&] (AudioTrackSelectorPopUp&)
+          { world.page->closePopUp(); } },
+        { "another pop-up", [&] (AudioTrackSelectorPopUp&)
+          { world.page->exportClicked(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        world.page->audioUniverseClicked();
+        EXPECT_TRUE (world.page->getBlackOverlay().isVisible());
+        EXPECT_EQ (world.page->getBlackOverlay().getBounds(), world.page->getLocalBounds());
+        auto* popUp = world.openPopUp<AudioTrackSelectorPopUp>();
+        ASSERT_NE (popUp, nullptr);
+        EXPECT_EQ (popUp->getWidth(), 720);
+        EXPECT_EQ (popUp->getHeight(), 590);
+
+        // A click on a universe previews it.
+        auto* button = popUp->getButtons().getButton (1);
+        ASSERT_NE (button, nullptr);
+        test::TestMouse (*button).click (button->getLocalBounds().getCentre().toFloat());
+        EXPECT_EQ (world.page->getEditor().getPreviewedPackage(), &other);
+        EXPECT_TRUE (world.kernel.isPreviewPlaying());
+
+        juce::Component::SafePointer<juce::CallOutBox> box (world.page->getOpenCallOut());
+        c.close (*popUp);
+        EXPECT_FALSE (box != nullptr && box->isCurrentlyModal()) << "the box closes at once";
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      { return ! world.page->getBlackOverlay().isVisible(); }));
+        EXPECT_FALSE (world.kernel.isPreviewPlaying());
+        EXPECT_EQ (world.page->getEditor().getPreviewedPackage(), nullptr);
+        world.page->closePopUp();
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      { return world.page->getOpenCallOut() == nullptr; }));
+        world.assets.setCurrentPackage (&world.assets.getPackages()->front());
+    }
+}
+
+TEST (PlayerPage, ABoxThatClosesLateLeavesItsSuccessorAlone)
+{
+    PageWorld world;
+    world.page->audioUniverseClicked();
+    world.page->audioUniverseClicked(); // the first box closes while the second is open
+    auto* second = world.page->getOpenCallOut();
+    ASSERT_NE (second, nullptr);
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ (world.page->getOpenCallOut(), second);
+    EXPECT_TRUE (world.page->getBlackOverlay().isVisible());
+
+    world.page->exportClicked(); // the selector closes while the export pop-up is open
+    auto* exportBox = world.page->getOpenCallOut();
+    ASSERT_NE (exportBox, nullptr);
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ (world.page->getOpenCallOut(), exportBox);
+    EXPECT_FALSE (world.page->getBlackOverlay().isVisible());
+    world.page->closePopUp();
+}
+
+TEST (PlayerPage, SelectingAUniverseMakesItCurrentAndTheProjectsOne)
+{
+    PageWorld world;
+    auto& other = world.assets.getPackages()->at (1);
+    world.page->audioUniverseClicked();
+    auto* popUp = world.openPopUp<AudioTrackSelectorPopUp>();
+    ASSERT_NE (popUp, nullptr);
+
+    auto* button = popUp->getButtons().getButton (1);
+    test::TestMouse (*button).click (button->getLocalBounds().getCentre().toFloat());
+    auto& select = popUp->getSelectButton();
+    test::TestMouse (select).click (select.getLocalBounds().getCentre().toFloat());
+
+    EXPECT_EQ (world.assets.getCurrentPackage(), &other);
+    EXPECT_EQ (world.manager.getPackageId(), other.id);
+    EXPECT_EQ (world.page->getVideoPlayer().getMediaSelector().getAudioButton().getButtonText(), juce::String (other.name));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return world.page->getOpenCallOut() == nullptr; }));
+}
+
+TEST (PlayerPage, AFailedImportKeepsTheOldVideoAndAGoodOneLaysOutTheSections)
+{
+    PageWorld world;
+    const auto& clips = test::VideoTestClips::get();
+
+    ASSERT_TRUE (world.import (clips.mp4));
+    EXPECT_EQ (world.manager.getVideoUrl().getLocalFile(), clips.mp4);
+    EXPECT_TRUE (world.page->isVideoLoaded());
+    EXPECT_FALSE (world.page->isFreshLayout());
+    EXPECT_EQ (world.manager.getSectionCount(), 4); // 4 seconds: the short default layout
+    EXPECT_EQ (world.scoreView().getNumSectionViews(), 4);
+    EXPECT_EQ (world.kernel.getMainSongLength(), static_cast<uint64_t> (4.0 * world.kernel.getRate()));
+    EXPECT_EQ (world.scoreView().getWaveform().isVisible(), true);
+    EXPECT_EQ (world.manager.getHistorySize(), 1u);
+
+    EXPECT_FALSE (world.import (clips.text));
+    EXPECT_EQ (world.manager.getVideoUrl().getLocalFile(), clips.mp4);
+    EXPECT_EQ (world.manager.getHistorySize(), 1u);
+}
+
+TEST (PlayerPage, SectionPopUpsReachTheEditsOfTheirMarker)
+{
+    PageWorld world;
+    ASSERT_TRUE (world.import (test::VideoTestClips::get().mp4));
+    auto* view = world.scoreView().getSectionView (1);
+    ASSERT_NE (view, nullptr);
+    auto* marker = view->getMarker();
+
+    world.page->sectionClicked (view);
+    auto* settings = world.openPopUp<SectionSettingsPopUp>();
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getHeight(), 248);
+    EXPECT_EQ (settings->getWidth(), 300);
+    const auto entries = world.manager.getHistorySize();
+    settings->onBrandMelodyChanged (! marker->usesTheme);
+    EXPECT_EQ (world.manager.getHistorySize(), entries + 1);
+    settings->onTypeChanged (silenceType);
+    EXPECT_EQ (marker->type, silenceType);
+    EXPECT_EQ (world.manager.getHistorySize(), entries + 2);
+    world.page->closePopUp();
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return world.page->getOpenCallOut() == nullptr; }));
+
+    // "Cancel" removes nothing; "Yes, remove" removes the section and closes the box.
+    world.page->removeSectionClicked (view);
+    auto* removal = world.openPopUp<RemoveSectionPopUp>();
+    ASSERT_NE (removal, nullptr);
+    EXPECT_EQ (removal->getHeight(), 104);
+    removal->onCancel();
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return world.page->getOpenCallOut() == nullptr; }));
+    EXPECT_EQ (world.manager.getSectionCount(), 4);
+
+    world.page->removeSectionClicked (world.scoreView().getSectionView (1));
+    removal = world.openPopUp<RemoveSectionPopUp>();
+    ASSERT_NE (removal, nullptr);
+    removal->onRemove();
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return world.page->getOpenCallOut() == nullptr; }));
+    EXPECT_EQ (world.manager.getSectionCount(), 3);
+    EXPECT_EQ (world.manager.indexOfSection (marker), -1);
+    EXPECT_EQ (world.scoreView().getNumSectionViews(), 3);
+    EXPECT_EQ (world.manager.getHistorySize(), entries + 3);
+}
+
+TEST (PlayerPage, ExportsAskWhereWithTheDefaultNameAndShowTheResult)
+{
+    PageWorld world;
+    world.page->chooseAudioExportFile();
+    world.page->chooseVideoExportFile();
+    EXPECT_TRUE (world.exportChooser->requests.empty()) << "no video, no dialog";
+
+    const auto& clips = test::VideoTestClips::get();
+    ASSERT_TRUE (world.import (clips.mp4));
+    const juce::TemporaryFile target (".wav");
+    world.exportChooser->answers = { target.getFile(), juce::File() };
+
+    world.kernel.setPreviewPlaying (true);
+    world.page->exportClicked();
+    auto* popUp = world.openPopUp<ExportPopUp>();
+    ASSERT_NE (popUp, nullptr);
+    popUp->onExportAudio();
+    EXPECT_FALSE (world.kernel.isPreviewPlaying());
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return world.results.size() == 1 && world.page->getOpenCallOut() == nullptr; }));
+
+    ASSERT_EQ (world.exportChooser->requests.size(), 1u);
+    const auto& request = world.exportChooser->requests.front();
+    EXPECT_EQ (request.kind, ExportKind::audio);
+    EXPECT_EQ (request.suggested, defaultExportFolder().getChildFile (clips.mp4.getFileNameWithoutExtension() + " - "
+                                                                      + juce::String (world.assets.getCurrentPackage()->name) + ".wav"));
+    EXPECT_EQ (world.results.front(), std::make_pair (true, juce::String ("Your audio file has been successfully exported.")));
+    EXPECT_TRUE (target.getFile().existsAsFile());
+
+    // A cancelled dialog: nothing written, nothing shown.
+    world.page->chooseVideoExportFile();
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return world.exportChooser->requests.size() == 2; }));
+    test::deliverPostedMessages();
+    EXPECT_EQ (world.results.size(), 1u);
+}
+
+TEST (PlayerPage, GoingAwayWithABoxOpenLeavesNothingBehind)
+{
+    for (const auto* which : { "selector", "export", "section settings" })
+    {
+        SCOPED_TRACE (which);
+        auto world = std::make_unique<PageWorld>();
+        ASSERT_TRUE (world->import (test::VideoTestClips::get().mp4));
+
+        if (juce::String (which) == "selector")
+            world->page->audioUniverseClicked();
+        else if (juce::String (which) == "export")
+            world->page->exportClicked();
+        else
+            world->page->sectionClicked (world->scoreView().getSectionView (0));
+
+        juce::Component::SafePointer<juce::CallOutBox> box (world->page->getOpenCallOut());
+        ASSERT_NE (box.getComponent(), nullptr);
+        world->page.reset();
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      { return box == nullptr; }));
+        EXPECT_EQ (world->kernel.getMainSong() != nullptr, true);
+    }
+}
+
+TEST (PlayerPage, SaveAndPlayStateGoToTheirOwners)
+{
+    PageWorld world;
+    world.page->saveClicked();
+    EXPECT_EQ (world.delegate.saves, 1);
+
+    ASSERT_TRUE (world.import (test::VideoTestClips::get().mp4));
+    world.page->playStateChanged (true, 1.5f);
+    EXPECT_TRUE (world.kernel.isPlaying());
+    EXPECT_EQ (world.kernel.getMainSong()->getPosition(), static_cast<int64_t> (1.5 * world.kernel.getRate()));
+    world.page->pausePlayback();
+    EXPECT_FALSE (world.kernel.isPlaying());
+}
+
+} // namespace
+} // namespace orlavo

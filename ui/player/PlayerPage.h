@@ -1,0 +1,141 @@
+#pragma once
+
+#include "engine/AudioKernelDelegate.h"
+#include "model/Package.h"
+#include "model/SectionTemplate.h"
+#include "model/TimeMarker.h"
+#include "ui/export/ExportFileChooser.h"
+#include "ui/export/Exporter.h"
+#include "ui/pages/Page.h"
+#include "ui/player/BlackOverlay.h"
+#include "ui/player/PlayerEditor.h"
+#include "ui/player/PlayerEditorListener.h"
+#include "ui/player/PlayerPageDelegate.h"
+#include "ui/player/VideoPlayerComponent.h"
+#include "ui/player/VideoPlayerComponentDelegate.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace orlavo
+{
+
+class AlertPresenter;
+class AssetManager;
+class AudioKernel;
+class BackendClient;
+class PopUpBase;
+class SectionSettingsManager;
+class SectionView;
+
+// The editing page: the video player with the timeline, and the dimming overlay behind the
+// audio-universe selector. Section actions from the timeline, the player's buttons and the
+// kernel's render notices end here; the edits themselves run in the page's PlayerEditor and the
+// exports in its Exporter, so that both work without a window.
+//
+// Pop-ups live in a call-out box placed in the page's top-level component, which owns and
+// deletes them; the page keeps a pointer to the open box and dismisses it before it dies.
+// Every deferred callback (choosers, posted refreshes, pop-up callables) checks that the page is
+// still there.
+//
+// None of the given objects is owned; all must outlive the page. Message thread only.
+class PlayerPage final : public Page,
+                         public VideoPlayerComponentDelegate,
+                         public AudioKernelDelegate,
+                         private PlayerEditorListener
+{
+public:
+    PlayerPage (PlayerPageDelegate* delegate, AssetManager* assetManager, AudioKernel* audioKernel,
+                SectionSettingsManager* sectionSettingsManager, BackendClient* backendClient, AlertPresenter& alerts);
+    ~PlayerPage() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    virtual void reshuffleSection (TimeMarker* marker);
+    virtual void setUsesTheme (bool on, TimeMarker* marker);
+    virtual void setSectionType (ScorePartType type, TimeMarker* marker);
+    virtual void previewPackage (Package* package);
+    virtual void choosePackage (Package* package);
+
+    // What the application calls after onboarding, undo, redo, New Project and Open.
+    void showCurrentPackageName();
+    void loadVideo (bool keepSections, bool snapshot);
+    bool isVideoLoaded() const;
+    void pausePlayback();
+    void layoutSections (bool reset, bool rescale, bool snapshot);
+    void setFreshLayout (bool shouldLayoutFresh) { editor.setFreshLayout (shouldLayoutFresh); }
+    bool isFreshLayout() const noexcept { return editor.isFreshLayout(); }
+
+    // The export dialogs (nothing without a video) and their completions.
+    void chooseAudioExportFile();
+    void chooseVideoExportFile();
+    void exportAudio (const juce::File& target);
+    void exportVideo (const juce::File& target);
+
+    // Closes the open pop-up, if any.
+    void closePopUp();
+    juce::CallOutBox* getOpenCallOut() const noexcept { return openCallOut.getComponent(); }
+
+    // VideoPlayerComponentDelegate
+    void importVideoClicked() override;
+    void audioUniverseClicked() override;
+    void exportClicked() override;
+    void saveClicked() override;
+    void playStateChanged (bool playing, float seconds) override;
+    void removeSectionClicked (SectionView* view) override;
+    void sectionsMoved() override;
+    void sectionAdded() override;
+    void stopPreview() override;
+    void sectionClicked (SectionView* view) override;
+
+    // AudioKernelDelegate
+    void songDidRender (bool pushSnapshot) override;
+
+    // Seams: where exports go, and how their result is shown (an information or warning box).
+    void setExportFileChooser (std::unique_ptr<ExportFileChooser> chooser);
+    std::function<void (bool ok, const juce::String& message)> showExportResult;
+
+    VideoPlayerComponent& getVideoPlayer() noexcept { return *videoPlayer; }
+    BlackOverlay& getBlackOverlay() noexcept { return *blackOverlay; }
+    PlayerEditor& getEditor() noexcept { return editor; }
+    Exporter& getExporter() noexcept { return exporter; }
+
+private:
+    // PlayerEditorListener
+    void pauseVideo() override;
+    double getVideoDuration() override;
+    void packageNameChanged (const std::string& name) override;
+    void sectionsRebuilt() override;
+    void sectionChanged (const TimeMarker* marker) override;
+    void allSectionsChanged() override;
+    void tempoChanged (double tempo) override;
+    void waveformChanged (const float* samples, size_t count) override;
+
+    void launchPopUp (std::unique_ptr<PopUpBase> popUp, juce::Component& anchor, int height);
+    void removeSection (TimeMarker* marker);
+    void loadVideoFrom (const juce::URL& url, bool keepSections, bool snapshot, bool adoptUrl);
+    void chooseExportFile (ExportKind kind);
+
+    // The area of a component of this page in the coordinates of the box's parent.
+    juce::Rectangle<int> boxArea (juce::Component& component);
+    juce::Component& boxParent();
+
+    PlayerPageDelegate* playerPageDelegate = nullptr;
+    SectionSettingsManager* sectionSettingsManager = nullptr;
+    std::unique_ptr<ExportFileChooser> exportChooser;
+    std::unique_ptr<VideoPlayerComponent> videoPlayer;
+    std::unique_ptr<BlackOverlay> blackOverlay;
+    BackendClient* backendClient = nullptr;
+    juce::Component::SafePointer<juce::CallOutBox> openCallOut;
+    uint32_t popUpToken = 0; // counts the pop-ups launched, so a late close finds whether it is still the open one
+    PlayerEditor editor;
+    Exporter exporter;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayerPage)
+};
+
+} // namespace orlavo
