@@ -18,6 +18,7 @@ namespace orlavo::snapshots
     void writeVideoPlayerSnapshots();
     void writePopUpSnapshots();
     void writePagesSnapshots();
+    void writePlayerPageSnapshots();
 } // namespace orlavo::snapshots
 
 int main()
@@ -31,6 +32,7 @@ int main()
         orlavo::snapshots::writeVideoPlayerSnapshots,
         orlavo::snapshots::writePopUpSnapshots,
         orlavo::snapshots::writePagesSnapshots,
+        orlavo::snapshots::writePlayerPageSnapshots,
     };
 
     for (auto* writeArea : areas)
