@@ -25,7 +25,7 @@ bool isOpenableWebAddress (const juce::String& address);
 bool openWebPageWith (const std::string& program, const juce::String& address);
 
 // The system's opener: openWebPageWith ("xdg-open", address). The framework's own launcher
-// passes the address through /bin/sh, so it is not used.
+// passes the address through a shell, so it is not used.
 bool openInBrowser (const juce::String& address);
 
 } // namespace orlavo

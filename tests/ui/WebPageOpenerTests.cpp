@@ -79,17 +79,34 @@ protected:
         ASSERT_TRUE (folder.getFile().createDirectory());
     }
 
-    // A stand-in for the system's opener that writes how many arguments it got and the first one,
-    // then ends with the given status.
+    void TearDown() override
+    {
+        unsetenv ("ORLAVO_FAKE_FFMPEG_MODE");
+        unsetenv ("ORLAVO_FAKE_FFMPEG_LOG");
+    }
+
+    // A stand-in for the system's opener (the export tests' recording program) that writes the
+    // arguments it got into `output`, then ends with the given status.
     std::string writeProgram (int exitStatus)
     {
-        const auto program = folder.getFile().getChildFile ("opener");
-        const auto partial = output.getFullPathName() + ".partial";
-        program.replaceWithText ("#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > '" + partial + "'\nmv '" + partial + "' '"
-                                 + output.getFullPathName() + "'\nexit " + juce::String (exitStatus) + "\n",
-                                 false, false, "\n");
-        program.setExecutePermission (true);
-        return program.getFullPathName().toStdString();
+        setenv ("ORLAVO_FAKE_FFMPEG_LOG", output.getFullPathName().toRawUTF8(), 1);
+        setenv ("ORLAVO_FAKE_FFMPEG_MODE", ("exit:" + std::to_string (exitStatus)).c_str(), 1);
+        return ORLAVO_FAKE_FFMPEG;
+    }
+
+    // The arguments the stand-in got after its own name, one per line.
+    juce::String receivedArguments() const
+    {
+        juce::MemoryBlock block;
+        output.loadFileAsData (block);
+        const std::string text ((const char*) block.getData(), block.getSize());
+        juce::StringArray arguments;
+
+        for (size_t start = 0, end; (end = text.find ('\0', start)) != std::string::npos; start = end + 1)
+            arguments.add (juce::String::fromUTF8 (text.data() + start, (int) (end - start)));
+
+        arguments.remove (0);
+        return arguments.joinIntoString ("\n");
     }
 
     bool waitForOutput()
@@ -108,7 +125,7 @@ TEST_F (WebPageProgram, GetsTheAddressAsItsOneArgument)
     ASSERT_TRUE (openWebPageWith (writeProgram (0), address));
     ASSERT_TRUE (waitForOutput());
 
-    EXPECT_EQ (output.loadFileAsString(), "1\n" + address);
+    EXPECT_EQ (receivedArguments(), address);
 }
 
 TEST_F (WebPageProgram, ARefusedAddressStartsNothingAndIsReported)
@@ -120,7 +137,7 @@ TEST_F (WebPageProgram, ARefusedAddressStartsNothingAndIsReported)
     // The next, plain address shows that the refused one never ran.
     ASSERT_TRUE (openWebPageWith (program, "https://orlavo.example/next"));
     ASSERT_TRUE (waitForOutput());
-    EXPECT_EQ (output.loadFileAsString(), "1\nhttps://orlavo.example/next");
+    EXPECT_EQ (receivedArguments(), "https://orlavo.example/next");
 }
 
 TEST_F (WebPageProgram, AFailingOrMissingOpenerIsReported)
