@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace orlavo
+{
+
+// The extension of project files, without its full stop, and the older one that is still opened.
+inline constexpr const char* projectExtension = "olvp";
+inline constexpr const char* olderProjectExtension = "olz";
+
+// The file name Save As proposes for a project over the video at videoPath: the video's name up
+// to its last full stop, then ".olvp". A name whose only full stop is its first character keeps
+// it (".mp4" gives ".mp4.olvp"). Any thread.
+juce::String saveAsFileName (const juce::String& videoPath);
+
+// How the recent-projects menu lists a stored project URL text: the part after the last "/",
+// with its URL escapes decoded and a ".olz" or ".olvp" extension (any case) removed. Any thread.
+juce::String recentProjectTitle (const juce::String& urlText);
+
+} // namespace orlavo
