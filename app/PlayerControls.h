@@ -1,0 +1,29 @@
+#pragma once
+
+namespace orlavo
+{
+
+// What project open, save and new need of the player page. The root component passes these on
+// to its player page; tests give a recording one. Message thread.
+class PlayerControls
+{
+public:
+    virtual ~PlayerControls() = default;
+
+    // Whether the player page is the page on show.
+    virtual bool isPlayerShowing() const = 0;
+    virtual bool isVideoLoaded() const = 0;
+
+    // Stops the main piece and pauses the video.
+    virtual void pausePlayback() = 0;
+    virtual void showCurrentPackageName() = 0;
+
+    // Loads the project's video; keepSections keeps the markers (else the default layout is laid
+    // out when the fresh-layout flag is set), snapshot makes the following render push an undo copy.
+    virtual void loadVideo (bool keepSections, bool snapshot) = 0;
+
+    // The next video lays out the default sections.
+    virtual void setFreshLayout() = 0;
+};
+
+} // namespace orlavo

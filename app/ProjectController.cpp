@@ -1,0 +1,318 @@
+#include "app/ProjectController.h"
+
+#include "app/ProjectFile.h"
+#include "app/ProjectNames.h"
+#include "app/Settings.h"
+#include "backend/PostToMessageThread.h"
+#include "model/AssetLibrary.h"
+#include "model/AssignUrl.h"
+#include "model/SectionSettingsManager.h"
+
+#include <stdexcept>
+
+namespace orlavo
+{
+
+namespace
+{
+    bool isEmpty (const juce::URL& url)
+    {
+        return url.toString (true).isEmpty();
+    }
+
+    juce::File localFileOf (const juce::URL& url)
+    {
+        return url.isLocalFile() ? url.getLocalFile() : juce::File();
+    }
+} // namespace
+
+juce::File projectChooserFolder()
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    return desktop.isDirectory() ? desktop : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+ProjectController::ProjectController (SectionSettingsManager& managerToUse, AssetLibrary& libraryToUse,
+                                      Settings& settingsToUse, PlayerControls& playerToUse, ShellDialogs& dialogsToUse)
+    : manager (managerToUse),
+      library (libraryToUse),
+      settings (settingsToUse),
+      player (playerToUse),
+      dialogs (dialogsToUse)
+{
+}
+
+void ProjectController::setPlayerReady()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    playerReady = true;
+
+    if (! isEmpty (pendingProjectUrl))
+    {
+        const auto pending = pendingProjectUrl;
+        assignUrl (pendingProjectUrl, juce::URL());
+        openProject (pending);
+    }
+}
+
+void ProjectController::openProject (const juce::URL& project)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! playerReady)
+    {
+        assignUrl (pendingProjectUrl, project);
+        return;
+    }
+
+    auto read = readProjectFile (localFileOf (project));
+
+    if (read.outcome == ProjectFileRead::unreadable)
+    {
+        dialogs.showCouldNotLoad();
+        return;
+    }
+
+    if (read.outcome == ProjectFileRead::missingVideo)
+    {
+        showMissingVideo (project, std::move (read.document));
+        return;
+    }
+
+    // The whole document is loaded before anything else changes, so a file that cannot be read
+    // leaves the open project, its history and its file as they were.
+    if (manager.loadFromJson (read.document).failed())
+    {
+        dialogs.showCouldNotLoad();
+        return;
+    }
+
+    assignUrl (currentProjectUrl, project);
+    manager.clearHistory();
+    player.pausePlayback();
+    settings.addRecentProject (project);
+    player.showCurrentPackageName();
+    player.loadVideo (true, true);
+}
+
+void ProjectController::showMissingVideo (const juce::URL& project, nlohmann::json document)
+{
+    dialogs.showMissingVideo ([self = juce::WeakReference<ProjectController> (this), project, document = std::move (document)] (bool retrieve) mutable
+                              {
+                                  if (self != nullptr && retrieve)
+                                      self->relinkVideo (project, std::move (document));
+                              });
+}
+
+void ProjectController::relinkVideo (const juce::URL& project, nlohmann::json document)
+{
+    dialogs.chooseVideo ([self = juce::WeakReference<ProjectController> (this), project, document = std::move (document)] (const juce::File& video) mutable
+                         {
+                             if (self == nullptr || video == juce::File())
+                                 return;
+
+                             // Only the video changes: every other member stays as the file had it.
+                             document["videoUrl"] = juce::URL (video).toString (true).toStdString();
+                             const auto file = localFileOf (project);
+
+                             if (! writeProjectFile (file, document))
+                             {
+                                 self->dialogs.showSaveFailed (file);
+                                 return;
+                             }
+
+                             self->openProject (project);
+                         });
+}
+
+void ProjectController::openUrl (const juce::URL& project)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! player.isVideoLoaded())
+    {
+        openProject (project);
+        return;
+    }
+
+    askToSaveChanges ([self = juce::WeakReference<ProjectController> (this), project] (bool proceed)
+                      {
+                          if (self != nullptr && proceed)
+                              self->openProject (project);
+                      });
+}
+
+bool ProjectController::saveToUrl (const juce::URL& target)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto file = localFileOf (target);
+    bool written = false;
+
+    try
+    {
+        written = writeProjectFile (file, manager.toJson());
+    }
+    catch (const std::out_of_range&)
+    {
+        written = false; // a marker type outside the section table: nothing is written
+    }
+
+    if (! written)
+    {
+        dialogs.showSaveFailed (file);
+        return false;
+    }
+
+    settings.addRecentProject (target);
+    return true;
+}
+
+void ProjectController::saveOrSaveAs (Continuation done, bool rememberUrl)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (isEmpty (currentProjectUrl))
+    {
+        saveAs (std::move (done), rememberUrl);
+        return;
+    }
+
+    const bool saved = saveToUrl (currentProjectUrl);
+
+    if (done)
+        done (saved);
+}
+
+void ProjectController::saveAs (Continuation done, bool rememberUrl)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto videoUrl = manager.getVideoUrl();
+
+    if (isEmpty (videoUrl))
+        return;
+
+    const auto videoPath = localFileOf (videoUrl).getFullPathName();
+    const auto proposed = projectChooserFolder().getChildFile (saveAsFileName (videoPath.isNotEmpty() ? videoPath : videoUrl.getFileName()));
+
+    dialogs.chooseProjectToSave (proposed, [self = juce::WeakReference<ProjectController> (this), done = std::move (done), rememberUrl] (const juce::File& chosen)
+                                 {
+                                     if (self == nullptr)
+                                         return;
+
+                                     bool saved = false;
+
+                                     if (chosen != juce::File())
+                                     {
+                                         const juce::URL target (chosen);
+                                         saved = self->saveToUrl (target);
+
+                                         if (saved && rememberUrl)
+                                             assignUrl (self->currentProjectUrl, target);
+                                     }
+
+                                     if (done)
+                                         done (saved);
+                                 });
+}
+
+void ProjectController::newProject()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    askToSaveChanges ([self = juce::WeakReference<ProjectController> (this)] (bool proceed)
+                      {
+                          if (self == nullptr || ! proceed)
+                              return;
+
+                          auto& c = *self;
+                          assignUrl (c.currentProjectUrl, juce::URL());
+                          assignUrl (c.pendingProjectUrl, juce::URL());
+                          c.player.pausePlayback();
+                          c.manager.reset();
+                          c.player.setFreshLayout();
+
+                          // Without any audio universe nothing becomes current; the project keeps
+                          // naming none.
+                          if (auto* packages = c.library.getPackages(); packages != nullptr && ! packages->empty())
+                          {
+                              c.library.setCurrentPackage (&packages->front());
+                              c.manager.setPackageId (packages->front().id);
+                          }
+
+                          c.player.showCurrentPackageName();
+                          c.player.loadVideo (false, true);
+                      });
+}
+
+void ProjectController::undo()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! manager.undo())
+        return;
+
+    player.pausePlayback();
+    player.showCurrentPackageName();
+    player.loadVideo (true, false);
+}
+
+void ProjectController::redo()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! manager.redo())
+        return;
+
+    player.pausePlayback();
+    player.showCurrentPackageName();
+    player.loadVideo (true, false);
+}
+
+void ProjectController::checkUnsavedChanges (Continuation done)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! player.isPlayerShowing() || ! player.isVideoLoaded())
+    {
+        if (done)
+            done (true);
+
+        return;
+    }
+
+    askToSaveChanges ([self = juce::WeakReference<ProjectController> (this), done = std::move (done)] (bool proceed)
+                      {
+                          // One message later, so that a quit runs once the box has gone.
+                          postToMessageThread (self, [done, proceed] (ProjectController&)
+                                               {
+                                                   if (done)
+                                                       done (proceed);
+                                               });
+                      });
+}
+
+void ProjectController::askToSaveChanges (Continuation done)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    dialogs.askToSaveChanges ([self = juce::WeakReference<ProjectController> (this), done = std::move (done)] (int answer)
+                              {
+                                  if (self == nullptr || ! done)
+                                      return;
+
+                                  switch (answer)
+                                  {
+                                      case ShellDialogs::saveAnswer:
+                                          // Only a completed save lets the action go on; a
+                                          // cancelled chooser or a failed write cancels it.
+                                          self->saveOrSaveAs (done, false);
+                                          break;
+                                      case ShellDialogs::dontSaveAnswer:
+                                          done (true);
+                                          break;
+                                      default:
+                                          done (false);
+                                          break;
+                                  }
+                              });
+}
+
+} // namespace orlavo

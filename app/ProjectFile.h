@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <nlohmann/json.hpp>
+
+namespace orlavo
+{
+
+// A project file as opening finds it.
+struct ProjectFileRead
+{
+    enum Outcome
+    {
+        loaded,       // a JSON object whose "videoUrl" names an existing local file
+        unreadable,   // missing, a folder, not JSON, not an object, or no text "videoUrl"
+        missingVideo  // readable, but its video is not there (or it names none)
+    };
+
+    Outcome outcome = unreadable;
+
+    // The parsed document, for loaded and missingVideo.
+    nlohmann::json document;
+};
+
+// Reads and checks a project file; nothing else is touched. Any thread.
+ProjectFileRead readProjectFile (const juce::File& file);
+
+// The video a project document names: the local file of its "videoUrl" text, or a default
+// juce::File when the text is empty or names no local file. Any thread.
+juce::File projectVideoFile (const nlohmann::json& document);
+
+// Writes the document as compact JSON for the project file: the whole text goes to a hidden
+// temporary file beside the target, which replaces the target only once it is complete, so a
+// failed write leaves the old file as it was. Missing parent folders are created. Fails, writing
+// nothing, when the target exists but may not be written (a read-only file), when the folder
+// cannot be written or the disk is full. A target whose permissions allow
+// nobody to write it counts as read-only even for a user who may write anywhere. Any thread.
+bool writeProjectFile (const juce::File& file, const nlohmann::json& document);
+
+} // namespace orlavo
