@@ -1,0 +1,120 @@
+#include "app/ShellDialogBoxes.h"
+
+#include "app/ProjectController.h"
+#include "app/ProjectNames.h"
+
+namespace orlavo
+{
+
+namespace
+{
+    juce::String projectPattern()
+    {
+        return juce::String ("*.") + projectExtension;
+    }
+} // namespace
+
+ShellDialogBoxes::ShellDialogBoxes (juce::Component& ownerToUse)
+    : owner (ownerToUse)
+{
+}
+
+ShellDialogBoxes::~ShellDialogBoxes() = default;
+
+void ShellDialogBoxes::dismissOpenBoxes()
+{
+    if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+        modal->cancelAllModalComponents();
+}
+
+void ShellDialogBoxes::showCouldNotLoad()
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (couldNotLoadTitle)
+                                      .withMessage (couldNotLoadText)
+                                      .withButton ("OK")
+                                      .withAssociatedComponent (&owner),
+                                  nullptr);
+}
+
+void ShellDialogBoxes::showSaveFailed (const juce::File& target)
+{
+    const auto where = target == juce::File() ? juce::String ("this file") : target.getFullPathName();
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (saveFailedTitle)
+                                      .withMessage ("The project could not be written to " + where
+                                                    + ". Check that the folder can be written to and that the disk is not full.")
+                                      .withButton ("OK")
+                                      .withAssociatedComponent (&owner),
+                                  nullptr);
+}
+
+void ShellDialogBoxes::showMissingVideo (std::function<void (bool)> answer)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (missingVideoTitle)
+                                      .withMessage (missingVideoText)
+                                      .withButton ("Retrieve video")
+                                      .withButton ("Cancel")
+                                      .withAssociatedComponent (&owner),
+                                  [self = juce::WeakReference<ShellDialogBoxes> (this), answer = std::move (answer)] (int result)
+                                  {
+                                      if (self != nullptr && answer)
+                                          answer (result == 1);
+                                  });
+}
+
+void ShellDialogBoxes::askToSaveChanges (std::function<void (int)> answer)
+{
+    // With three buttons the framework answers 1, 2 and 0 for the first, second and third.
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle ({})
+                                      .withMessage (saveChangesText)
+                                      .withButton ("Save")
+                                      .withButton ("Don't Save")
+                                      .withButton ("Cancel")
+                                      .withAssociatedComponent (&owner),
+                                  [self = juce::WeakReference<ShellDialogBoxes> (this), answer = std::move (answer)] (int result)
+                                  {
+                                      if (self != nullptr && answer)
+                                          answer (result);
+                                  });
+}
+
+void ShellDialogBoxes::launch (std::unique_ptr<juce::FileChooser>& chooser, int flags, FileAnswer answer)
+{
+    chooser->launchAsync (flags, [self = juce::WeakReference<ShellDialogBoxes> (this), answer = std::move (answer)] (const juce::FileChooser& finished)
+                          {
+                              if (self != nullptr && answer)
+                                  answer (finished.getResult());
+                          });
+}
+
+void ShellDialogBoxes::chooseProjectToOpen (FileAnswer answer)
+{
+    if (openChooser == nullptr)
+        openChooser = std::make_unique<juce::FileChooser> ("Open Orlavo file...", projectChooserFolder(), projectPattern());
+
+    launch (openChooser, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, std::move (answer));
+}
+
+void ShellDialogBoxes::chooseProjectToSave (const juce::File& proposed, FileAnswer answer)
+{
+    // A new chooser each time, starting at the proposed file; it does not ask before replacing.
+    saveChooser = std::make_unique<juce::FileChooser> ("Save Orlavo file...", proposed, projectPattern());
+    launch (saveChooser, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles, std::move (answer));
+}
+
+void ShellDialogBoxes::chooseVideo (FileAnswer answer)
+{
+    if (videoChooser == nullptr)
+        videoChooser = std::make_unique<juce::FileChooser> ("Open video file...", projectChooserFolder(), "*.avi, *.mp4");
+
+    launch (videoChooser, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, std::move (answer));
+}
+
+} // namespace orlavo
