@@ -10,9 +10,8 @@
 namespace orlavo
 {
 
-MenuBar::MenuBar (UserProfile* profile, ShellDialogs& dialogsToUse, WebPageOpener openWebPageWith)
+MenuBar::MenuBar (UserProfile* profile, WebPageOpener openWebPageWith)
     : userProfile (profile),
-      dialogs (dialogsToUse),
       openWebPage (std::move (openWebPageWith))
 {
     menuBarComponent = std::make_unique<juce::MenuBarComponent> (this);
@@ -134,11 +133,11 @@ bool MenuBar::perform (const InvocationInfo& info)
             newProject();
             break;
         case openProjectCommand:
-            dialogs.chooseProjectToOpen ([self = juce::WeakReference<MenuBar> (this)] (const juce::File& chosen)
-                                         {
-                                             if (self != nullptr && chosen != juce::File())
-                                                 self->openUrl (juce::URL (chosen));
-                                         });
+            getDialogs().chooseProjectToOpen ([self = juce::WeakReference<MenuBar> (this)] (const juce::File& chosen)
+                                              {
+                                                  if (self != nullptr && chosen != juce::File())
+                                                      self->openUrl (juce::URL (chosen));
+                                              });
             break;
         case saveProjectCommand:
             saveOrSaveAs ({}, true);

@@ -28,9 +28,8 @@ public:
     // Opens a web page; returns false when the address is refused.
     using WebPageOpener = std::function<bool (const juce::String& address)>;
 
-    // The profile names the user in the feedback address; the dialogs give the open chooser. Neither
-    // is owned; both must outlive the model.
-    MenuBar (UserProfile* profile, ShellDialogs& dialogs, WebPageOpener openWebPage);
+    // The profile names the user in the feedback address; it is not owned and must outlive the model.
+    MenuBar (UserProfile* profile, WebPageOpener openWebPage);
     ~MenuBar() override;
 
     // The bar shows the four menus from now on, and the shortcuts work on keyTarget (and its
@@ -55,6 +54,9 @@ public:
     virtual void closePopUp() = 0;
     virtual Settings& getSettings() = 0;
 
+    // The boxes and choosers; the open chooser comes from here.
+    virtual ShellDialogs& getDialogs() = 0;
+
     // MenuBarModel
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int menuIndex, const juce::String& menuName) override;
@@ -72,7 +74,6 @@ private:
     std::unique_ptr<juce::MenuBarComponent> menuBarComponent;
     juce::ApplicationCommandManager commandManager;
     UserProfile* userProfile = nullptr;
-    ShellDialogs& dialogs;
     WebPageOpener openWebPage;
     bool menusEnabled = false;
 

@@ -16,13 +16,14 @@ namespace
     class RecordingMenuBar final : public MenuBar
     {
     public:
-        RecordingMenuBar (UserProfile* profile, ShellDialogs& dialogs, Settings& settingsToUse)
-            : MenuBar (profile, dialogs, [this] (const juce::String& address)
+        RecordingMenuBar (UserProfile* profile, ShellDialogs& dialogsToUse, Settings& settingsToUse)
+            : MenuBar (profile, [this] (const juce::String& address)
                        {
                            log.push_back ("web " + address.toStdString());
                            return true;
                        }),
-              settings (settingsToUse)
+              settings (settingsToUse),
+              dialogs (dialogsToUse)
         {
         }
 
@@ -37,11 +38,13 @@ namespace
         void exportVideo() override { log.push_back ("export video"); }
         void closePopUp() override { log.push_back ("close pop-up"); }
         Settings& getSettings() override { return settings; }
+        ShellDialogs& getDialogs() override { return dialogs; }
 
         std::vector<std::string> log;
 
     private:
         Settings& settings;
+        ShellDialogs& dialogs;
     };
 
     using Log = std::vector<std::string>;

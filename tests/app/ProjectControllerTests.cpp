@@ -40,6 +40,9 @@ namespace
 
     using Calls = std::vector<std::string>;
 
+    // URLs are compared by their text: the framework's own comparison reads an empty block of
+    // POST data through a null pointer.
+
     class ProjectControllerTest : public ::testing::Test
     {
     protected:
@@ -104,12 +107,12 @@ namespace
         controller.openProject (juce::URL (file));
 
         EXPECT_EQ (dialogs.shown, std::vector<std::string>());
-        EXPECT_EQ (controller.getCurrentProjectUrl(), juce::URL (file));
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (file).toString (true));
         EXPECT_EQ (settings.getRecentProjects()[0], juce::URL (file).toString (true));
         EXPECT_EQ (manager.getHistorySize(), 0u);
         EXPECT_EQ (manager.getPackageId(), 4);
         EXPECT_EQ (library.getCurrentPackage()->id, 4);
-        EXPECT_EQ (manager.getVideoUrl(), juce::URL (video));
+        EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (video).toString (true));
         EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
     }
 
@@ -162,7 +165,7 @@ namespace
             EXPECT_EQ (projectText(), before);
             EXPECT_EQ (manager.getHistorySize(), 2u);
             EXPECT_EQ (settings.getRecentProjects(), recentBefore);
-            EXPECT_EQ (controller.getCurrentProjectUrl(), juce::URL (first));
+            EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
             EXPECT_EQ (library.getCurrentPackage()->id, 3);
             EXPECT_EQ (player.calls, Calls());
         }
@@ -190,8 +193,8 @@ namespace
         auto expected = document;
         expected["videoUrl"] = juce::URL (otherVideo).toString (true).toStdString();
         EXPECT_EQ (reread.document, expected);
-        EXPECT_EQ (manager.getVideoUrl(), juce::URL (otherVideo));
-        EXPECT_EQ (controller.getCurrentProjectUrl(), juce::URL (file));
+        EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (file).toString (true));
         EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
     }
 
@@ -222,13 +225,13 @@ namespace
         controller.openProject (juce::URL (older));
         controller.openUrl (juce::URL (newer));
         EXPECT_EQ (player.calls, Calls());
-        EXPECT_EQ (controller.getPendingProjectUrl(), juce::URL (newer));
+        EXPECT_EQ (controller.getPendingProjectUrl().toString (true), juce::URL (newer).toString (true));
 
         controller.setPlayerReady();
 
-        EXPECT_EQ (controller.getCurrentProjectUrl(), juce::URL (newer));
-        EXPECT_EQ (manager.getVideoUrl(), juce::URL (otherVideo));
-        EXPECT_EQ (controller.getPendingProjectUrl(), juce::URL());
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (newer).toString (true));
+        EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
+        EXPECT_EQ (controller.getPendingProjectUrl().toString (true), juce::URL().toString (true));
         EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
     }
 
@@ -241,17 +244,17 @@ namespace
         controller.openUrl (juce::URL (second));
         ASSERT_TRUE (test::deliverPostedMessages());
         EXPECT_EQ (dialogs.shown, std::vector<std::string> { "question" });
-        EXPECT_EQ (controller.getCurrentProjectUrl(), juce::URL (first));
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
 
         dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
         controller.openUrl (juce::URL (second));
-        ASSERT_TRUE (test::pumpUntil ([&] { return controller.getCurrentProjectUrl() == juce::URL (second); }));
+        ASSERT_TRUE (test::pumpUntil ([&] { return controller.getCurrentProjectUrl().toString (true) == juce::URL (second).toString (true); }));
 
         player.videoLoaded = false;
         dialogs.shown.clear();
         controller.openUrl (juce::URL (first));
         EXPECT_EQ (dialogs.shown, std::vector<std::string>());
-        EXPECT_EQ (controller.getCurrentProjectUrl(), juce::URL (first));
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
     }
 
     TEST_F (ProjectControllerTest, SaveAsProposesTheVideosNameThenSaveWritesToTheSameFile)
@@ -267,7 +270,7 @@ namespace
         ASSERT_TRUE (test::pumpUntil ([&] { return saved; }));
 
         EXPECT_EQ (dialogs.shown, std::vector<std::string> { "save chooser " + projectChooserFolder().getChildFile ("spot.final.olvp").getFullPathName().toStdString() });
-        EXPECT_EQ (controller.getCurrentProjectUrl(), juce::URL (target));
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (target).toString (true));
         EXPECT_EQ (settings.getRecentProjects()[0], juce::URL (target).toString (true));
         EXPECT_EQ (target.loadFileAsString().toStdString(), projectText());
 
@@ -302,7 +305,7 @@ namespace
 
         EXPECT_EQ (results, (std::vector<bool> { true, false }));
         EXPECT_TRUE (target.existsAsFile());
-        EXPECT_EQ (controller.getCurrentProjectUrl(), juce::URL());
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL().toString (true));
         EXPECT_EQ (settings.getRecentProjects(), juce::StringArray (juce::URL (target).toString (true)));
     }
 
@@ -390,7 +393,7 @@ namespace
             if (c.hasCurrentFile)
             {
                 gate.openProject (juce::URL (writeProject ("current.olvp", video)));
-                ASSERT_NE (gate.getCurrentProjectUrl(), juce::URL());
+                ASSERT_NE (gate.getCurrentProjectUrl().toString (true), juce::URL().toString (true));
             }
 
             std::vector<bool> outcome;
@@ -440,9 +443,9 @@ namespace
         ASSERT_TRUE (test::pumpUntil ([this] { return ! player.calls.empty(); }));
 
         EXPECT_EQ (player.calls, (Calls { "pause", "fresh layout", "name", "load fresh snapshot" }));
-        EXPECT_EQ (controller.getCurrentProjectUrl(), juce::URL());
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL().toString (true));
         EXPECT_EQ (manager.getHistorySize(), 0u);
-        EXPECT_EQ (manager.getVideoUrl(), juce::URL());
+        EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL().toString (true));
         EXPECT_EQ (library.getCurrentPackage()->id, 3);
         EXPECT_EQ (manager.getPackageId(), 3);
     }
