@@ -1,11 +1,11 @@
 #include "app/AudioOutput.h"
 
 #include "app/MainPieceRender.h"
-#include "app/PlayerControls.h"
 #include "AudioFixtures.h"
 #include "engine/AudioKernel.h"
 #include "model/NameTables.h"
 #include "model/SectionSettingsManager.h"
+#include "RecordingPlayer.h"
 #include "support/MessageLoop.h"
 #include "support/TestAudioDeviceType.h"
 
@@ -15,19 +15,6 @@ namespace orlavo
 {
 namespace
 {
-    class PausingPlayer final : public PlayerControls
-    {
-    public:
-        bool isPlayerShowing() const override { return true; }
-        bool isVideoLoaded() const override { return true; }
-        void pausePlayback() override { ++pauses; }
-        void showCurrentPackageName() override {}
-        void loadVideo (bool, bool) override {}
-        void setFreshLayout() override {}
-
-        int pauses = 0;
-    };
-
     // The output on the test device type, feeding it from a kernel whose main piece is a steady
     // loop (0.5 left, -0.25 right) given as events, so that no arrangement runs.
     class AudioOutputTest : public ::testing::Test
@@ -54,7 +41,7 @@ namespace
         Sample steady;
         SectionSettingsManager manager { &catalogue.library };
         AudioKernel kernel;
-        PausingPlayer player;
+        test::RecordingPlayer player;
         int formatChanges = 0;
         std::shared_ptr<test::TestAudioDeviceState> device = std::make_shared<test::TestAudioDeviceState>();
         AudioOutput output { kernel, [this]
@@ -123,7 +110,7 @@ namespace
         EXPECT_EQ (output.getDeviceManager().getCurrentAudioDevice()->getName(), "Test Output B");
         EXPECT_EQ (kernel.getRate(), 48000.0);
         EXPECT_EQ (formatChanges, 1);
-        EXPECT_EQ (player.pauses, 1);
+        EXPECT_EQ (player.calls, std::vector<std::string> { "pause" });
         EXPECT_EQ (kernel.getMainSongRate(), 48000.0);
         EXPECT_EQ (kernel.getMainSongLength(), 4u * 48000u);
         EXPECT_EQ (manager.getScore()->events.size(), eventsBefore) << "no new arrangement";

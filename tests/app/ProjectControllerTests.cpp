@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "model/JsonValues.h"
 #include "model/SectionSettingsManager.h"
+#include "RecordingPlayer.h"
 #include "ScriptedShellDialogs.h"
 #include "support/MessageLoop.h"
 #include "support/TestCatalogue.h"
@@ -18,25 +19,7 @@ namespace
 {
     namespace tc = testcatalogue;
 
-    // The player page as project open, save and new see it; records every call in order.
-    class RecordingPlayer final : public PlayerControls
-    {
-    public:
-        bool isPlayerShowing() const override { return showing; }
-        bool isVideoLoaded() const override { return videoLoaded; }
-        void pausePlayback() override { calls.push_back ("pause"); }
-        void showCurrentPackageName() override { calls.push_back ("name"); }
-        void setFreshLayout() override { calls.push_back ("fresh layout"); }
-
-        void loadVideo (bool keepSections, bool snapshot) override
-        {
-            calls.push_back (std::string ("load") + (keepSections ? " keep" : " fresh") + (snapshot ? " snapshot" : ""));
-        }
-
-        bool showing = true;
-        bool videoLoaded = false;
-        std::vector<std::string> calls;
-    };
+    using test::RecordingPlayer;
 
     using Calls = std::vector<std::string>;
 
