@@ -55,8 +55,8 @@ namespace
     class TestAudioDevice final : public juce::AudioIODevice
     {
     public:
-        TestAudioDevice (const juce::String& name, std::shared_ptr<TestAudioDeviceState> stateToUse)
-            : AudioIODevice (name, "Test"),
+        TestAudioDevice (const juce::String& deviceName, std::shared_ptr<TestAudioDeviceState> stateToUse)
+            : AudioIODevice (deviceName, "Test"),
               state (std::move (stateToUse))
         {
         }
