@@ -1,7 +1,7 @@
 #include "app/InstanceChannel.h"
 
 #include "support/MessageLoop.h"
-#include "tools/common/ProcessRunner.h"
+#include "backend/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 
