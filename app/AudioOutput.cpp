@@ -95,7 +95,8 @@ void AudioOutput::prepareToPlay (int, double sampleRate)
         && juce::MessageManager::getInstanceWithoutCreating()->isThisTheMessageThread())
         applyRate (sampleRate);
     else
-        postToMessageThread (juce::WeakReference<AudioOutput> (this), [sampleRate] (AudioOutput& output) { output.applyRate (sampleRate); });
+        postToMessageThread (juce::WeakReference<AudioOutput> (this), [sampleRate] (AudioOutput& output)
+                             { output.applyRate (sampleRate); });
 }
 
 void AudioOutput::applyRate (double sampleRate)

@@ -5,11 +5,11 @@ namespace orlavo
 
 namespace
 {
-    bool isUnreserved (unsigned char byte)
-    {
-        return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
-               || byte == '_' || byte == '-' || byte == '.' || byte == '~';
-    }
+bool isUnreserved (unsigned char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
+           || byte == '_' || byte == '-' || byte == '.' || byte == '~';
+}
 } // namespace
 
 juce::String encodeQueryValue (const juce::String& value)

@@ -17,64 +17,64 @@ namespace orlavo
 
 namespace
 {
-    // A peer that connects but sends nothing is given this long before it is dropped.
-    constexpr int peerTimeoutMs = 5000;
+// A peer that connects but sends nothing is given this long before it is dropped.
+constexpr int peerTimeoutMs = 5000;
 
-    // How long a new instance keeps trying to reach one that holds the lock but is still starting.
-    constexpr int connectAttempts = 100;
-    constexpr int connectRetryMs = 20;
+// How long a new instance keeps trying to reach one that holds the lock but is still starting.
+constexpr int connectAttempts = 100;
+constexpr int connectRetryMs = 20;
 
-    bool socketAddress (const juce::File& file, sockaddr_un& address)
+bool socketAddress (const juce::File& file, sockaddr_un& address)
+{
+    const auto path = file.getFullPathName().toStdString();
+    std::memset (&address, 0, sizeof (address));
+    address.sun_family = AF_UNIX;
+
+    if (path.size() >= sizeof (address.sun_path))
+        return false;
+
+    std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+void closeDescriptor (int& descriptor)
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+
+    descriptor = -1;
+}
+
+std::optional<uid_t> peerUid (int connection)
+{
+    ucred credentials {};
+    socklen_t length = sizeof (credentials);
+
+    if (::getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof (credentials))
+        return std::nullopt;
+
+    return credentials.uid;
+}
+
+bool writeAll (int descriptor, const std::string& bytes)
+{
+    size_t written = 0;
+
+    while (written < bytes.size())
     {
-        const auto path = file.getFullPathName().toStdString();
-        std::memset (&address, 0, sizeof (address));
-        address.sun_family = AF_UNIX;
+        const auto n = ::send (descriptor, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
 
-        if (path.size() >= sizeof (address.sun_path))
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n <= 0)
             return false;
 
-        std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
-        return true;
+        written += static_cast<size_t> (n);
     }
 
-    void closeDescriptor (int& descriptor)
-    {
-        if (descriptor >= 0)
-            ::close (descriptor);
-
-        descriptor = -1;
-    }
-
-    std::optional<uid_t> peerUid (int connection)
-    {
-        ucred credentials {};
-        socklen_t length = sizeof (credentials);
-
-        if (::getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof (credentials))
-            return std::nullopt;
-
-        return credentials.uid;
-    }
-
-    bool writeAll (int descriptor, const std::string& bytes)
-    {
-        size_t written = 0;
-
-        while (written < bytes.size())
-        {
-            const auto n = ::send (descriptor, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-                return false;
-
-            written += static_cast<size_t> (n);
-        }
-
-        return true;
-    }
+    return true;
+}
 } // namespace
 
 std::optional<juce::String> acceptInstanceMessage (uid_t peer, uid_t own, const std::string& bytes)
@@ -104,7 +104,8 @@ juce::File InstanceChannel::defaultFolder()
     if (runtime == nullptr || runtime[0] != '/')
         return {};
 
-    struct stat info {};
+    struct stat info
+    {};
 
     if (::stat (runtime, &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::getuid()
         || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
@@ -205,7 +206,8 @@ bool InstanceChannel::listen()
         return false;
     }
 
-    server = std::thread ([this, target = std::weak_ptr<Receiver> (receiver)] { serve (target); });
+    server = std::thread ([this, target = std::weak_ptr<Receiver> (receiver)]
+                          { serve (target); });
     return true;
 }
 
@@ -314,8 +316,7 @@ void InstanceChannel::serveConnection (int connection, const std::weak_ptr<Recei
     postToMessageThread (target, [text = *message] (Receiver& r)
                          {
                              if (r.handler)
-                                 r.handler (text);
-                         });
+                                 r.handler (text); });
 }
 
 } // namespace orlavo

@@ -38,9 +38,9 @@ public:
 
     enum class Role
     {
-        running,   // this instance holds the lock and listens
+        running, // this instance holds the lock and listens
         forwarded, // the message went to the running instance; this one should end
-        alone      // no channel could be used; this instance runs without one
+        alone // no channel could be used; this instance runs without one
     };
 
     static constexpr size_t maxMessageBytes = 4096;

@@ -15,15 +15,15 @@ namespace orlavo
 
 namespace
 {
-    bool isEmpty (const juce::URL& url)
-    {
-        return url.toString (true).isEmpty();
-    }
+bool isEmpty (const juce::URL& url)
+{
+    return url.toString (true).isEmpty();
+}
 
-    juce::File localFileOf (const juce::URL& url)
-    {
-        return url.isLocalFile() ? url.getLocalFile() : juce::File();
-    }
+juce::File localFileOf (const juce::URL& url)
+{
+    return url.isLocalFile() ? url.getLocalFile() : juce::File();
+}
 } // namespace
 
 juce::File projectChooserFolder()
@@ -100,8 +100,7 @@ void ProjectController::showMissingVideo (const juce::URL& project, nlohmann::js
     dialogs.showMissingVideo ([self = juce::WeakReference<ProjectController> (this), project, document = std::move (document)] (bool retrieve) mutable
                               {
                                   if (self != nullptr && retrieve)
-                                      self->relinkVideo (project, std::move (document));
-                              });
+                                      self->relinkVideo (project, std::move (document)); });
 }
 
 void ProjectController::relinkVideo (const juce::URL& project, nlohmann::json document)
@@ -121,8 +120,7 @@ void ProjectController::relinkVideo (const juce::URL& project, nlohmann::json do
                                  return;
                              }
 
-                             self->openProject (project);
-                         });
+                             self->openProject (project); });
 }
 
 void ProjectController::openUrl (const juce::URL& project)
@@ -138,8 +136,7 @@ void ProjectController::openUrl (const juce::URL& project)
     askToSaveChanges ([self = juce::WeakReference<ProjectController> (this), project] (bool proceed)
                       {
                           if (self != nullptr && proceed)
-                              self->openProject (project);
-                      });
+                              self->openProject (project); });
 }
 
 bool ProjectController::saveToUrl (const juce::URL& target)
@@ -211,8 +208,7 @@ void ProjectController::saveAs (Continuation done, bool rememberUrl)
                                      }
 
                                      if (done)
-                                         done (saved);
-                                 });
+                                         done (saved); });
 }
 
 void ProjectController::newProject()
@@ -239,8 +235,7 @@ void ProjectController::newProject()
                           }
 
                           c.player.showCurrentPackageName();
-                          c.player.loadVideo (false, true);
-                      });
+                          c.player.loadVideo (false, true); });
 }
 
 void ProjectController::undo()
@@ -286,8 +281,7 @@ void ProjectController::checkUnsavedChanges (Continuation done)
                                                {
                                                    if (done)
                                                        done (proceed);
-                                               });
-                      });
+                                               }); });
 }
 
 void ProjectController::askToSaveChanges (Continuation done)
@@ -311,8 +305,7 @@ void ProjectController::askToSaveChanges (Continuation done)
                                       default:
                                           done (false);
                                           break;
-                                  }
-                              });
+                                  } });
 }
 
 } // namespace orlavo

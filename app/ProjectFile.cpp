@@ -9,11 +9,12 @@ namespace orlavo
 
 namespace
 {
-    bool isMarkedReadOnly (const juce::File& file)
-    {
-        struct stat info {};
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    }
+bool isMarkedReadOnly (const juce::File& file)
+{
+    struct stat info
+    {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 } // namespace
 
 ProjectFileRead readProjectFile (const juce::File& file)

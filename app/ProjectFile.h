@@ -11,9 +11,9 @@ struct ProjectFileRead
 {
     enum Outcome
     {
-        loaded,       // a JSON object whose "videoUrl" names an existing local file
-        unreadable,   // missing, a folder, not JSON, not an object, or no text "videoUrl"
-        missingVideo  // readable, but its video is not there (or it names none)
+        loaded, // a JSON object whose "videoUrl" names an existing local file
+        unreadable, // missing, a folder, not JSON, not an object, or no text "videoUrl"
+        missingVideo // readable, but its video is not there (or it names none)
     };
 
     Outcome outcome = unreadable;

@@ -8,10 +8,10 @@ namespace orlavo
 
 namespace
 {
-    juce::String projectPattern()
-    {
-        return juce::String ("*.") + projectExtension;
-    }
+juce::String projectPattern()
+{
+    return juce::String ("*.") + projectExtension;
+}
 } // namespace
 
 ShellDialogBoxes::ShellDialogBoxes (juce::Component& ownerToUse)
@@ -90,8 +90,7 @@ void ShellDialogBoxes::launch (std::unique_ptr<juce::FileChooser>& chooser, int 
     chooser->launchAsync (flags, [self = juce::WeakReference<ShellDialogBoxes> (this), answer = std::move (answer)] (const juce::FileChooser& finished)
                           {
                               if (self != nullptr && answer)
-                                  answer (finished.getResult());
-                          });
+                                  answer (finished.getResult()); });
 }
 
 void ShellDialogBoxes::chooseProjectToOpen (FileAnswer answer)

@@ -17,455 +17,476 @@ namespace orlavo
 {
 namespace
 {
-    namespace tc = testcatalogue;
+namespace tc = testcatalogue;
 
-    using test::RecordingPlayer;
+using test::RecordingPlayer;
 
-    using Calls = std::vector<std::string>;
+using Calls = std::vector<std::string>;
 
-    // URLs are compared by their text: the framework's own comparison reads an empty block of
-    // POST data through a null pointer.
+// URLs are compared by their text: the framework's own comparison reads an empty block of
+// POST data through a null pointer.
 
-    class ProjectControllerTest : public ::testing::Test
+class ProjectControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            tc::fillStandard (library);
-            ASSERT_TRUE (video.getParentDirectory().createDirectory());
-            ASSERT_TRUE (video.replaceWithText ("not really a video"));
-            ASSERT_TRUE (otherVideo.replaceWithText ("nor this"));
-        }
+        tc::fillStandard (library);
+        ASSERT_TRUE (video.getParentDirectory().createDirectory());
+        ASSERT_TRUE (video.replaceWithText ("not really a video"));
+        ASSERT_TRUE (otherVideo.replaceWithText ("nor this"));
+    }
 
-        void TearDown() override
-        {
-            ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
-            folder.deleteRecursively();
-        }
+    void TearDown() override
+    {
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+        folder.deleteRecursively();
+    }
 
-        // A project file over the given video, written as the application writes one.
-        juce::File writeProject (const juce::String& name, const juce::File& videoFile, int packageId = 3)
-        {
-            SectionSettingsManager source { &library };
-            source.setPackageId (packageId);
-            source.setVideoUrl (juce::URL (videoFile));
-            const auto file = folder.getChildFile (name);
-            EXPECT_TRUE (writeProjectFile (file, source.toJson()));
-            return file;
-        }
+    // A project file over the given video, written as the application writes one.
+    juce::File writeProject (const juce::String& name, const juce::File& videoFile, int packageId = 3)
+    {
+        SectionSettingsManager source { &library };
+        source.setPackageId (packageId);
+        source.setVideoUrl (juce::URL (videoFile));
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (writeProjectFile (file, source.toJson()));
+        return file;
+    }
 
-        // Opens a first project, so that a failed open has something to leave alone.
-        void openFirstProject()
-        {
-            controller.setPlayerReady();
-            first = writeProject ("first.olvp", video);
-            controller.openProject (juce::URL (first));
-            manager.snapshot();
-            manager.snapshot();
-            ASSERT_EQ (manager.getHistorySize(), 2u);
-            player.calls.clear();
-            player.videoLoaded = true;
-        }
+    // Opens a first project, so that a failed open has something to leave alone.
+    void openFirstProject()
+    {
+        controller.setPlayerReady();
+        first = writeProject ("first.olvp", video);
+        controller.openProject (juce::URL (first));
+        manager.snapshot();
+        manager.snapshot();
+        ASSERT_EQ (manager.getHistorySize(), 2u);
+        player.calls.clear();
+        player.videoLoaded = true;
+    }
 
-        std::string projectText() const { return toCompactText (manager.toJson()); }
+    std::string projectText() const { return toCompactText (manager.toJson()); }
 
-        AssetLibrary library;
-        SectionSettingsManager manager { &library };
-        juce::File folder = juce::File::createTempFile ("projects");
-        juce::File video = folder.getChildFile ("Clips/spot.final.mp4");
-        juce::File otherVideo = folder.getChildFile ("Clips/other.avi");
-        juce::File first;
-        Settings settings { folder.getChildFile ("Orlavo.settings"), nullptr };
-        RecordingPlayer player;
-        test::ScriptedShellDialogs dialogs;
-        ProjectController controller { manager, library, settings, player, dialogs };
+    AssetLibrary library;
+    SectionSettingsManager manager { &library };
+    juce::File folder = juce::File::createTempFile ("projects");
+    juce::File video = folder.getChildFile ("Clips/spot.final.mp4");
+    juce::File otherVideo = folder.getChildFile ("Clips/other.avi");
+    juce::File first;
+    Settings settings { folder.getChildFile ("Orlavo.settings"), nullptr };
+    RecordingPlayer player;
+    test::ScriptedShellDialogs dialogs;
+    ProjectController controller { manager, library, settings, player, dialogs };
+};
+
+TEST_F (ProjectControllerTest, AnOpenedProjectBecomesCurrentHeadsTheRecentProjectsAndIsRenderedAsSaved)
+{
+    controller.setPlayerReady();
+    manager.snapshot();
+    const auto file = writeProject ("spot.olvp", video, 4);
+
+    controller.openProject (juce::URL (file));
+
+    EXPECT_EQ (dialogs.shown, std::vector<std::string>());
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (file).toString (true));
+    EXPECT_EQ (settings.getRecentProjects()[0], juce::URL (file).toString (true));
+    EXPECT_EQ (manager.getHistorySize(), 0u);
+    EXPECT_EQ (manager.getPackageId(), 4);
+    EXPECT_EQ (library.getCurrentPackage()->id, 4);
+    EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (video).toString (true));
+    EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
+}
+
+TEST_F (ProjectControllerTest, AFileThatCannotBeOpenedLeavesProjectHistoryAndRecentProjectsUnchanged)
+{
+    openFirstProject();
+    const auto before = projectText();
+    const auto recentBefore = settings.getRecentProjects();
+
+    const auto write = [this] (const char* name, const std::string& text)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
     };
 
-    TEST_F (ProjectControllerTest, AnOpenedProjectBecomesCurrentHeadsTheRecentProjectsAndIsRenderedAsSaved)
+    struct Case
     {
-        controller.setPlayerReady();
-        manager.snapshot();
-        const auto file = writeProject ("spot.olvp", video, 4);
+        const char* name;
+        juce::File file;
+        const char* shown;
+    };
 
-        controller.openProject (juce::URL (file));
+    const auto videoText = juce::URL (video).toString (true).toStdString();
+    const Case cases[] = {
+        { "missing file", folder.getChildFile ("gone.olvp"), "could not load" },
+        { "a folder", folder.getChildFile ("Clips"), "could not load" },
+        { "plain text", write ("text.olvp", "just some words"), "could not load" },
+        { "empty file", write ("empty.olvp", ""), "could not load" },
+        { "not an object", write ("array.olvp", "[1,2,3]"), "could not load" },
+        { "no videoUrl", write ("novideo.olvp", R"({"packageId":3})"), "could not load" },
+        { "videoUrl not a text", write ("number.olvp", R"({"packageId":3,"videoUrl":7})"), "could not load" },
+        { "unreadable sections", write ("sections.olvp", R"({"packageId":3,"videoUrl":")" + videoText + R"(","sections":"bad"})"), "could not load" },
+        { "empty videoUrl", write ("emptyvideo.olvp", R"({"packageId":3,"videoUrl":""})"), "missing video" },
+        { "video gone", writeProject ("gonevideo.olvp", folder.getChildFile ("Clips/gone.mp4")), "missing video" },
+        { "video not a file URL", write ("web.olvp", R"({"packageId":3,"videoUrl":"https://example.org/a.mp4"})"), "missing video" },
+        { "empty URL", juce::File(), "could not load" },
+    };
 
-        EXPECT_EQ (dialogs.shown, std::vector<std::string>());
-        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (file).toString (true));
-        EXPECT_EQ (settings.getRecentProjects()[0], juce::URL (file).toString (true));
-        EXPECT_EQ (manager.getHistorySize(), 0u);
-        EXPECT_EQ (manager.getPackageId(), 4);
-        EXPECT_EQ (library.getCurrentPackage()->id, 4);
-        EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (video).toString (true));
-        EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
-    }
-
-    TEST_F (ProjectControllerTest, AFileThatCannotBeOpenedLeavesProjectHistoryAndRecentProjectsUnchanged)
+    for (const auto& c : cases)
     {
-        openFirstProject();
-        const auto before = projectText();
-        const auto recentBefore = settings.getRecentProjects();
-
-        const auto write = [this] (const char* name, const std::string& text)
-        {
-            const auto file = folder.getChildFile (name);
-            EXPECT_TRUE (file.replaceWithText (text));
-            return file;
-        };
-
-        struct Case
-        {
-            const char* name;
-            juce::File file;
-            const char* shown;
-        };
-
-        const auto videoText = juce::URL (video).toString (true).toStdString();
-        const Case cases[] = {
-            { "missing file", folder.getChildFile ("gone.olvp"), "could not load" },
-            { "a folder", folder.getChildFile ("Clips"), "could not load" },
-            { "plain text", write ("text.olvp", "just some words"), "could not load" },
-            { "empty file", write ("empty.olvp", ""), "could not load" },
-            { "not an object", write ("array.olvp", "[1,2,3]"), "could not load" },
-            { "no videoUrl", write ("novideo.olvp", R"({"packageId":3})"), "could not load" },
-            { "videoUrl not a text", write ("number.olvp", R"({"packageId":3,"videoUrl":7})"), "could not load" },
-            { "unreadable sections", write ("sections.olvp", R"({"packageId":3,"videoUrl":")" + videoText + R"(","sections":"bad"})"), "could not load" },
-            { "empty videoUrl", write ("emptyvideo.olvp", R"({"packageId":3,"videoUrl":""})"), "missing video" },
-            { "video gone", writeProject ("gonevideo.olvp", folder.getChildFile ("Clips/gone.mp4")), "missing video" },
-            { "video not a file URL", write ("web.olvp", R"({"packageId":3,"videoUrl":"https://example.org/a.mp4"})"), "missing video" },
-            { "empty URL", juce::File(), "could not load" },
-        };
-
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (c.name);
-            dialogs.shown.clear();
-            dialogs.missingVideoAnswers = { false };
-
-            controller.openProject (c.file == juce::File() ? juce::URL() : juce::URL (c.file));
-            ASSERT_TRUE (test::deliverPostedMessages());
-
-            EXPECT_EQ (dialogs.shown, std::vector<std::string> { c.shown });
-            EXPECT_EQ (projectText(), before);
-            EXPECT_EQ (manager.getHistorySize(), 2u);
-            EXPECT_EQ (settings.getRecentProjects(), recentBefore);
-            EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
-            EXPECT_EQ (library.getCurrentPackage()->id, 3);
-            EXPECT_EQ (player.calls, Calls());
-        }
-    }
-
-    TEST_F (ProjectControllerTest, RetrievingAMissingVideoRewritesOnlyTheVideoAndOpensTheProject)
-    {
-        controller.setPlayerReady();
-        SectionSettingsManager source { &library };
-        source.setPackageId (3);
-        source.setVideoUrl (juce::URL (folder.getChildFile ("Moved/spot.mp4")));
-        auto document = source.toJson();
-        document["extra"] = { { "kept", true } };
-        const auto file = folder.getChildFile ("moved.olvp");
-        ASSERT_TRUE (writeProjectFile (file, document));
-
-        dialogs.missingVideoAnswers = { true };
-        dialogs.videoAnswers = { otherVideo };
-        controller.openProject (juce::URL (file));
-        ASSERT_TRUE (test::pumpUntil ([this] { return ! player.calls.empty(); }));
-
-        EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser" }));
-        const auto reread = readProjectFile (file);
-        ASSERT_EQ (reread.outcome, ProjectFileRead::loaded);
-        auto expected = document;
-        expected["videoUrl"] = juce::URL (otherVideo).toString (true).toStdString();
-        EXPECT_EQ (reread.document, expected);
-        EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
-        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (file).toString (true));
-        EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
-    }
-
-    TEST_F (ProjectControllerTest, CancellingTheMissingVideoBoxOrItsChooserChangesNothing)
-    {
-        controller.setPlayerReady();
-        const auto file = writeProject ("gonevideo.olvp", folder.getChildFile ("Clips/gone.mp4"));
-        const auto text = file.loadFileAsString();
-
-        dialogs.missingVideoAnswers = { false, true };
-        dialogs.videoAnswers = { juce::File() };
-        controller.openProject (juce::URL (file));
-        controller.openProject (juce::URL (file));
-        ASSERT_TRUE (test::pumpUntil ([this] { return dialogs.shown.size() == 3; }));
-        ASSERT_TRUE (test::deliverPostedMessages());
-
-        EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "missing video", "video chooser" }));
-        EXPECT_EQ (file.loadFileAsString(), text);
-        EXPECT_EQ (player.calls, Calls());
-        EXPECT_TRUE (settings.getRecentProjects().isEmpty());
-    }
-
-    TEST_F (ProjectControllerTest, AProjectAskedForBeforeThePlayerIsReadyOpensWhenItIs)
-    {
-        const auto older = writeProject ("older.olvp", video);
-        const auto newer = writeProject ("newer.olvp", otherVideo);
-
-        controller.openProject (juce::URL (older));
-        controller.openUrl (juce::URL (newer));
-        EXPECT_EQ (player.calls, Calls());
-        EXPECT_EQ (controller.getPendingProjectUrl().toString (true), juce::URL (newer).toString (true));
-
-        controller.setPlayerReady();
-
-        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (newer).toString (true));
-        EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
-        EXPECT_EQ (controller.getPendingProjectUrl().toString (true), juce::URL().toString (true));
-        EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
-    }
-
-    TEST_F (ProjectControllerTest, OpeningFromTheMenuAsksFirstOnlyWhenAVideoIsLoaded)
-    {
-        openFirstProject();
-        const auto second = writeProject ("second.olvp", otherVideo);
-
-        dialogs.questionAnswers = { ShellDialogs::cancelAnswer };
-        controller.openUrl (juce::URL (second));
-        ASSERT_TRUE (test::deliverPostedMessages());
-        EXPECT_EQ (dialogs.shown, std::vector<std::string> { "question" });
-        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
-
-        dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
-        controller.openUrl (juce::URL (second));
-        ASSERT_TRUE (test::pumpUntil ([&] { return controller.getCurrentProjectUrl().toString (true) == juce::URL (second).toString (true); }));
-
-        player.videoLoaded = false;
+        SCOPED_TRACE (c.name);
         dialogs.shown.clear();
-        controller.openUrl (juce::URL (first));
-        EXPECT_EQ (dialogs.shown, std::vector<std::string>());
-        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
-    }
+        dialogs.missingVideoAnswers = { false };
 
-    TEST_F (ProjectControllerTest, SaveAsProposesTheVideosNameThenSaveWritesToTheSameFile)
-    {
-        controller.setPlayerReady();
-        manager.setPackageId (3);
-        manager.setVideoUrl (juce::URL (video));
-        const auto target = folder.getChildFile ("Saved/spot.final.olvp");
-        dialogs.saveAnswers = { target };
-        bool saved = false;
-
-        controller.saveOrSaveAs ([&] (bool ok) { saved = ok; }, true);
-        ASSERT_TRUE (test::pumpUntil ([&] { return saved; }));
-
-        EXPECT_EQ (dialogs.shown, std::vector<std::string> { "save chooser " + projectChooserFolder().getChildFile ("spot.final.olvp").getFullPathName().toStdString() });
-        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (target).toString (true));
-        EXPECT_EQ (settings.getRecentProjects()[0], juce::URL (target).toString (true));
-        EXPECT_EQ (target.loadFileAsString().toStdString(), projectText());
-
-        manager.setPackageId (4);
-        saved = false;
-        controller.saveOrSaveAs ([&] (bool ok) { saved = ok; }, true);
-        EXPECT_TRUE (saved);
-        EXPECT_EQ (dialogs.shown.size(), 1u) << "no second chooser";
-        EXPECT_EQ (target.loadFileAsString().toStdString(), projectText());
-
-        // No temporary file is left beside it.
-        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
-        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
-    }
-
-    TEST_F (ProjectControllerTest, SaveAsFromTheQuestionKeepsTheCurrentFileAndWithoutAVideoDoesNothing)
-    {
-        controller.setPlayerReady();
-        bool called = false;
-        controller.saveAs ([&] (bool) { called = true; }, true);
-        ASSERT_TRUE (test::deliverPostedMessages());
-        EXPECT_FALSE (called);
-        EXPECT_TRUE (dialogs.shown.empty());
-
-        manager.setVideoUrl (juce::URL (video));
-        const auto target = folder.getChildFile ("copy.olvp");
-        dialogs.saveAnswers = { target, juce::File() };
-        std::vector<bool> results;
-        controller.saveAs ([&] (bool ok) { results.push_back (ok); }, false);
-        controller.saveAs ([&] (bool ok) { results.push_back (ok); }, true);
-        ASSERT_TRUE (test::pumpUntil ([&] { return results.size() == 2; }));
-
-        EXPECT_EQ (results, (std::vector<bool> { true, false }));
-        EXPECT_TRUE (target.existsAsFile());
-        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL().toString (true));
-        EXPECT_EQ (settings.getRecentProjects(), juce::StringArray (juce::URL (target).toString (true)));
-    }
-
-    TEST_F (ProjectControllerTest, AFailedSaveShowsTheBoxKeepsTheOldFileAndCancelsTheQuit)
-    {
-        openFirstProject();
-        const auto oldText = first.loadFileAsString();
-        const auto recentBefore = settings.getRecentProjects();
-        ASSERT_EQ (::chmod (first.getFullPathName().toRawUTF8(), 0444), 0);
-        manager.setPackageId (4);
-
-        dialogs.questionAnswers = { ShellDialogs::saveAnswer };
-        int quits = 0;
-        controller.checkUnsavedChanges ([&] (bool ok) { quits += ok ? 1 : 0; });
-        ASSERT_TRUE (test::pumpUntil ([&] { return dialogs.shown.size() == 2; }));
+        controller.openProject (c.file == juce::File() ? juce::URL() : juce::URL (c.file));
         ASSERT_TRUE (test::deliverPostedMessages());
 
-        EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "question", "save failed " + first.getFullPathName().toStdString() }));
-        EXPECT_EQ (quits, 0);
-        EXPECT_EQ (first.loadFileAsString(), oldText);
-        EXPECT_EQ (settings.getRecentProjects(), recentBefore);
-
-        // A folder that cannot be made fails the same way, leaving nothing behind.
-        const auto plainFile = folder.getChildFile ("plain.txt");
-        ASSERT_TRUE (plainFile.replaceWithText ("a file, not a folder"));
-        dialogs.shown.clear();
-        EXPECT_FALSE (controller.saveToUrl (juce::URL (plainFile.getChildFile ("x.olvp"))));
-        EXPECT_EQ (dialogs.shown, std::vector<std::string> { "save failed " + plainFile.getChildFile ("x.olvp").getFullPathName().toStdString() });
-        EXPECT_EQ (plainFile.loadFileAsString(), "a file, not a folder");
-        EXPECT_EQ (settings.getRecentProjects(), recentBefore);
-
-        // And a folder that may not be written to, for a user who is refused there.
-        const auto lockedFolder = folder.getChildFile ("Locked");
-        ASSERT_TRUE (lockedFolder.createDirectory());
-        ASSERT_EQ (::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0555), 0);
-
-        if (! lockedFolder.getChildFile ("probe").create().wasOk())
-        {
-            EXPECT_FALSE (controller.saveToUrl (juce::URL (lockedFolder.getChildFile ("x.olvp"))));
-            EXPECT_EQ (lockedFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
-        }
-
-        ::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0700);
-    }
-
-    TEST_F (ProjectControllerTest, TheQuitGateAsksOnlyWhileThePlayerShowsAVideo)
-    {
-        struct Case
-        {
-            const char* name;
-            bool showing;
-            bool videoLoaded;
-            std::deque<int> answers;
-            std::deque<juce::File> saveAnswers;
-            bool hasCurrentFile;
-            std::vector<bool> outcome;
-            bool asked;
-        };
-
-        const auto saveTarget = folder.getChildFile ("quit.olvp");
-        const Case cases[] = {
-            { "login or onboarding page", false, false, {}, {}, false, { true }, false },
-            { "player without a video", true, false, {}, {}, false, { true }, false },
-            { "Cancel", true, true, { ShellDialogs::cancelAnswer }, {}, false, { false }, true },
-            { "Don't Save", true, true, { ShellDialogs::dontSaveAnswer }, {}, false, { true }, true },
-            { "Save to the current file", true, true, { ShellDialogs::saveAnswer }, {}, true, { true }, true },
-            { "Save As, a file chosen", true, true, { ShellDialogs::saveAnswer }, { saveTarget }, false, { true }, true },
-            { "Save As, chooser cancelled", true, true, { ShellDialogs::saveAnswer }, { juce::File() }, false, { false }, true },
-        };
-
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (c.name);
-            SectionSettingsManager caseManager { &library };
-            caseManager.setVideoUrl (juce::URL (video));
-            RecordingPlayer casePlayer;
-            casePlayer.showing = c.showing;
-            casePlayer.videoLoaded = c.videoLoaded;
-            test::ScriptedShellDialogs caseDialogs;
-            caseDialogs.questionAnswers = c.answers;
-            caseDialogs.saveAnswers = c.saveAnswers;
-            ProjectController gate { caseManager, library, settings, casePlayer, caseDialogs };
-            gate.setPlayerReady();
-
-            if (c.hasCurrentFile)
-            {
-                gate.openProject (juce::URL (writeProject ("current.olvp", video)));
-                ASSERT_NE (gate.getCurrentProjectUrl().toString (true), juce::URL().toString (true));
-            }
-
-            std::vector<bool> outcome;
-            gate.checkUnsavedChanges ([&] (bool ok) { outcome.push_back (ok); });
-
-            if (! c.asked)
-            {
-                EXPECT_EQ (outcome, c.outcome) << "answered at once";
-            }
-
-            ASSERT_TRUE (test::deliverPostedMessages());
-            ASSERT_TRUE (test::deliverPostedMessages());
-            EXPECT_EQ (outcome, c.outcome);
-            EXPECT_EQ (! caseDialogs.shown.empty() && caseDialogs.shown[0] == "question", c.asked);
-        }
-
-        EXPECT_TRUE (saveTarget.existsAsFile());
-    }
-
-    TEST_F (ProjectControllerTest, NoAnswerReachesAControllerThatHasGone)
-    {
-        auto gone = std::make_unique<ProjectController> (manager, library, settings, player, dialogs);
-        gone->setPlayerReady();
-        player.videoLoaded = true;
-        bool called = false;
-        dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
-        gone->checkUnsavedChanges ([&] (bool) { called = true; });
-        gone = nullptr;
-        ASSERT_TRUE (test::deliverPostedMessages());
-        ASSERT_TRUE (test::deliverPostedMessages());
-        EXPECT_FALSE (called);
-    }
-
-    TEST_F (ProjectControllerTest, NewProjectAlwaysAsksThenStartsAfreshWithTheFirstAudioUniverse)
-    {
-        openFirstProject();
-        library.setCurrentPackage (library.findPackageById (4));
-        player.videoLoaded = false;
-
-        dialogs.questionAnswers = { ShellDialogs::cancelAnswer, ShellDialogs::dontSaveAnswer };
-        controller.newProject();
-        ASSERT_TRUE (test::deliverPostedMessages());
-        EXPECT_EQ (dialogs.shown, std::vector<std::string> { "question" }) << "asked even without a video";
-        EXPECT_EQ (player.calls, Calls());
-
-        controller.newProject();
-        ASSERT_TRUE (test::pumpUntil ([this] { return ! player.calls.empty(); }));
-
-        EXPECT_EQ (player.calls, (Calls { "pause", "fresh layout", "name", "load fresh snapshot" }));
-        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL().toString (true));
-        EXPECT_EQ (manager.getHistorySize(), 0u);
-        EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL().toString (true));
-        EXPECT_EQ (library.getCurrentPackage()->id, 3);
-        EXPECT_EQ (manager.getPackageId(), 3);
-    }
-
-    TEST_F (ProjectControllerTest, NewProjectWithoutAnyAudioUniverseMakesNoneCurrent)
-    {
-        AssetLibrary empty;
-        SectionSettingsManager emptyManager { &empty };
-        ProjectController bare { emptyManager, empty, settings, player, dialogs };
-        dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
-
-        bare.newProject();
-        ASSERT_TRUE (test::pumpUntil ([this] { return ! player.calls.empty(); }));
-
-        EXPECT_EQ (empty.getCurrentPackage(), nullptr);
-        EXPECT_EQ (emptyManager.getPackageId(), -1);
-        EXPECT_EQ (player.calls, (Calls { "pause", "fresh layout", "name", "load fresh snapshot" }));
-    }
-
-    TEST_F (ProjectControllerTest, UndoAndRedoRenderTheRestoredCopyOnlyWhenThereIsOne)
-    {
-        controller.setPlayerReady();
-        manager.setPackageId (3);
-        manager.snapshot();
-
-        controller.undo();
-        controller.redo();
-        EXPECT_EQ (player.calls, Calls()) << "one copy: nothing at all, not even a pause";
-
-        manager.setPackageId (4);
-        manager.snapshot();
-        controller.undo();
-        EXPECT_EQ (manager.getPackageId(), 3);
-        controller.redo();
-        EXPECT_EQ (manager.getPackageId(), 4);
-        EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep", "pause", "name", "load keep" }));
+        EXPECT_EQ (dialogs.shown, std::vector<std::string> { c.shown });
+        EXPECT_EQ (projectText(), before);
         EXPECT_EQ (manager.getHistorySize(), 2u);
+        EXPECT_EQ (settings.getRecentProjects(), recentBefore);
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
+        EXPECT_EQ (library.getCurrentPackage()->id, 3);
+        EXPECT_EQ (player.calls, Calls());
     }
+}
+
+TEST_F (ProjectControllerTest, RetrievingAMissingVideoRewritesOnlyTheVideoAndOpensTheProject)
+{
+    controller.setPlayerReady();
+    SectionSettingsManager source { &library };
+    source.setPackageId (3);
+    source.setVideoUrl (juce::URL (folder.getChildFile ("Moved/spot.mp4")));
+    auto document = source.toJson();
+    document["extra"] = { { "kept", true } };
+    const auto file = folder.getChildFile ("moved.olvp");
+    ASSERT_TRUE (writeProjectFile (file, document));
+
+    dialogs.missingVideoAnswers = { true };
+    dialogs.videoAnswers = { otherVideo };
+    controller.openProject (juce::URL (file));
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  { return ! player.calls.empty(); }));
+
+    EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser" }));
+    const auto reread = readProjectFile (file);
+    ASSERT_EQ (reread.outcome, ProjectFileRead::loaded);
+    auto expected = document;
+    expected["videoUrl"] = juce::URL (otherVideo).toString (true).toStdString();
+    EXPECT_EQ (reread.document, expected);
+    EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (file).toString (true));
+    EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
+}
+
+TEST_F (ProjectControllerTest, CancellingTheMissingVideoBoxOrItsChooserChangesNothing)
+{
+    controller.setPlayerReady();
+    const auto file = writeProject ("gonevideo.olvp", folder.getChildFile ("Clips/gone.mp4"));
+    const auto text = file.loadFileAsString();
+
+    dialogs.missingVideoAnswers = { false, true };
+    dialogs.videoAnswers = { juce::File() };
+    controller.openProject (juce::URL (file));
+    controller.openProject (juce::URL (file));
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  { return dialogs.shown.size() == 3; }));
+    ASSERT_TRUE (test::deliverPostedMessages());
+
+    EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "missing video", "video chooser" }));
+    EXPECT_EQ (file.loadFileAsString(), text);
+    EXPECT_EQ (player.calls, Calls());
+    EXPECT_TRUE (settings.getRecentProjects().isEmpty());
+}
+
+TEST_F (ProjectControllerTest, AProjectAskedForBeforeThePlayerIsReadyOpensWhenItIs)
+{
+    const auto older = writeProject ("older.olvp", video);
+    const auto newer = writeProject ("newer.olvp", otherVideo);
+
+    controller.openProject (juce::URL (older));
+    controller.openUrl (juce::URL (newer));
+    EXPECT_EQ (player.calls, Calls());
+    EXPECT_EQ (controller.getPendingProjectUrl().toString (true), juce::URL (newer).toString (true));
+
+    controller.setPlayerReady();
+
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (newer).toString (true));
+    EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
+    EXPECT_EQ (controller.getPendingProjectUrl().toString (true), juce::URL().toString (true));
+    EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
+}
+
+TEST_F (ProjectControllerTest, OpeningFromTheMenuAsksFirstOnlyWhenAVideoIsLoaded)
+{
+    openFirstProject();
+    const auto second = writeProject ("second.olvp", otherVideo);
+
+    dialogs.questionAnswers = { ShellDialogs::cancelAnswer };
+    controller.openUrl (juce::URL (second));
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ (dialogs.shown, std::vector<std::string> { "question" });
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
+
+    dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
+    controller.openUrl (juce::URL (second));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return controller.getCurrentProjectUrl().toString (true) == juce::URL (second).toString (true); }));
+
+    player.videoLoaded = false;
+    dialogs.shown.clear();
+    controller.openUrl (juce::URL (first));
+    EXPECT_EQ (dialogs.shown, std::vector<std::string>());
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
+}
+
+TEST_F (ProjectControllerTest, SaveAsProposesTheVideosNameThenSaveWritesToTheSameFile)
+{
+    controller.setPlayerReady();
+    manager.setPackageId (3);
+    manager.setVideoUrl (juce::URL (video));
+    const auto target = folder.getChildFile ("Saved/spot.final.olvp");
+    dialogs.saveAnswers = { target };
+    bool saved = false;
+
+    controller.saveOrSaveAs ([&] (bool ok)
+                             { saved = ok; },
+                             true);
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return saved; }));
+
+    EXPECT_EQ (dialogs.shown, std::vector<std::string> { "save chooser " + projectChooserFolder().getChildFile ("spot.final.olvp").getFullPathName().toStdString() });
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (target).toString (true));
+    EXPECT_EQ (settings.getRecentProjects()[0], juce::URL (target).toString (true));
+    EXPECT_EQ (target.loadFileAsString().toStdString(), projectText());
+
+    manager.setPackageId (4);
+    saved = false;
+    controller.saveOrSaveAs ([&] (bool ok)
+                             { saved = ok; },
+                             true);
+    EXPECT_TRUE (saved);
+    EXPECT_EQ (dialogs.shown.size(), 1u) << "no second chooser";
+    EXPECT_EQ (target.loadFileAsString().toStdString(), projectText());
+
+    // No temporary file is left beside it.
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST_F (ProjectControllerTest, SaveAsFromTheQuestionKeepsTheCurrentFileAndWithoutAVideoDoesNothing)
+{
+    controller.setPlayerReady();
+    bool called = false;
+    controller.saveAs ([&] (bool)
+                       { called = true; },
+                       true);
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_FALSE (called);
+    EXPECT_TRUE (dialogs.shown.empty());
+
+    manager.setVideoUrl (juce::URL (video));
+    const auto target = folder.getChildFile ("copy.olvp");
+    dialogs.saveAnswers = { target, juce::File() };
+    std::vector<bool> results;
+    controller.saveAs ([&] (bool ok)
+                       { results.push_back (ok); },
+                       false);
+    controller.saveAs ([&] (bool ok)
+                       { results.push_back (ok); },
+                       true);
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return results.size() == 2; }));
+
+    EXPECT_EQ (results, (std::vector<bool> { true, false }));
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL().toString (true));
+    EXPECT_EQ (settings.getRecentProjects(), juce::StringArray (juce::URL (target).toString (true)));
+}
+
+TEST_F (ProjectControllerTest, AFailedSaveShowsTheBoxKeepsTheOldFileAndCancelsTheQuit)
+{
+    openFirstProject();
+    const auto oldText = first.loadFileAsString();
+    const auto recentBefore = settings.getRecentProjects();
+    ASSERT_EQ (::chmod (first.getFullPathName().toRawUTF8(), 0444), 0);
+    manager.setPackageId (4);
+
+    dialogs.questionAnswers = { ShellDialogs::saveAnswer };
+    int quits = 0;
+    controller.checkUnsavedChanges ([&] (bool ok)
+                                    { quits += ok ? 1 : 0; });
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return dialogs.shown.size() == 2; }));
+    ASSERT_TRUE (test::deliverPostedMessages());
+
+    EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "question", "save failed " + first.getFullPathName().toStdString() }));
+    EXPECT_EQ (quits, 0);
+    EXPECT_EQ (first.loadFileAsString(), oldText);
+    EXPECT_EQ (settings.getRecentProjects(), recentBefore);
+
+    // A folder that cannot be made fails the same way, leaving nothing behind.
+    const auto plainFile = folder.getChildFile ("plain.txt");
+    ASSERT_TRUE (plainFile.replaceWithText ("a file, not a folder"));
+    dialogs.shown.clear();
+    EXPECT_FALSE (controller.saveToUrl (juce::URL (plainFile.getChildFile ("x.olvp"))));
+    EXPECT_EQ (dialogs.shown, std::vector<std::string> { "save failed " + plainFile.getChildFile ("x.olvp").getFullPathName().toStdString() });
+    EXPECT_EQ (plainFile.loadFileAsString(), "a file, not a folder");
+    EXPECT_EQ (settings.getRecentProjects(), recentBefore);
+
+    // And a folder that may not be written to, for a user who is refused there.
+    const auto lockedFolder = folder.getChildFile ("Locked");
+    ASSERT_TRUE (lockedFolder.createDirectory());
+    ASSERT_EQ (::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0555), 0);
+
+    if (! lockedFolder.getChildFile ("probe").create().wasOk())
+    {
+        EXPECT_FALSE (controller.saveToUrl (juce::URL (lockedFolder.getChildFile ("x.olvp"))));
+        EXPECT_EQ (lockedFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+    }
+
+    ::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0700);
+}
+
+TEST_F (ProjectControllerTest, TheQuitGateAsksOnlyWhileThePlayerShowsAVideo)
+{
+    struct Case
+    {
+        const char* name;
+        bool showing;
+        bool videoLoaded;
+        std::deque<int> answers;
+        std::deque<juce::File> saveAnswers;
+        bool hasCurrentFile;
+        std::vector<bool> outcome;
+        bool asked;
+    };
+
+    const auto saveTarget = folder.getChildFile ("quit.olvp");
+    const Case cases[] = {
+        { "login or onboarding page", false, false, {}, {}, false, { true }, false },
+        { "player without a video", true, false, {}, {}, false, { true }, false },
+        { "Cancel", true, true, { ShellDialogs::cancelAnswer }, {}, false, { false }, true },
+        { "Don't Save", true, true, { ShellDialogs::dontSaveAnswer }, {}, false, { true }, true },
+        { "Save to the current file", true, true, { ShellDialogs::saveAnswer }, {}, true, { true }, true },
+        { "Save As, a file chosen", true, true, { ShellDialogs::saveAnswer }, { saveTarget }, false, { true }, true },
+        { "Save As, chooser cancelled", true, true, { ShellDialogs::saveAnswer }, { juce::File() }, false, { false }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SectionSettingsManager caseManager { &library };
+        caseManager.setVideoUrl (juce::URL (video));
+        RecordingPlayer casePlayer;
+        casePlayer.showing = c.showing;
+        casePlayer.videoLoaded = c.videoLoaded;
+        test::ScriptedShellDialogs caseDialogs;
+        caseDialogs.questionAnswers = c.answers;
+        caseDialogs.saveAnswers = c.saveAnswers;
+        ProjectController gate { caseManager, library, settings, casePlayer, caseDialogs };
+        gate.setPlayerReady();
+
+        if (c.hasCurrentFile)
+        {
+            gate.openProject (juce::URL (writeProject ("current.olvp", video)));
+            ASSERT_NE (gate.getCurrentProjectUrl().toString (true), juce::URL().toString (true));
+        }
+
+        std::vector<bool> outcome;
+        gate.checkUnsavedChanges ([&] (bool ok)
+                                  { outcome.push_back (ok); });
+
+        if (! c.asked)
+        {
+            EXPECT_EQ (outcome, c.outcome) << "answered at once";
+        }
+
+        ASSERT_TRUE (test::deliverPostedMessages());
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_EQ (outcome, c.outcome);
+        EXPECT_EQ (! caseDialogs.shown.empty() && caseDialogs.shown[0] == "question", c.asked);
+    }
+
+    EXPECT_TRUE (saveTarget.existsAsFile());
+}
+
+TEST_F (ProjectControllerTest, NoAnswerReachesAControllerThatHasGone)
+{
+    auto gone = std::make_unique<ProjectController> (manager, library, settings, player, dialogs);
+    gone->setPlayerReady();
+    player.videoLoaded = true;
+    bool called = false;
+    dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
+    gone->checkUnsavedChanges ([&] (bool)
+                               { called = true; });
+    gone = nullptr;
+    ASSERT_TRUE (test::deliverPostedMessages());
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_FALSE (called);
+}
+
+TEST_F (ProjectControllerTest, NewProjectAlwaysAsksThenStartsAfreshWithTheFirstAudioUniverse)
+{
+    openFirstProject();
+    library.setCurrentPackage (library.findPackageById (4));
+    player.videoLoaded = false;
+
+    dialogs.questionAnswers = { ShellDialogs::cancelAnswer, ShellDialogs::dontSaveAnswer };
+    controller.newProject();
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ (dialogs.shown, std::vector<std::string> { "question" }) << "asked even without a video";
+    EXPECT_EQ (player.calls, Calls());
+
+    controller.newProject();
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  { return ! player.calls.empty(); }));
+
+    EXPECT_EQ (player.calls, (Calls { "pause", "fresh layout", "name", "load fresh snapshot" }));
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL().toString (true));
+    EXPECT_EQ (manager.getHistorySize(), 0u);
+    EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL().toString (true));
+    EXPECT_EQ (library.getCurrentPackage()->id, 3);
+    EXPECT_EQ (manager.getPackageId(), 3);
+}
+
+TEST_F (ProjectControllerTest, NewProjectWithoutAnyAudioUniverseMakesNoneCurrent)
+{
+    AssetLibrary empty;
+    SectionSettingsManager emptyManager { &empty };
+    ProjectController bare { emptyManager, empty, settings, player, dialogs };
+    dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
+
+    bare.newProject();
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  { return ! player.calls.empty(); }));
+
+    EXPECT_EQ (empty.getCurrentPackage(), nullptr);
+    EXPECT_EQ (emptyManager.getPackageId(), -1);
+    EXPECT_EQ (player.calls, (Calls { "pause", "fresh layout", "name", "load fresh snapshot" }));
+}
+
+TEST_F (ProjectControllerTest, UndoAndRedoRenderTheRestoredCopyOnlyWhenThereIsOne)
+{
+    controller.setPlayerReady();
+    manager.setPackageId (3);
+    manager.snapshot();
+
+    controller.undo();
+    controller.redo();
+    EXPECT_EQ (player.calls, Calls()) << "one copy: nothing at all, not even a pause";
+
+    manager.setPackageId (4);
+    manager.snapshot();
+    controller.undo();
+    EXPECT_EQ (manager.getPackageId(), 3);
+    controller.redo();
+    EXPECT_EQ (manager.getPackageId(), 4);
+    EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep", "pause", "name", "load keep" }));
+    EXPECT_EQ (manager.getHistorySize(), 2u);
+}
 } // namespace
 } // namespace orlavo

@@ -6,56 +6,56 @@ namespace orlavo
 {
 namespace
 {
-    TEST (ProjectNames, SaveAsProposesTheVideosNameUpToItsLastFullStop)
+TEST (ProjectNames, SaveAsProposesTheVideosNameUpToItsLastFullStop)
+{
+    struct Case
     {
-        struct Case
-        {
-            const char* videoPath;
-            const char* name;
-        };
+        const char* videoPath;
+        const char* name;
+    };
 
-        const Case cases[] = {
-            { "/home/ann/Clips/spot.final.mp4", "spot.final.olvp" },
-            { "/home/ann/Clips/.mp4", ".mp4.olvp" },
-            { "/home/ann/Clips/spot", "spot.olvp" },
-            { "/home/ann/clips.d/spot", "spot.olvp" }, // a full stop in a folder name is not the extension
-            { "/home/ann/Clips/spot.", "spot.olvp" },
-            { "/home/ann/Clips/ünïcode clip.avi", "ünïcode clip.olvp" },
-            { "spot.mp4", "spot.olvp" },
-        };
+    const Case cases[] = {
+        { "/home/ann/Clips/spot.final.mp4", "spot.final.olvp" },
+        { "/home/ann/Clips/.mp4", ".mp4.olvp" },
+        { "/home/ann/Clips/spot", "spot.olvp" },
+        { "/home/ann/clips.d/spot", "spot.olvp" }, // a full stop in a folder name is not the extension
+        { "/home/ann/Clips/spot.", "spot.olvp" },
+        { "/home/ann/Clips/ünïcode clip.avi", "ünïcode clip.olvp" },
+        { "spot.mp4", "spot.olvp" },
+    };
 
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (c.videoPath);
-            EXPECT_EQ (saveAsFileName (juce::CharPointer_UTF8 (c.videoPath)), juce::String (juce::CharPointer_UTF8 (c.name)));
-        }
-    }
-
-    TEST (ProjectNames, RecentProjectsAreListedByTheirDecodedNameWithoutTheExtension)
+    for (const auto& c : cases)
     {
-        struct Case
-        {
-            const char* urlText;
-            const char* title;
-        };
-
-        const Case cases[] = {
-            { "file:///home/ann/My%20Spot.OLVP", "My Spot" },
-            { "file:///home/ann/spot.olvp", "spot" },
-            { "file:///home/ann/old.olz", "old" },
-            { "file:///home/ann/old.Olz.olvp", "old.Olz" }, // only the last extension goes
-            { "file:///home/ann/spot.mp4", "spot.mp4" },
-            { "file:///home/ann/a+b%2Bc.olvp", "a b+c" },
-            { "file:///home/ann/%C3%A9t%C3%A9.olvp", "été" },
-            { "plain name.olvp", "plain name" },
-            { "file:///home/ann/", "" },
-        };
-
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (c.urlText);
-            EXPECT_EQ (recentProjectTitle (c.urlText), juce::String (juce::CharPointer_UTF8 (c.title)));
-        }
+        SCOPED_TRACE (c.videoPath);
+        EXPECT_EQ (saveAsFileName (juce::CharPointer_UTF8 (c.videoPath)), juce::String (juce::CharPointer_UTF8 (c.name)));
     }
+}
+
+TEST (ProjectNames, RecentProjectsAreListedByTheirDecodedNameWithoutTheExtension)
+{
+    struct Case
+    {
+        const char* urlText;
+        const char* title;
+    };
+
+    const Case cases[] = {
+        { "file:///home/ann/My%20Spot.OLVP", "My Spot" },
+        { "file:///home/ann/spot.olvp", "spot" },
+        { "file:///home/ann/old.olz", "old" },
+        { "file:///home/ann/old.Olz.olvp", "old.Olz" }, // only the last extension goes
+        { "file:///home/ann/spot.mp4", "spot.mp4" },
+        { "file:///home/ann/a+b%2Bc.olvp", "a b+c" },
+        { "file:///home/ann/%C3%A9t%C3%A9.olvp", "été" },
+        { "plain name.olvp", "plain name" },
+        { "file:///home/ann/", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.urlText);
+        EXPECT_EQ (recentProjectTitle (c.urlText), juce::String (juce::CharPointer_UTF8 (c.title)));
+    }
+}
 } // namespace
 } // namespace orlavo

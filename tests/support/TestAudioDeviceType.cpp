@@ -50,127 +50,129 @@ void TestAudioDeviceState::recordBlock (const juce::String& name, double sampleR
 
 namespace
 {
-    const juce::StringArray outputNames { "Test Output A", "Test Output B" };
+const juce::StringArray outputNames { "Test Output A", "Test Output B" };
 
-    class TestAudioDevice final : public juce::AudioIODevice
+class TestAudioDevice final : public juce::AudioIODevice
+{
+public:
+    TestAudioDevice (const juce::String& deviceName, std::shared_ptr<TestAudioDeviceState> stateToUse)
+        : AudioIODevice (deviceName, "Test"),
+          state (std::move (stateToUse))
     {
-    public:
-        TestAudioDevice (const juce::String& deviceName, std::shared_ptr<TestAudioDeviceState> stateToUse)
-            : AudioIODevice (deviceName, "Test"),
-              state (std::move (stateToUse))
+    }
+
+    ~TestAudioDevice() override { close(); }
+
+    juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2", "Out 3" }; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+
+    // Each device has a rate of its own, so that moving to the other one changes the rate.
+    juce::Array<double> getAvailableSampleRates() override { return { getName() == outputNames[0] ? 44100.0 : 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { TestAudioDeviceType::blockSize }; }
+    int getDefaultBufferSize() override { return TestAudioDeviceType::blockSize; }
+
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
+    {
+        rate = getAvailableSampleRates()[0];
+        opened = true;
+        ++state->devicesOpened;
+        return {};
+    }
+
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
+
+    bool isOpen() override { return opened; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (newCallback == nullptr || running)
+            return;
+
+        callback = newCallback;
+        callback->audioDeviceAboutToStart (this);
+        running = true;
+        thread = std::thread ([this]
+                              { play(); });
+    }
+
+    void stop() override
+    {
+        if (! running)
+            return;
+
         {
+            const std::lock_guard<std::mutex> guard (stopLock);
+            running = false;
         }
 
-        ~TestAudioDevice() override { close(); }
+        stopped.notify_all();
+        thread.join();
+        callback->audioDeviceStopped();
+        callback = nullptr;
+    }
 
-        juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2", "Out 3" }; }
-        juce::StringArray getInputChannelNames() override { return {}; }
+    bool isPlaying() override { return running; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return TestAudioDeviceType::blockSize; }
+    double getCurrentSampleRate() override { return rate; }
+    int getCurrentBitDepth() override { return 32; }
 
-        // Each device has a rate of its own, so that moving to the other one changes the rate.
-        juce::Array<double> getAvailableSampleRates() override { return { getName() == outputNames[0] ? 44100.0 : 48000.0 }; }
-        juce::Array<int> getAvailableBufferSizes() override { return { TestAudioDeviceType::blockSize }; }
-        int getDefaultBufferSize() override { return TestAudioDeviceType::blockSize; }
+    juce::BigInteger getActiveOutputChannels() const override
+    {
+        juce::BigInteger channels;
+        channels.setRange (0, TestAudioDeviceType::numChannels, true);
+        return channels;
+    }
 
-        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    // Plays blocks at the pace of the device's rate, as a sound card asks for them.
+    void play()
+    {
+        std::vector<std::vector<float>> buffers (TestAudioDeviceType::numChannels,
+                                                 std::vector<float> (TestAudioDeviceType::blockSize));
+        std::vector<float*> channels;
+
+        for (auto& b : buffers)
+            channels.push_back (b.data());
+
+        const auto blockTime = std::chrono::duration<double> (TestAudioDeviceType::blockSize / rate);
+        auto next = std::chrono::steady_clock::now();
+
+        for (;;)
         {
-            rate = getAvailableSampleRates()[0];
-            opened = true;
-            ++state->devicesOpened;
-            return {};
-        }
-
-        void close() override
-        {
-            stop();
-            opened = false;
-        }
-
-        bool isOpen() override { return opened; }
-
-        void start (juce::AudioIODeviceCallback* newCallback) override
-        {
-            if (newCallback == nullptr || running)
-                return;
-
-            callback = newCallback;
-            callback->audioDeviceAboutToStart (this);
-            running = true;
-            thread = std::thread ([this] { play(); });
-        }
-
-        void stop() override
-        {
-            if (! running)
-                return;
-
-            {
-                const std::lock_guard<std::mutex> guard (stopLock);
-                running = false;
-            }
-
-            stopped.notify_all();
-            thread.join();
-            callback->audioDeviceStopped();
-            callback = nullptr;
-        }
-
-        bool isPlaying() override { return running; }
-        juce::String getLastError() override { return {}; }
-        int getCurrentBufferSizeSamples() override { return TestAudioDeviceType::blockSize; }
-        double getCurrentSampleRate() override { return rate; }
-        int getCurrentBitDepth() override { return 32; }
-
-        juce::BigInteger getActiveOutputChannels() const override
-        {
-            juce::BigInteger channels;
-            channels.setRange (0, TestAudioDeviceType::numChannels, true);
-            return channels;
-        }
-
-        juce::BigInteger getActiveInputChannels() const override { return {}; }
-        int getOutputLatencyInSamples() override { return 0; }
-        int getInputLatencyInSamples() override { return 0; }
-
-    private:
-        // Plays blocks at the pace of the device's rate, as a sound card asks for them.
-        void play()
-        {
-            std::vector<std::vector<float>> buffers (TestAudioDeviceType::numChannels,
-                                                     std::vector<float> (TestAudioDeviceType::blockSize));
-            std::vector<float*> channels;
-
             for (auto& b : buffers)
-                channels.push_back (b.data());
+                std::fill (b.begin(), b.end(), 1.0f); // what a device leaves there before the callback
 
-            const auto blockTime = std::chrono::duration<double> (TestAudioDeviceType::blockSize / rate);
-            auto next = std::chrono::steady_clock::now();
+            callback->audioDeviceIOCallbackWithContext (nullptr, 0, channels.data(), TestAudioDeviceType::numChannels,
+                                                        TestAudioDeviceType::blockSize, {});
+            state->recordBlock (getName(), rate, channels.data(), TestAudioDeviceType::numChannels, TestAudioDeviceType::blockSize);
 
-            for (;;)
-            {
-                for (auto& b : buffers)
-                    std::fill (b.begin(), b.end(), 1.0f); // what a device leaves there before the callback
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
+            std::unique_lock<std::mutex> guard (stopLock);
 
-                callback->audioDeviceIOCallbackWithContext (nullptr, 0, channels.data(), TestAudioDeviceType::numChannels,
-                                                            TestAudioDeviceType::blockSize, {});
-                state->recordBlock (getName(), rate, channels.data(), TestAudioDeviceType::numChannels, TestAudioDeviceType::blockSize);
-
-                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
-                std::unique_lock<std::mutex> guard (stopLock);
-
-                if (stopped.wait_until (guard, next, [this] { return ! running; }))
-                    return;
-            }
+            if (stopped.wait_until (guard, next, [this]
+                                    { return ! running; }))
+                return;
         }
+    }
 
-        std::shared_ptr<TestAudioDeviceState> state;
-        double rate = 44100.0;
-        bool opened = false;
-        std::atomic<bool> running { false };
-        juce::AudioIODeviceCallback* callback = nullptr;
-        std::mutex stopLock;
-        std::condition_variable stopped;
-        std::thread thread;
-    };
+    std::shared_ptr<TestAudioDeviceState> state;
+    double rate = 44100.0;
+    bool opened = false;
+    std::atomic<bool> running { false };
+    juce::AudioIODeviceCallback* callback = nullptr;
+    std::mutex stopLock;
+    std::condition_variable stopped;
+    std::thread thread;
+};
 } // namespace
 
 TestAudioDeviceType::TestAudioDeviceType (std::shared_ptr<TestAudioDeviceState> stateToUse)
