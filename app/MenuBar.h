@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellDialogs.h"
+#include "ui/WebPageOpener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,9 +26,6 @@ class MenuBar : public juce::MenuBarModel,
                 public juce::ApplicationCommandTarget
 {
 public:
-    // Opens a web page; returns false when the address is refused.
-    using WebPageOpener = std::function<bool (const juce::String& address)>;
-
     // The profile names the user in the feedback address; it is not owned and must outlive the model.
     MenuBar (UserProfile* profile, WebPageOpener openWebPage);
     ~MenuBar() override;

@@ -110,10 +110,10 @@ void ShellDialogBoxes::chooseProjectToSave (const juce::File& proposed, FileAnsw
 
 void ShellDialogBoxes::chooseVideo (FileAnswer answer)
 {
-    if (videoChooser == nullptr)
-        videoChooser = std::make_unique<juce::FileChooser> ("Open video file...", projectChooserFolder(), "*.avi, *.mp4");
-
-    launch (videoChooser, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, std::move (answer));
+    videoChooser.chooseVideo ([self = juce::WeakReference<ShellDialogBoxes> (this), answer = std::move (answer)] (const juce::File& chosen)
+                              {
+                                  if (self != nullptr && answer)
+                                      answer (chosen); });
 }
 
 } // namespace orlavo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellDialogs.h"
+#include "ui/pages/VideoFileChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,7 +44,7 @@ private:
     juce::Component& owner;
     std::unique_ptr<juce::FileChooser> openChooser;
     std::unique_ptr<juce::FileChooser> saveChooser;
-    std::unique_ptr<juce::FileChooser> videoChooser;
+    SystemVideoFileChooser videoChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShellDialogBoxes)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShellDialogBoxes)
