@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "model/Palette.h"
+#include <limits>
 
 namespace orlavo
 {
@@ -10,19 +10,28 @@ juce::String mainWindowTitle (const juce::String& applicationName)
     return applicationName + " - v" + ORLAVO_VERSION_STRING;
 }
 
-MainWindow::MainWindow (const juce::String& applicationName)
-    : DocumentWindow (applicationName, windowBackgroundColour, DocumentWindow::allButtons)
+MainWindow::MainWindow (const juce::String& applicationName, MainComponent::Options options)
+    : DocumentWindow (applicationName,
+                      juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                      DocumentWindow::allButtons)
 {
+    auto content = std::make_unique<MainComponent> (std::move (options));
+    mainComponent = content.get();
     setUsingNativeTitleBar (true);
+    setContentOwned (content.release(), true);
     setResizable (true, true);
-    centreWithSize (900, 600);
+    centreWithSize (getWidth(), getHeight());
     setName (mainWindowTitle (applicationName));
     setVisible (true);
+    setResizeLimits (minimumWidth, minimumHeight, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
 }
 
 void MainWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    if (onCloseButton)
+        onCloseButton();
+    else if (auto* application = juce::JUCEApplication::getInstance())
+        application->systemRequestedQuit();
 }
 
 } // namespace orlavo

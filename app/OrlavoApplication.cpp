@@ -1,21 +1,67 @@
 #include "app/OrlavoApplication.h"
 
+#include "app/CommandLinePath.h"
+#include "backend/BackendClient.h"
+
 namespace orlavo
 {
 
-void OrlavoApplication::initialise (const juce::String&)
+void OrlavoApplication::initialise (const juce::String& commandLine)
 {
+    // A later instance sends the project path resolved against its own working folder.
+    const auto message = projectFileFromCommandLine (commandLine, juce::File::getCurrentWorkingDirectory()).getFullPathName();
+    instanceChannel = std::make_unique<InstanceChannel>();
+
+    if (instanceChannel->start (message, [this] (const juce::String& path)
+                                { anotherInstanceStarted (path); })
+        == InstanceChannel::Role::forwarded)
+    {
+        instanceChannel = nullptr;
+        quit();
+        return;
+    }
+
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+    if (commandLine.isNotEmpty())
+        openFileFromCommandLine (commandLine);
 }
 
 void OrlavoApplication::shutdown()
 {
     mainWindow = nullptr;
+    instanceChannel = nullptr;
+    BackendClient::getInstance().waitForPendingRequests();
+}
+
+void OrlavoApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    if (commandLine.isNotEmpty())
+        openFileFromCommandLine (commandLine);
+}
+
+void OrlavoApplication::openFileFromCommandLine (const juce::String& commandLine)
+{
+    const auto file = projectFileFromCommandLine (commandLine, juce::File::getCurrentWorkingDirectory());
+
+    if (file == juce::File() || mainWindow == nullptr)
+        return;
+
+    mainWindow->getMainComponent().openUrl (juce::URL (file));
 }
 
 void OrlavoApplication::systemRequestedQuit()
 {
-    quit();
+    if (mainWindow == nullptr)
+    {
+        quit();
+        return;
+    }
+
+    mainWindow->getMainComponent().checkUnsavedChanges ([] (bool proceed)
+                                                        {
+                                                            if (proceed)
+                                                                JUCEApplicationBase::quit(); });
 }
 
 } // namespace orlavo

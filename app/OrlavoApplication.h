@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/InstanceChannel.h"
 #include "app/MainWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,6 +10,12 @@
 namespace orlavo
 {
 
+// The application's entry into the framework's life cycle: one running instance per user (a later
+// one hands its project path over and ends), the main window, a project named on the command line,
+// and every request to quit through the unsaved-changes question.
+//
+// The framework's own single-instance check is left off: on this platform its lock is shared by
+// every user and it cannot pass a command line on; the instance channel does both.
 class OrlavoApplication final : public juce::JUCEApplication
 {
 public:
@@ -20,9 +27,15 @@ public:
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
+    // Opens the project a command line names (through the unsaved-changes question when a video
+    // is loaded); anything else is ignored.
+    void openFileFromCommandLine (const juce::String& commandLine);
+
 private:
+    std::unique_ptr<InstanceChannel> instanceChannel;
     std::unique_ptr<MainWindow> mainWindow;
 };
 

@@ -12,7 +12,17 @@ TEST (MainWindow, OpensOnTheDisplayTitledWithTheNameAndVersion)
 {
     EXPECT_EQ (mainWindowTitle ("Orlavo"), "Orlavo - v1.1.11");
 
-    MainWindow window ("Orlavo");
+    // As the application opens it, less what a test process must not do (a crash handler, the
+    // user's settings and assets).
+    const auto work = juce::File::createTempFile ("window");
+    MainComponent::Options options;
+    options.quitApplication = [] {};
+    options.openWebPage = [] (const juce::String&)
+    { return true; };
+    options.settingsFile = work.getChildFile ("Orlavo.settings");
+    options.assetFolder = work.getChildFile ("Assets");
+    options.installCrashHandler = false;
+    MainWindow window ("Orlavo", std::move (options));
 
     EXPECT_EQ (window.getName(), "Orlavo - v1.1.11");
     EXPECT_TRUE (window.isUsingNativeTitleBar());

@@ -1,0 +1,159 @@
+// The root component in the real main window on a (virtual) display, before and after
+// onboarding: pages, menu bar, shortcuts and the quit gate.
+#include "app/MainWindow.h"
+
+#include "ScriptedShellDialogs.h"
+#include "backend/AssetManager.h"
+#include "support/MessageLoop.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/TestCatalogue.h"
+#include "support/TestAudioDeviceType.h"
+#include "ui/pages/LoginPage.h"
+#include "ui/pages/OnBoardingPage.h"
+#include "ui/player/PlayerPage.h"
+
+#include <gtest/gtest.h>
+
+namespace orlavo
+{
+namespace
+{
+// Records every command the command manager carries out.
+struct CommandLog final : public juce::ApplicationCommandManagerListener
+{
+    void applicationCommandInvoked (const juce::ApplicationCommandTarget::InvocationInfo& info) override { ids.push_back (info.commandID); }
+    void applicationCommandListChanged() override {}
+
+    std::vector<int> ids;
+};
+
+class MainComponentTest : public ::testing::Test
+{
+protected:
+    MainComponentTest()
+    {
+        MainComponent::Options options;
+        options.quitApplication = [this]
+        { ++quits; };
+        options.prepareAudio = [this] (juce::AudioDeviceManager& manager)
+        { manager.addAudioDeviceType (std::make_unique<test::TestAudioDeviceType> (device)); };
+        auto scripted = std::make_unique<test::ScriptedShellDialogs>();
+        dialogs = scripted.get();
+        options.dialogs = std::move (scripted);
+        options.alertPresenter = alerts;
+        options.openWebPage = [] (const juce::String&)
+        { return true; };
+        options.settingsFile = work.getChildFile ("Orlavo.settings");
+        options.assetFolder = work.getChildFile ("Assets");
+        options.installCrashHandler = false;
+        window = std::make_unique<MainWindow> ("Orlavo", std::move (options));
+        main().getCommandManager().addListener (&commands);
+    }
+
+    ~MainComponentTest() override
+    {
+        main().getCommandManager().removeListener (&commands);
+        window = nullptr;
+        work.deleteRecursively();
+    }
+
+    MainComponent& main() { return window->getMainComponent(); }
+
+    // A key as the window system delivers it to the focused component.
+    void pressKey (const juce::KeyPress& key)
+    {
+        main().grabKeyboardFocus();
+        ASSERT_NE (window->getPeer(), nullptr);
+        window->getPeer()->handleKeyPress (key);
+        ASSERT_TRUE (test::deliverPostedMessages());
+    }
+
+    juce::File work = juce::File::createTempFile ("main");
+    std::shared_ptr<test::TestAudioDeviceState> device = std::make_shared<test::TestAudioDeviceState>();
+    std::shared_ptr<test::RecordingAlertPresenter> alerts = std::make_shared<test::RecordingAlertPresenter>();
+    test::ScriptedShellDialogs* dialogs = nullptr;
+    int quits = 0;
+    CommandLog commands;
+    std::unique_ptr<MainWindow> window;
+};
+
+const auto undoKey = juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0);
+
+TEST_F (MainComponentTest, AtStartOnlyTheLoginPageShowsAndNoMenuOrShortcutWorks)
+{
+    EXPECT_EQ (window->getName(), "Orlavo - v1.1.11");
+    EXPECT_TRUE (window->isUsingNativeTitleBar());
+    EXPECT_TRUE (main().getLoginPage().isShowing());
+    EXPECT_EQ (main().getOnBoardingPage().getParentComponent(), nullptr);
+    EXPECT_EQ (main().getPlayerPage().getParentComponent(), nullptr);
+    EXPECT_FALSE (main().getMenuBarComponent().isVisible());
+    EXPECT_TRUE (main().getMenuBarNames().isEmpty());
+
+    pressKey (undoKey);
+    EXPECT_TRUE (commands.ids.empty());
+
+    // Nothing to lose yet: a quit goes through at once.
+    main().quit();
+    EXPECT_EQ (quits, 1);
+    EXPECT_TRUE (dialogs->shown.empty());
+}
+
+TEST_F (MainComponentTest, TheWindowKeepsItsMinimumSize)
+{
+    window->setBoundsConstrained ({ 0, 0, 300, 200 });
+    EXPECT_EQ (window->getWidth(), MainWindow::minimumWidth);
+    EXPECT_EQ (window->getHeight(), MainWindow::minimumHeight);
+
+    window->setBoundsConstrained ({ 0, 0, 1200, 800 });
+    EXPECT_EQ (window->getWidth(), 1200);
+    EXPECT_EQ (window->getHeight(), 800);
+}
+
+TEST_F (MainComponentTest, AfterOnboardingThePlayerSitsUnderTheMenuBarAndShortcutsWork)
+{
+    main().onBoardingFinished();
+
+    EXPECT_TRUE (main().getPlayerPage().isShowing());
+    EXPECT_EQ (main().getLoginPage().getParentComponent(), &main());
+    EXPECT_EQ (main().getPlayerPage().getY(), MainComponent::menuBarHeight);
+    EXPECT_EQ (main().getPlayerPage().getHeight(), main().getHeight() - MainComponent::menuBarHeight);
+    EXPECT_TRUE (main().getMenuBarComponent().isVisible());
+    EXPECT_EQ (main().getMenuBarNames(), juce::StringArray ({ "File", "Edit", "Export", "Help" }));
+
+    pressKey (undoKey);
+    EXPECT_EQ (commands.ids, std::vector<int> { 6 });
+}
+
+TEST_F (MainComponentTest, EveryCommandFromAMenuOrAKeyClosesAnOpenPopUpFirst)
+{
+    testcatalogue::fillStandard (main().getAssetManager());
+    main().onBoardingFinished();
+    auto& player = main().getPlayerPage();
+
+    player.audioUniverseClicked();
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return player.getOpenCallOut() != nullptr; }));
+    pressKey (undoKey);
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return player.getOpenCallOut() == nullptr; }));
+
+    player.audioUniverseClicked();
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return player.getOpenCallOut() != nullptr; }));
+    main().getCommandManager().invoke ({ 11 }, false); // as the Help menu's item does
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return player.getOpenCallOut() == nullptr; }));
+}
+
+TEST_F (MainComponentTest, AProjectAskedForBeforeSignInOpensOnceThePlayerIsShown)
+{
+    const auto missing = work.getChildFile ("gone.olvp");
+    main().openUrl (juce::URL (missing));
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_TRUE (dialogs->shown.empty());
+
+    main().onBoardingFinished();
+    EXPECT_EQ (dialogs->shown, std::vector<std::string> { "could not load" });
+}
+} // namespace
+} // namespace orlavo
