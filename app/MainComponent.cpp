@@ -49,8 +49,9 @@ MainComponent::MainComponent (Options options)
 {
     kernel = std::make_unique<AudioKernel>();
     dialogs = options.dialogs != nullptr ? std::move (options.dialogs) : std::make_unique<ShellDialogBoxes> (*this);
-    assetManager = options.assetFolder == juce::File() ? std::make_unique<AssetManager>()
-                                                       : std::make_unique<AssetManager> (BackendClient::getInstance(), options.assetFolder);
+    auto& client = options.backendClient != nullptr ? *options.backendClient : BackendClient::getInstance();
+    assetManager = std::make_unique<AssetManager> (client, options.assetFolder == juce::File() ? AssetManager::defaultAssetFolder()
+                                                                                               : options.assetFolder);
     sectionSettingsManager = std::make_unique<SectionSettingsManager> (assetManager.get());
     settings = options.settingsFile == juce::File() ? std::make_unique<Settings>()
                                                     : std::make_unique<Settings> (options.settingsFile, nullptr);
@@ -80,7 +81,6 @@ MainComponent::MainComponent (Options options)
     alertPresenter = options.alertPresenter != nullptr ? std::move (options.alertPresenter) : std::make_shared<AlertBoxPresenter>();
     assetManager->getAlert().setPresenter (alertPresenter);
 
-    auto& client = BackendClient::getInstance();
     playerPage = std::make_unique<PlayerPage> (this, assetManager.get(), kernel.get(), sectionSettingsManager.get(), &client,
                                                *alertPresenter);
     onBoardingPage = std::make_unique<OnBoardingPage> (assetManager.get(), kernel.get(), &userProfile, sectionSettingsManager.get());

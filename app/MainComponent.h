@@ -69,6 +69,10 @@ public:
         // The asset folder; the standard one when default.
         juce::File assetFolder;
 
+        // The backend client the pages and the asset store use; the process-wide one when null. It
+        // must outlive the component.
+        BackendClient* backendClient = nullptr;
+
         // Installs the crash handler; off in tests, which are not the application.
         bool installCrashHandler = true;
     };

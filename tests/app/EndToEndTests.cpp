@@ -4,6 +4,7 @@
 // times (start to login page, sign-in to player page, import to first render) without judging them.
 #include "app/MainWindow.h"
 
+#include "backend/BackendClient.h"
 #include "backend/ProcessRunner.h"
 #include "engine/AudioKernel.h"
 #include "model/JsonValues.h"
@@ -100,7 +101,7 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     const std::string email = "demo@orlavo.example";
     const std::string password = "e2e-" + juce::Uuid().toString().substring (0, 12).toStdString();
     test::LocalBackendProcess backend { { "--user", email + ":" + password, "--data", ORLAVO_DEMO_UNIVERSES_DIR } };
-    ::setenv ("ORLAVO_BACKEND_URL", backend.baseAddress().toRawUTF8(), 1);
+    BackendClient client { backend.baseAddress() };
 
     auto device = std::make_shared<test::TestAudioDeviceState>();
     auto scriptedDialogs = std::make_unique<test::ScriptedShellDialogs>();
@@ -120,6 +121,7 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     options.settingsFile = work.getChildFile ("Orlavo.settings");
     options.assetFolder = work.getChildFile ("Assets");
     options.installCrashHandler = false;
+    options.backendClient = &client;
 
     // 1. Start, sign in, go through onboarding to the player.
 

@@ -4,6 +4,7 @@
 
 #include "ScriptedShellDialogs.h"
 #include "backend/AssetManager.h"
+#include "backend/BackendClient.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestCatalogue.h"
@@ -46,6 +47,7 @@ protected:
         options.settingsFile = work.getChildFile ("Orlavo.settings");
         options.assetFolder = work.getChildFile ("Assets");
         options.installCrashHandler = false;
+        options.backendClient = &client;
         window = std::make_unique<MainWindow> ("Orlavo", std::move (options));
         main().getCommandManager().addListener (&commands);
     }
@@ -69,6 +71,7 @@ protected:
     }
 
     juce::File work = juce::File::createTempFile ("main");
+    BackendClient client { "http://127.0.0.1:1/" }; // nothing listens there: requests fail at once
     std::shared_ptr<test::TestAudioDeviceState> device = std::make_shared<test::TestAudioDeviceState>();
     std::shared_ptr<test::RecordingAlertPresenter> alerts = std::make_shared<test::RecordingAlertPresenter>();
     test::ScriptedShellDialogs* dialogs = nullptr;

@@ -1,6 +1,8 @@
 // The main window as the application opens it, on a real (virtual) display.
 #include "app/MainWindow.h"
 
+#include "backend/BackendClient.h"
+
 #include <gtest/gtest.h>
 
 namespace orlavo
@@ -22,6 +24,8 @@ TEST (MainWindow, OpensOnTheDisplayTitledWithTheNameAndVersion)
     options.settingsFile = work.getChildFile ("Orlavo.settings");
     options.assetFolder = work.getChildFile ("Assets");
     options.installCrashHandler = false;
+    BackendClient client { "http://127.0.0.1:1/" }; // nothing listens there: requests fail at once
+    options.backendClient = &client;
     MainWindow window ("Orlavo", std::move (options));
 
     EXPECT_EQ (window.getName(), "Orlavo - v1.1.11");
