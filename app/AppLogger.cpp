@@ -19,7 +19,10 @@ AppLogger& AppLogger::getInstance (CrashLogSender sender)
 
 void AppLogger::startWithClient (BackendClient& client)
 {
-    getInstance ([&client] (const juce::String& text) { client.pushCrashLog (text); });
+    getInstance ([&client] (const juce::String& text)
+                 {
+                     client.pushCrashLog (text);
+                 });
 }
 
 bool AppLogger::processLogStarted() noexcept

@@ -96,7 +96,9 @@ void AudioOutput::prepareToPlay (int, double sampleRate)
         applyRate (sampleRate);
     else
         postToMessageThread (juce::WeakReference<AudioOutput> (this), [sampleRate] (AudioOutput& output)
-                             { output.applyRate (sampleRate); });
+                             {
+                                 output.applyRate (sampleRate);
+                             });
 }
 
 void AudioOutput::applyRate (double sampleRate)

@@ -207,7 +207,9 @@ bool InstanceChannel::listen()
     }
 
     server = std::thread ([this, target = std::weak_ptr<Receiver> (receiver)]
-                          { serve (target); });
+                          {
+                              serve (target);
+                          });
     return true;
 }
 
@@ -316,7 +318,8 @@ void InstanceChannel::serveConnection (int connection, const std::weak_ptr<Recei
     postToMessageThread (target, [text = *message] (Receiver& r)
                          {
                              if (r.handler)
-                                 r.handler (text); });
+                                 r.handler (text);
+                         });
 }
 
 } // namespace orlavo

@@ -25,7 +25,9 @@ WebPageOpener browserOr (WebPageOpener opener)
         return opener;
 
     return [] (const juce::String& address)
-    { return openInBrowser (address); };
+    {
+        return openInBrowser (address);
+    };
 }
 
 juce::Rectangle<int> mainDisplayArea()
@@ -45,7 +47,9 @@ MainComponent::MainComponent()
 MainComponent::MainComponent (Options options)
     : MenuBar (&userProfile, browserOr (std::move (options.openWebPage))),
       quitApplication (options.quitApplication ? std::move (options.quitApplication) : []
-                           { juce::JUCEApplicationBase::quit(); })
+                           {
+                               juce::JUCEApplicationBase::quit();
+                           })
 {
     kernel = std::make_unique<AudioKernel>();
     dialogs = options.dialogs != nullptr ? std::move (options.dialogs) : std::make_unique<ShellDialogBoxes> (*this);
@@ -60,7 +64,9 @@ MainComponent::MainComponent (Options options)
 
     // A device at another rate gets the piece made again at that rate.
     audioOutput = std::make_unique<AudioOutput> (*kernel, [this]
-                                                 { renderMainPieceAgain (*kernel, *assetManager, *sectionSettingsManager, *this); });
+                                                 {
+                                                     renderMainPieceAgain (*kernel, *assetManager, *sectionSettingsManager, *this);
+                                                 });
 
     if (options.prepareAudio)
         options.prepareAudio (audioOutput->getDeviceManager());
@@ -87,7 +93,9 @@ MainComponent::MainComponent (Options options)
     loginPage = std::make_unique<LoginPage> (
         assetManager.get(), kernel.get(), &userProfile, settings.get(), settings->getMail(),
         settings->getPassword(), [] (BackendClient& c)
-        { AppLogger::startWithClient (c); },
+        {
+            AppLogger::startWithClient (c);
+        },
         &client);
     onBoardingPage->setDelegate (this);
     loginPage->setDelegate (this);
@@ -156,7 +164,9 @@ void MainComponent::resized()
 void MainComponent::loginSucceeded()
 {
     postToMessageThread (juce::Component::SafePointer<MainComponent> (this), [] (MainComponent& main)
-                         { main.showOnBoardingPage(); });
+                         {
+                             main.showOnBoardingPage();
+                         });
 }
 
 void MainComponent::showOnBoardingPage()
@@ -236,7 +246,8 @@ void MainComponent::quit()
     projectController->checkUnsavedChanges ([quitNow = quitApplication] (bool proceed)
                                             {
                                                 if (proceed)
-                                                    quitNow(); });
+                                                    quitNow();
+                                            });
 }
 
 void MainComponent::newProject()

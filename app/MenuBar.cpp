@@ -136,7 +136,8 @@ bool MenuBar::perform (const InvocationInfo& info)
             getDialogs().chooseProjectToOpen ([self = juce::WeakReference<MenuBar> (this)] (const juce::File& chosen)
                                               {
                                                   if (self != nullptr && chosen != juce::File())
-                                                      self->openUrl (juce::URL (chosen)); });
+                                                      self->openUrl (juce::URL (chosen));
+                                              });
             break;
         case saveProjectCommand:
             saveOrSaveAs ({}, true);

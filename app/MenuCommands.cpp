@@ -36,7 +36,9 @@ const MenuCommandInfo* findMenuCommand (int32_t id)
 std::vector<MenuEntry> menuEntries (int menuIndex)
 {
     const auto item = [] (int32_t id)
-    { return MenuEntry { MenuEntry::command, id }; };
+    {
+        return MenuEntry { MenuEntry::command, id };
+    };
     const MenuEntry separator { MenuEntry::separator };
 
     switch (menuIndex)

@@ -13,7 +13,9 @@ void OrlavoApplication::initialise (const juce::String& commandLine)
     instanceChannel = std::make_unique<InstanceChannel>();
 
     if (instanceChannel->start (message, [this] (const juce::String& path)
-                                { anotherInstanceStarted (path); })
+                                {
+                                    anotherInstanceStarted (path);
+                                })
         == InstanceChannel::Role::forwarded)
     {
         instanceChannel = nullptr;
@@ -61,7 +63,8 @@ void OrlavoApplication::systemRequestedQuit()
     mainWindow->getMainComponent().checkUnsavedChanges ([] (bool proceed)
                                                         {
                                                             if (proceed)
-                                                                JUCEApplicationBase::quit(); });
+                                                                JUCEApplicationBase::quit();
+                                                        });
 }
 
 } // namespace orlavo

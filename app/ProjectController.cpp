@@ -100,7 +100,8 @@ void ProjectController::showMissingVideo (const juce::URL& project, nlohmann::js
     dialogs.showMissingVideo ([self = juce::WeakReference<ProjectController> (this), project, document = std::move (document)] (bool retrieve) mutable
                               {
                                   if (self != nullptr && retrieve)
-                                      self->relinkVideo (project, std::move (document)); });
+                                      self->relinkVideo (project, std::move (document));
+                              });
 }
 
 void ProjectController::relinkVideo (const juce::URL& project, nlohmann::json document)
@@ -120,7 +121,8 @@ void ProjectController::relinkVideo (const juce::URL& project, nlohmann::json do
                                  return;
                              }
 
-                             self->openProject (project); });
+                             self->openProject (project);
+                         });
 }
 
 void ProjectController::openUrl (const juce::URL& project)
@@ -136,7 +138,8 @@ void ProjectController::openUrl (const juce::URL& project)
     askToSaveChanges ([self = juce::WeakReference<ProjectController> (this), project] (bool proceed)
                       {
                           if (self != nullptr && proceed)
-                              self->openProject (project); });
+                              self->openProject (project);
+                      });
 }
 
 bool ProjectController::saveToUrl (const juce::URL& target)
@@ -208,7 +211,8 @@ void ProjectController::saveAs (Continuation done, bool rememberUrl)
                                      }
 
                                      if (done)
-                                         done (saved); });
+                                         done (saved);
+                                 });
 }
 
 void ProjectController::newProject()
@@ -235,7 +239,8 @@ void ProjectController::newProject()
                           }
 
                           c.player.showCurrentPackageName();
-                          c.player.loadVideo (false, true); });
+                          c.player.loadVideo (false, true);
+                      });
 }
 
 void ProjectController::undo()
@@ -281,7 +286,8 @@ void ProjectController::checkUnsavedChanges (Continuation done)
                                                {
                                                    if (done)
                                                        done (proceed);
-                                               }); });
+                                               });
+                      });
 }
 
 void ProjectController::askToSaveChanges (Continuation done)
@@ -305,7 +311,8 @@ void ProjectController::askToSaveChanges (Continuation done)
                                       default:
                                           done (false);
                                           break;
-                                  } });
+                                  }
+                              });
 }
 
 } // namespace orlavo

@@ -9,29 +9,36 @@ namespace orlavo
 
 namespace
 {
-    const SecretSchema& passwordSchema()
-    {
-        static const SecretSchema schema = {
-            "org.orlavo.Login",
-            SECRET_SCHEMA_NONE,
-            {
-                { "application", SECRET_SCHEMA_ATTRIBUTE_STRING },
-                { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
-                { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
-            },
-            0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr
-        };
-        return schema;
-    }
+const SecretSchema& passwordSchema()
+{
+    static const SecretSchema schema = {
+        "org.orlavo.Login",
+        SECRET_SCHEMA_NONE,
+        {
+            { "application", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
+        },
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr
+    };
+    return schema;
+}
 
-    constexpr const char* applicationName = "Orlavo";
+constexpr const char* applicationName = "Orlavo";
 
-    // Drops a GLib error without showing its text: it may quote the attributes of the query.
-    void discard (GError* error)
-    {
-        if (error != nullptr)
-            g_error_free (error);
-    }
+// Drops a GLib error without showing its text: it may quote the attributes of the query.
+void discard (GError* error)
+{
+    if (error != nullptr)
+        g_error_free (error);
+}
 } // namespace
 
 bool SecretServiceStore::sessionBusAvailable()

@@ -7,23 +7,23 @@ namespace orlavo
 
 namespace
 {
-    const juce::String appNameKey ("appName");
-    const juce::String mailKey ("mail");
-    const juce::String passwordKey ("password");
-    const juce::String recentCountKey ("recentProjectsCount");
-    const juce::String recentPrefix ("recentProjects");
+const juce::String appNameKey ("appName");
+const juce::String mailKey ("mail");
+const juce::String passwordKey ("password");
+const juce::String recentCountKey ("recentProjectsCount");
+const juce::String recentPrefix ("recentProjects");
 
-    juce::String recentKey (int index)
-    {
-        return recentPrefix + juce::String (index);
-    }
+juce::String recentKey (int index)
+{
+    return recentPrefix + juce::String (index);
+}
 
-    bool isRecentEntryKey (const juce::String& key)
-    {
-        return key.startsWith (recentPrefix)
-               && key.length() > recentPrefix.length()
-               && key.substring (recentPrefix.length()).containsOnly ("0123456789");
-    }
+bool isRecentEntryKey (const juce::String& key)
+{
+    return key.startsWith (recentPrefix)
+           && key.length() > recentPrefix.length()
+           && key.substring (recentPrefix.length()).containsOnly ("0123456789");
+}
 } // namespace
 
 juce::PropertiesFile::Options Settings::fileOptions()

@@ -90,7 +90,8 @@ void ShellDialogBoxes::launch (std::unique_ptr<juce::FileChooser>& chooser, int 
     chooser->launchAsync (flags, [self = juce::WeakReference<ShellDialogBoxes> (this), answer = std::move (answer)] (const juce::FileChooser& finished)
                           {
                               if (self != nullptr && answer)
-                                  answer (finished.getResult()); });
+                                  answer (finished.getResult());
+                          });
 }
 
 void ShellDialogBoxes::chooseProjectToOpen (FileAnswer answer)
@@ -113,7 +114,8 @@ void ShellDialogBoxes::chooseVideo (FileAnswer answer)
     videoChooser.chooseVideo ([self = juce::WeakReference<ShellDialogBoxes> (this), answer = std::move (answer)] (const juce::File& chosen)
                               {
                                   if (self != nullptr && answer)
-                                      answer (chosen); });
+                                      answer (chosen);
+                              });
 }
 
 } // namespace orlavo

@@ -13,11 +13,17 @@ void Alert::show (AlertType kind, const std::string& message)
     if (const auto presenterToUse = getPresenter())
     {
         postToMessageThread (std::weak_ptr<AlertPresenter> (presenterToUse),
-                             [title, text] (AlertPresenter& p) { p.presentWarning (title, text); });
+                             [title, text] (AlertPresenter& p)
+                             {
+                                 p.presentWarning (title, text);
+                             });
         return;
     }
 
-    juce::MessageManager::callAsync ([title, text] { juce::Logger::writeToLog ("Warning: " + title + ": " + text); });
+    juce::MessageManager::callAsync ([title, text]
+                                     {
+                                         juce::Logger::writeToLog ("Warning: " + title + ": " + text);
+                                     });
 }
 
 void Alert::setPresenter (std::shared_ptr<AlertPresenter> presenterToUse)

@@ -10,15 +10,15 @@ namespace orlavo
 
 namespace
 {
-    // A server that answers nothing for this long fails the download, as a request would.
-    constexpr int downloadTimeoutMs = 10000;
+// A server that answers nothing for this long fails the download, as a request would.
+constexpr int downloadTimeoutMs = 10000;
 
-    // Through the client's diagnostic sink, so that a download thread's line never runs into a
-    // request worker's.
-    void printDownloadFailure()
-    {
-        writeDiagnostic ("can't download at this url, display an alert!\n");
-    }
+// Through the client's diagnostic sink, so that a download thread's line never runs into a
+// request worker's.
+void printDownloadFailure()
+{
+    writeDiagnostic ("can't download at this url, display an alert!\n");
+}
 } // namespace
 
 bool isDownloadableAddress (const juce::URL& url)
@@ -67,7 +67,10 @@ void AssetDownloader::fetchAssetList (AssetListCallback callback)
 {
     manager.getClient().getAssets (guard.wrap ([this, callback = std::move (callback)] (bool ok, const juce::String& packages, const juce::String& samples)
                                                {
-                                                   post ([callback, ok, packages, samples] { callback (ok, packages, samples); });
+                                                   post ([callback, ok, packages, samples]
+                                                         {
+                                                             callback (ok, packages, samples);
+                                                         });
                                                }));
 }
 
@@ -173,7 +176,10 @@ void AssetDownloader::finished (juce::URL::DownloadTask* task, bool success)
     if (! ok && task->statusCode() > 0)
         printDownloadFailure();
 
-    post ([this, task, ok] { completeJob (task, ok); });
+    post ([this, task, ok]
+          {
+              completeJob (task, ok);
+          });
 }
 
 void AssetDownloader::completeJob (juce::URL::DownloadTask* task, bool ok)

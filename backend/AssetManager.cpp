@@ -79,7 +79,9 @@ void AssetManager::refresh()
                       });
 
     downloader->fetchAssetList ([this] (bool ok, const juce::String& packagesText, const juce::String& samplesText)
-                                { onAssetsReceived (ok, packagesText, samplesText); });
+                                {
+                                    onAssetsReceived (ok, packagesText, samplesText);
+                                });
 }
 
 void AssetManager::reportMissingPackages()
@@ -174,7 +176,10 @@ void AssetManager::onDownloadsFinished()
             }
         }
 
-        list->erase (std::remove_if (list->begin(), list->end(), [] (const Package& p) { return p.samples.empty(); }),
+        list->erase (std::remove_if (list->begin(), list->end(), [] (const Package& p)
+                                     {
+                                         return p.samples.empty();
+                                     }),
                      list->end());
     }
 

@@ -8,10 +8,10 @@ namespace orlavo
 
 namespace
 {
-    constexpr int connectionTimeoutMs = 10000;
-    constexpr int maxRedirects = 5;
-    constexpr int statusOk = 200;
-    constexpr int statusUnauthorised = 401;
+constexpr int connectionTimeoutMs = 10000;
+constexpr int maxRedirects = 5;
+constexpr int statusOk = 200;
+constexpr int statusUnauthorised = 401;
 } // namespace
 
 void invokeReplyHandler (const ReplyHandler& handler, bool ok, const nlohmann::json& reply)
@@ -121,7 +121,9 @@ void BackendClient::sendRequest (Endpoint endpoint, RequestParameters parameters
     try
     {
         future = std::async (std::launch::async, [request]
-                             { request.client->performRequest (request); });
+                             {
+                                 request.client->performRequest (request);
+                             });
     }
     catch (const std::system_error&)
     {
@@ -197,7 +199,9 @@ void BackendClient::performRequest (const BackendRequest& request)
         }
 
         login (user, password, [this, &request] (bool loggedIn)
-               { resendAfterLogin (loggedIn, request); });
+               {
+                   resendAfterLogin (loggedIn, request);
+               });
         return;
     }
 

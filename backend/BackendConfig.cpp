@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #ifndef ORLAVO_BACKEND_URL_DEFAULT
- #define ORLAVO_BACKEND_URL_DEFAULT "http://127.0.0.1:8642/"
+#define ORLAVO_BACKEND_URL_DEFAULT "http://127.0.0.1:8642/"
 #endif
 
 namespace orlavo
@@ -11,8 +11,8 @@ namespace orlavo
 
 namespace
 {
-    // Our own placeholder domain for the web pages.
-    const char* const webRoot = "https://orlavo.example/";
+// Our own placeholder domain for the web pages.
+const char* const webRoot = "https://orlavo.example/";
 } // namespace
 
 juce::String withTrailingSlash (const juce::String& address)

@@ -8,49 +8,49 @@ namespace orlavo
 
 namespace
 {
-    juce::String versionText()
-    {
-        return ORLAVO_VERSION_STRING;
-    }
+juce::String versionText()
+{
+    return ORLAVO_VERSION_STRING;
+}
 
-    juce::String operatingSystemName()
-    {
-        return juce::SystemStats::getOperatingSystemName();
-    }
+juce::String operatingSystemName()
+{
+    return juce::SystemStats::getOperatingSystemName();
+}
 
-    juce::String fromUtf8 (const std::string& text)
-    {
-        return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
-    }
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
 
-    // The reply's member of that name when the reply is an object holding one of the wanted
-    // type, else nothing: a member of another type counts as absent.
-    const nlohmann::json* memberOfType (const nlohmann::json& reply, const char* key, nlohmann::json::value_t type)
-    {
-        if (! reply.is_object())
-            return nullptr;
+// The reply's member of that name when the reply is an object holding one of the wanted
+// type, else nothing: a member of another type counts as absent.
+const nlohmann::json* memberOfType (const nlohmann::json& reply, const char* key, nlohmann::json::value_t type)
+{
+    if (! reply.is_object())
+        return nullptr;
 
-        const auto found = reply.find (key);
-        return found != reply.end() && found->type() == type ? &*found : nullptr;
-    }
+    const auto found = reply.find (key);
+    return found != reply.end() && found->type() == type ? &*found : nullptr;
+}
 
-    // The compact text of an array member, or "" when the member is missing or not an array.
-    juce::String arrayMemberText (const nlohmann::json& reply, const char* key)
-    {
-        const auto* member = memberOfType (reply, key, nlohmann::json::value_t::array);
-        return member != nullptr ? fromUtf8 (member->dump()) : juce::String();
-    }
+// The compact text of an array member, or "" when the member is missing or not an array.
+juce::String arrayMemberText (const nlohmann::json& reply, const char* key)
+{
+    const auto* member = memberOfType (reply, key, nlohmann::json::value_t::array);
+    return member != nullptr ? fromUtf8 (member->dump()) : juce::String();
+}
 
-    // The text of a string member, or "" when it is missing or of another type.
-    juce::String stringMember (const nlohmann::json& reply, const char* key)
-    {
-        const auto* member = memberOfType (reply, key, nlohmann::json::value_t::string);
-        return member != nullptr ? fromUtf8 (member->get<std::string>()) : juce::String();
-    }
+// The text of a string member, or "" when it is missing or of another type.
+juce::String stringMember (const nlohmann::json& reply, const char* key)
+{
+    const auto* member = memberOfType (reply, key, nlohmann::json::value_t::string);
+    return member != nullptr ? fromUtf8 (member->get<std::string>()) : juce::String();
+}
 
-    void ignoreReply (bool, const nlohmann::json&)
-    {
-    }
+void ignoreReply (bool, const nlohmann::json&)
+{
+}
 } // namespace
 
 void BackendClient::login (const juce::String& user, const juce::String& password, std::function<void (bool)> done)
@@ -60,7 +60,9 @@ void BackendClient::login (const juce::String& user, const juce::String& passwor
     sendRequest (
         Endpoint::login, std::move (parameters),
         [this, user, password, done] (bool ok, const nlohmann::json& reply)
-        { onLoginReply (ok, reply, user, password, done); },
+        {
+            onLoginReply (ok, reply, user, password, done);
+        },
         false, true);
 }
 
@@ -112,7 +114,9 @@ void BackendClient::getLatestVersion (std::function<void (const juce::String&)> 
     sendRequest (
         Endpoint::latestVersion, {},
         [callback = std::move (callback)] (bool ok, const nlohmann::json& reply)
-        { onLatestVersionReply (ok, reply, callback); },
+        {
+            onLatestVersionReply (ok, reply, callback);
+        },
         true, false);
 }
 
@@ -121,7 +125,9 @@ void BackendClient::getAssets (std::function<void (bool, const juce::String&, co
     sendRequest (
         Endpoint::assets, {},
         [callback = std::move (callback)] (bool ok, const nlohmann::json& reply)
-        { onAssetsReply (ok, reply, callback); },
+        {
+            onAssetsReply (ok, reply, callback);
+        },
         true, false);
 }
 
@@ -131,14 +137,15 @@ void BackendClient::pushCrashLog (const juce::String& logText)
     // send is the last chance to say that the report is gone.
     const auto characters = logText.length();
 
-    sendRequest (Endpoint::pushCrashLog,
-                 { { "build_version", versionText() }, { "log_text", logText }, { "os_version", operatingSystemName() } },
-                 [characters] (bool ok, const nlohmann::json&)
-                 {
-                     if (! ok)
-                         writeDiagnostic ("The crash log (" + std::to_string (characters) + " characters) could not be sent and is lost.\n");
-                 },
-                 true, false);
+    sendRequest (
+        Endpoint::pushCrashLog,
+        { { "build_version", versionText() }, { "log_text", logText }, { "os_version", operatingSystemName() } },
+        [characters] (bool ok, const nlohmann::json&)
+        {
+            if (! ok)
+                writeDiagnostic ("The crash log (" + std::to_string (characters) + " characters) could not be sent and is lost.\n");
+        },
+        true, false);
 }
 
 void BackendClient::getUserInfo (std::function<void (bool, const juce::String&, const juce::String&)> callback)
@@ -146,7 +153,9 @@ void BackendClient::getUserInfo (std::function<void (bool, const juce::String&, 
     sendRequest (
         Endpoint::userInfo, {},
         [callback = std::move (callback)] (bool ok, const nlohmann::json& reply)
-        { onUserInfoReply (ok, reply, callback); },
+        {
+            onUserInfoReply (ok, reply, callback);
+        },
         true, false);
 }
 

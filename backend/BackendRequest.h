@@ -20,8 +20,8 @@ using RequestParameters = std::map<juce::String, juce::String>;
 struct BackendRequest
 {
     BackendClient* client = nullptr; // not owned; the process-wide client outlives its requests
-    bool retryOn401 = false;         // on 401, sign in again with the stored credentials and resend once
-    juce::URL url;                   // the endpoint's address with the body as its POST data
+    bool retryOn401 = false; // on 401, sign in again with the stored credentials and resend once
+    juce::URL url; // the endpoint's address with the body as its POST data
     Endpoint endpoint = Endpoint::login;
     RequestParameters parameters;
     ReplyHandler handler;

@@ -8,23 +8,23 @@ namespace orlavo
 
 namespace
 {
-    bool isUnreserved (unsigned char c) noexcept
-    {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-               || c == '-' || c == '.' || c == '_' || c == '~';
-    }
+bool isUnreserved (unsigned char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+           || c == '-' || c == '.' || c == '_' || c == '~';
+}
 
-    std::mutex& sinkMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
+std::mutex& sinkMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
-    DiagnosticSink& currentSink()
-    {
-        static DiagnosticSink sink;
-        return sink;
-    }
+DiagnosticSink& currentSink()
+{
+    static DiagnosticSink sink;
+    return sink;
+}
 } // namespace
 
 juce::String percentEncodeFormText (const juce::String& text)

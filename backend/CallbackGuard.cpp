@@ -22,8 +22,13 @@ void CallbackGuard::invalidate()
 
     const auto self = std::this_thread::get_id();
     state->finished.wait (lock, [this, self]
-                          { return std::all_of (state->running.begin(), state->running.end(),
-                                                [self] (std::thread::id id) { return id == self; }); });
+                          {
+                              return std::all_of (state->running.begin(), state->running.end(),
+                                                  [self] (std::thread::id id)
+                                                  {
+                                                      return id == self;
+                                                  });
+                          });
 }
 
 bool CallbackGuard::isValid() const

@@ -9,13 +9,13 @@ namespace orlavo
 // endpoint's path; a value outside the table gives the base address alone.
 enum class Endpoint : int32_t
 {
-    login = 0,        // "api/login_check"
-    log = 1,          // "api/private/log"
-    logExport = 2,    // "api/private/logExport"
+    login = 0, // "api/login_check"
+    log = 1, // "api/private/log"
+    logExport = 2, // "api/private/logExport"
     latestVersion = 3, // "api/latest_version"
-    assets = 4,       // "api/private/assets"
+    assets = 4, // "api/private/assets"
     pushCrashLog = 5, // "api/private/push_crashlog"
-    userInfo = 6      // "api/private/user_info"
+    userInfo = 6 // "api/private/user_info"
 };
 
 // The endpoint's path relative to the base address; "" for a value outside the table.

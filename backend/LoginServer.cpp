@@ -20,7 +20,10 @@ void LoginServer::login (const juce::String& email, const juce::String& password
     bool succeeded = false;
 
     if (client != nullptr)
-        client->login (email, password, [&succeeded] (bool ok) { succeeded = ok; });
+        client->login (email, password, [&succeeded] (bool ok)
+                       {
+                           succeeded = ok;
+                       });
 
     if (succeeded)
     {
@@ -40,7 +43,9 @@ void LoginServer::login (const juce::String& email, const juce::String& password
                              {
                                  if (ok)
                                      postToMessageThread (target, [name = firstName.toStdString()] (UserProfile& p)
-                                                          { p.firstName = name; });
+                                                          {
+                                                              p.firstName = name;
+                                                          });
                              });
     }
 

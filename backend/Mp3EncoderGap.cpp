@@ -9,79 +9,79 @@ namespace orlavo
 
 namespace
 {
-    // How far past the ID3 tag the first frame header is looked for.
-    constexpr int frameSearchBytes = 8192;
-    // The header frame: frame header, side information, Xing fields (at most 120 bytes) and
-    // the LAME extension (36 bytes).
-    constexpr int headerFrameBytes = 4 + 32 + 120 + 36;
-    // Bytes from the LAME version string to its 24-bit delay and padding field: version (9),
-    // revision and VBR method (1), lowpass (1), peak (4), two replay gains (2 + 2), flags (1),
-    // bitrate (1).
-    constexpr int lameGapOffset = 21;
+// How far past the ID3 tag the first frame header is looked for.
+constexpr int frameSearchBytes = 8192;
+// The header frame: frame header, side information, Xing fields (at most 120 bytes) and
+// the LAME extension (36 bytes).
+constexpr int headerFrameBytes = 4 + 32 + 120 + 36;
+// Bytes from the LAME version string to its 24-bit delay and padding field: version (9),
+// revision and VBR method (1), lowpass (1), peak (4), two replay gains (2 + 2), flags (1),
+// bitrate (1).
+constexpr int lameGapOffset = 21;
 
-    uint32_t bigEndian32 (const uint8_t* p) noexcept
+uint32_t bigEndian32 (const uint8_t* p) noexcept
+{
+    return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
+}
+
+struct FrameHeader
+{
+    bool mpeg1 = false;
+    bool mono = false;
+    bool crc = false;
+    int64_t framesPerFrame = 0; // decoded frames per MPEG frame
+};
+
+// A layer III frame header with a usable bitrate and sample rate.
+std::optional<FrameHeader> parseFrameHeader (const uint8_t* p) noexcept
+{
+    if (p[0] != 0xff || (p[1] & 0xe0) != 0xe0)
+        return std::nullopt;
+
+    const auto version = (p[1] >> 3) & 3; // 0: MPEG 2.5, 1: reserved, 2: MPEG 2, 3: MPEG 1
+    const auto layer = (p[1] >> 1) & 3; // 1: layer III
+    const auto bitrateIndex = (p[2] >> 4) & 15;
+    const auto rateIndex = (p[2] >> 2) & 3;
+
+    if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+        return std::nullopt;
+
+    FrameHeader header;
+    header.mpeg1 = version == 3;
+    header.mono = ((p[3] >> 6) & 3) == 3;
+    header.crc = (p[1] & 1) == 0;
+    header.framesPerFrame = header.mpeg1 ? 1152 : 576;
+    return header;
+}
+
+bool isTag (const uint8_t* p) noexcept
+{
+    return std::memcmp (p, "Xing", 4) == 0 || std::memcmp (p, "Info", 4) == 0;
+}
+
+bool isGaplessEncoder (const uint8_t* version) noexcept
+{
+    return std::memcmp (version, "LAME", 4) == 0 || std::memcmp (version, "Lavf", 4) == 0
+           || std::memcmp (version, "Lavc", 4) == 0;
+}
+
+// Skips an ID3v2 tag at the stream's position (its size is a 28-bit "syncsafe" number).
+void skipId3 (juce::InputStream& stream)
+{
+    const auto start = stream.getPosition();
+    uint8_t tag[10] {};
+
+    if (stream.read (tag, 10) == 10 && std::memcmp (tag, "ID3", 3) == 0 && tag[3] != 0xff
+        && ((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80) == 0)
     {
-        return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
+        const auto size = ((int64_t) tag[6] << 21) | ((int64_t) tag[7] << 14) | ((int64_t) tag[8] << 7) | (int64_t) tag[9];
+        const auto footer = (tag[5] & 0x10) != 0 ? 10 : 0;
+        stream.setPosition (start + 10 + size + footer);
+        return;
     }
 
-    struct FrameHeader
-    {
-        bool mpeg1 = false;
-        bool mono = false;
-        bool crc = false;
-        int64_t framesPerFrame = 0; // decoded frames per MPEG frame
-    };
-
-    // A layer III frame header with a usable bitrate and sample rate.
-    std::optional<FrameHeader> parseFrameHeader (const uint8_t* p) noexcept
-    {
-        if (p[0] != 0xff || (p[1] & 0xe0) != 0xe0)
-            return std::nullopt;
-
-        const auto version = (p[1] >> 3) & 3; // 0: MPEG 2.5, 1: reserved, 2: MPEG 2, 3: MPEG 1
-        const auto layer = (p[1] >> 1) & 3;   // 1: layer III
-        const auto bitrateIndex = (p[2] >> 4) & 15;
-        const auto rateIndex = (p[2] >> 2) & 3;
-
-        if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-            return std::nullopt;
-
-        FrameHeader header;
-        header.mpeg1 = version == 3;
-        header.mono = ((p[3] >> 6) & 3) == 3;
-        header.crc = (p[1] & 1) == 0;
-        header.framesPerFrame = header.mpeg1 ? 1152 : 576;
-        return header;
-    }
-
-    bool isTag (const uint8_t* p) noexcept
-    {
-        return std::memcmp (p, "Xing", 4) == 0 || std::memcmp (p, "Info", 4) == 0;
-    }
-
-    bool isGaplessEncoder (const uint8_t* version) noexcept
-    {
-        return std::memcmp (version, "LAME", 4) == 0 || std::memcmp (version, "Lavf", 4) == 0
-               || std::memcmp (version, "Lavc", 4) == 0;
-    }
-
-    // Skips an ID3v2 tag at the stream's position (its size is a 28-bit "syncsafe" number).
-    void skipId3 (juce::InputStream& stream)
-    {
-        const auto start = stream.getPosition();
-        uint8_t tag[10] {};
-
-        if (stream.read (tag, 10) == 10 && std::memcmp (tag, "ID3", 3) == 0 && tag[3] != 0xff
-            && ((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80) == 0)
-        {
-            const auto size = ((int64_t) tag[6] << 21) | ((int64_t) tag[7] << 14) | ((int64_t) tag[8] << 7) | (int64_t) tag[9];
-            const auto footer = (tag[5] & 0x10) != 0 ? 10 : 0;
-            stream.setPosition (start + 10 + size + footer);
-            return;
-        }
-
-        stream.setPosition (start);
-    }
+    stream.setPosition (start);
+}
 } // namespace
 
 std::optional<Mp3EncoderGap> readMp3EncoderGap (juce::InputStream& stream)
@@ -121,11 +121,11 @@ std::optional<Mp3EncoderGap> readMp3EncoderGap (juce::InputStream& stream)
         p += 4;
 
         if ((flags & 2) != 0)
-            p += 4;   // byte count
+            p += 4; // byte count
         if ((flags & 4) != 0)
             p += 100; // table of contents
         if ((flags & 8) != 0)
-            p += 4;   // quality
+            p += 4; // quality
 
         if (! isGaplessEncoder (p))
             return std::nullopt;

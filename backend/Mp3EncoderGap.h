@@ -15,11 +15,11 @@ namespace orlavo
 // every MP3 sample late and make every loop that runs to the end of the file too long.
 struct Mp3EncoderGap
 {
-    int64_t delay = 0;          // encoder delay, in frames
-    int64_t padding = 0;        // encoder padding at the end, in frames
-    int64_t decodedFrames = 0;  // MPEG frames × frames per MPEG frame (the Info frame excluded)
-    int64_t start = 0;          // first frame of the sound in the decoded stream
-    int64_t length = 0;         // frames of sound
+    int64_t delay = 0; // encoder delay, in frames
+    int64_t padding = 0; // encoder padding at the end, in frames
+    int64_t decodedFrames = 0; // MPEG frames × frames per MPEG frame (the Info frame excluded)
+    int64_t start = 0; // first frame of the sound in the decoded stream
+    int64_t length = 0; // frames of sound
 };
 
 // A layer III decoder's synthesis delay, in frames, which encoders count into their delay.

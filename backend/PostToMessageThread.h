@@ -11,24 +11,24 @@ namespace orlavo
 // How each kind of weak handle gives its receiver: null once it is gone.
 namespace PostToMessageThreadDetail
 {
-    template <typename Type>
-    Type* lock (const juce::WeakReference<Type>& receiver)
-    {
-        return receiver.get();
-    }
+template <typename Type>
+Type* lock (const juce::WeakReference<Type>& receiver)
+{
+    return receiver.get();
+}
 
-    template <typename Type>
-    std::shared_ptr<Type> lock (const std::weak_ptr<Type>& receiver)
-    {
-        return receiver.lock();
-    }
+template <typename Type>
+std::shared_ptr<Type> lock (const std::weak_ptr<Type>& receiver)
+{
+    return receiver.lock();
+}
 
-    // juce::Component::SafePointer, named by its interface: backend/ includes no GUI module.
-    template <typename SafePointer>
-    auto lock (const SafePointer& receiver) -> decltype (receiver.getComponent())
-    {
-        return receiver.getComponent();
-    }
+// juce::Component::SafePointer, named by its interface: backend/ includes no GUI module.
+template <typename SafePointer>
+auto lock (const SafePointer& receiver) -> decltype (receiver.getComponent())
+{
+    return receiver.getComponent();
+}
 } // namespace PostToMessageThreadDetail
 
 // Runs work on the message thread later, with a receiver that may be gone by then:

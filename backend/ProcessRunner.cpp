@@ -14,50 +14,53 @@ namespace orlavo
 
 namespace
 {
-    // The parent's environment with the given "NAME=value" entries replacing or joining it.
-    std::vector<std::string> childEnvironment (const std::vector<std::string>& changes)
+// The parent's environment with the given "NAME=value" entries replacing or joining it.
+std::vector<std::string> childEnvironment (const std::vector<std::string>& changes)
+{
+    std::vector<std::string> result;
+
+    auto nameOf = [] (const std::string& entry)
     {
-        std::vector<std::string> result;
-
-        auto nameOf = [] (const std::string& entry) { return entry.substr (0, entry.find ('=')); };
-        auto changed = [&] (const std::string& entry)
-        {
-            for (const auto& c : changes)
-                if (nameOf (c) == nameOf (entry))
-                    return true;
-            return false;
-        };
-
-        for (auto** e = environ; e != nullptr && *e != nullptr; ++e)
-            if (! changed (*e))
-                result.emplace_back (*e);
-
-        result.insert (result.end(), changes.begin(), changes.end());
-        return result;
-    }
-
-    std::vector<char*> pointersTo (std::vector<std::string>& strings)
+        return entry.substr (0, entry.find ('='));
+    };
+    auto changed = [&] (const std::string& entry)
     {
-        std::vector<char*> pointers;
-        for (auto& s : strings)
-            pointers.push_back (s.data());
-        pointers.push_back (nullptr);
-        return pointers;
-    }
+        for (const auto& c : changes)
+            if (nameOf (c) == nameOf (entry))
+                return true;
+        return false;
+    };
 
-    // Points descriptor `target` of the child at /dev/null or the capture pipe; inherit leaves it.
-    void direct (posix_spawn_file_actions_t& actions, int target, ChildOutput mode, int pipeWriteEnd)
-    {
-        if (mode == ChildOutput::discard)
-            posix_spawn_file_actions_addopen (&actions, target, "/dev/null", O_WRONLY, 0);
-        else if (mode == ChildOutput::capture)
-            posix_spawn_file_actions_adddup2 (&actions, pipeWriteEnd, target);
-    }
+    for (auto** e = environ; e != nullptr && *e != nullptr; ++e)
+        if (! changed (*e))
+            result.emplace_back (*e);
 
-    std::string errorText (int number)
-    {
-        return std::strerror (number);
-    }
+    result.insert (result.end(), changes.begin(), changes.end());
+    return result;
+}
+
+std::vector<char*> pointersTo (std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (auto& s : strings)
+        pointers.push_back (s.data());
+    pointers.push_back (nullptr);
+    return pointers;
+}
+
+// Points descriptor `target` of the child at /dev/null or the capture pipe; inherit leaves it.
+void direct (posix_spawn_file_actions_t& actions, int target, ChildOutput mode, int pipeWriteEnd)
+{
+    if (mode == ChildOutput::discard)
+        posix_spawn_file_actions_addopen (&actions, target, "/dev/null", O_WRONLY, 0);
+    else if (mode == ChildOutput::capture)
+        posix_spawn_file_actions_adddup2 (&actions, pipeWriteEnd, target);
+}
+
+std::string errorText (int number)
+{
+    return std::strerror (number);
+}
 } // namespace
 
 std::string ProcessResult::describe() const

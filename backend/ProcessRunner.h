@@ -11,7 +11,7 @@ enum class ChildOutput
 {
     inherit, // this process's own stream
     discard, // /dev/null
-    capture  // into ProcessResult::output (both streams share it when both are captured)
+    capture // into ProcessResult::output (both streams share it when both are captured)
 };
 
 struct ProcessOptions
@@ -26,9 +26,9 @@ struct ProcessOptions
 struct ProcessResult
 {
     bool started = false;
-    int exitCode = -1;   // the status of a normal exit; -1 when the child did not exit by itself
-    int signal = 0;      // the signal that ended the child; 0 when it exited
-    std::string output;  // the captured text
+    int exitCode = -1; // the status of a normal exit; -1 when the child did not exit by itself
+    int signal = 0; // the signal that ended the child; 0 when it exited
+    std::string output; // the captured text
     std::string failure; // why the child could not be started or waited for
 
     bool succeeded() const noexcept { return started && signal == 0 && exitCode == 0; }

@@ -10,8 +10,8 @@ namespace orlavo
 
 namespace
 {
-    // The name the framework gives its MP3 reader.
-    const juce::String mp3FormatName ("MP3 file");
+// The name the framework gives its MP3 reader.
+const juce::String mp3FormatName ("MP3 file");
 } // namespace
 
 SampleFile openSampleFile (juce::AudioFormatManager& formats, const juce::File& file)

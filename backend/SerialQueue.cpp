@@ -8,7 +8,10 @@ namespace orlavo
 SerialQueue::SerialQueue (juce::String threadName)
     : name (std::move (threadName))
 {
-    thread = std::thread ([this] { run(); });
+    thread = std::thread ([this]
+                          {
+                              run();
+                          });
 }
 
 SerialQueue::~SerialQueue()
@@ -58,7 +61,10 @@ void SerialQueue::waitUntilIdle()
 {
     jassert (! isCurrentThread());
     std::unique_lock<std::mutex> lock (mutex);
-    changed.wait (lock, [this] { return stopping || (functions.empty() && ! busy); });
+    changed.wait (lock, [this]
+                  {
+                      return stopping || (functions.empty() && ! busy);
+                  });
 }
 
 void SerialQueue::run()
@@ -70,7 +76,10 @@ void SerialQueue::run()
         std::function<void()> next;
         {
             std::unique_lock<std::mutex> lock (mutex);
-            changed.wait (lock, [this] { return stopping || ! functions.empty(); });
+            changed.wait (lock, [this]
+                          {
+                              return stopping || ! functions.empty();
+                          });
 
             if (stopping)
                 return;

@@ -9,9 +9,9 @@ namespace orlavo
 {
 
 Arranger::Arranger (double tempoToUse, double durationToUse, Score* scoreToArrange) noexcept
-    : tempo (tempoToUse)
-    , duration (durationToUse)
-    , score (scoreToArrange)
+    : tempo (tempoToUse),
+      duration (durationToUse),
+      score (scoreToArrange)
 {
 }
 

@@ -16,8 +16,8 @@ class AudioKernel::BusySection final
 {
 public:
     BusySection (AudioKernel& kernelToUse, SongSlot& slot)
-        : kernel (kernelToUse)
-        , guard (slot.lock)
+        : kernel (kernelToUse),
+          guard (slot.lock)
     {
         ++kernel.busyDepth;
     }
@@ -78,14 +78,18 @@ void AudioKernel::changeFlags (Change change) noexcept
 
 void AudioKernel::setPlaying (bool shouldPlay) noexcept
 {
-    changeFlags ([shouldPlay] (uint32_t flags) { return shouldPlay ? playingFlag : (flags & ~playingFlag); });
+    changeFlags ([shouldPlay] (uint32_t flags)
+                 {
+                     return shouldPlay ? playingFlag : (flags & ~playingFlag);
+                 });
 }
 
 void AudioKernel::setPreviewPlaying (bool shouldPlay) noexcept
 {
-    changeFlags ([shouldPlay] (uint32_t flags) {
-        return shouldPlay && (flags & playingFlag) == 0 ? (flags | previewFlag) : (flags & ~previewFlag);
-    });
+    changeFlags ([shouldPlay] (uint32_t flags)
+                 {
+                     return shouldPlay && (flags & playingFlag) == 0 ? (flags | previewFlag) : (flags & ~previewFlag);
+                 });
 }
 
 bool AudioKernel::isPlaying() const noexcept

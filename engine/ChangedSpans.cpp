@@ -7,16 +7,16 @@ namespace orlavo
 
 namespace
 {
-    constexpr size_t largestCompared = 2048;
+constexpr size_t largestCompared = 2048;
 
-    void addSpan (std::vector<TrackSpan>& spans, const EventFootprint& event, int64_t trackLength)
-    {
-        const auto first = std::clamp<int64_t> (event.startPos, 0, trackLength);
-        const auto last = std::clamp<int64_t> (event.startPos + event.count, 0, trackLength);
+void addSpan (std::vector<TrackSpan>& spans, const EventFootprint& event, int64_t trackLength)
+{
+    const auto first = std::clamp<int64_t> (event.startPos, 0, trackLength);
+    const auto last = std::clamp<int64_t> (event.startPos + event.count, 0, trackLength);
 
-        if (last > first)
-            spans.emplace_back (first, last);
-    }
+    if (last > first)
+        spans.emplace_back (first, last);
+}
 } // namespace
 
 bool EventFootprint::operator== (const EventFootprint& other) const noexcept
@@ -49,7 +49,10 @@ std::vector<TrackSpan> changedSpans (const std::vector<EventFootprint>& before, 
     // Longest common subsequence of the middle parts: kept[i][j] is its length for the lists
     // from i and from j on.
     std::vector<uint16_t> kept ((n + 1) * (m + 1), 0);
-    auto at = [&] (size_t i, size_t j) -> uint16_t& { return kept[i * (m + 1) + j]; };
+    auto at = [&] (size_t i, size_t j) -> uint16_t&
+    {
+        return kept[i * (m + 1) + j];
+    };
 
     for (size_t i = n; i-- > 0;)
         for (size_t j = m; j-- > 0;)

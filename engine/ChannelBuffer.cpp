@@ -11,14 +11,14 @@ namespace orlavo
 
 namespace
 {
-    constexpr size_t hugePage = (size_t) 2 << 20;
+constexpr size_t hugePage = (size_t) 2 << 20;
 
-    // Under AddressSanitizer the buffer comes from the checked heap instead, so that a read or
-    // write past a track's end is caught.
+// Under AddressSanitizer the buffer comes from the checked heap instead, so that a read or
+// write past a track's end is caught.
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr bool checkedHeap = true;
+constexpr bool checkedHeap = true;
 #else
-    constexpr bool checkedHeap = false;
+constexpr bool checkedHeap = false;
 #endif
 } // namespace
 

@@ -52,7 +52,10 @@ void DecodedSampleCache::insert (const Key& key, std::shared_ptr<const DecodedSa
 
     const std::lock_guard<std::mutex> guard (lock);
 
-    const auto same = std::find_if (entries.begin(), entries.end(), [&] (const Entry& e) { return e.key == key; });
+    const auto same = std::find_if (entries.begin(), entries.end(), [&] (const Entry& e)
+                                    {
+                                        return e.key == key;
+                                    });
 
     if (same != entries.end())
     {
@@ -67,7 +70,10 @@ void DecodedSampleCache::insert (const Key& key, std::shared_ptr<const DecodedSa
     {
         // The newest entry stays even when it alone is over the bound: a render is using it.
         const auto oldest = std::min_element (entries.begin(), entries.end() - 1,
-                                              [] (const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+                                              [] (const Entry& a, const Entry& b)
+                                              {
+                                                  return a.lastUse < b.lastUse;
+                                              });
         bytes -= oldest->sample->bytes();
         entries.erase (oldest);
     }

@@ -19,10 +19,10 @@ namespace orlavo
 // `complete`): a render decodes only what reaches its track. Never changed once made.
 struct DecodedSample
 {
-    int channels = 0;           // channels read from the file (at most the song's)
-    int64_t frames = 0;         // frames of sound the resampling reads from
+    int channels = 0; // channels read from the file (at most the song's)
+    int64_t frames = 0; // frames of sound the resampling reads from
     int64_t resampledLength = 0;
-    int64_t length = 0;         // resampled samples held per channel
+    int64_t length = 0; // resampled samples held per channel
     std::vector<float> samples[maxSongChannels];
 
     bool covers (int64_t needed) const noexcept { return length >= std::min (needed, resampledLength); }

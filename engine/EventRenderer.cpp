@@ -19,39 +19,39 @@ namespace orlavo
 
 namespace
 {
-    constexpr int64_t largestPosition = std::numeric_limits<int32_t>::max();
-    constexpr int64_t readChunk = 1 << 16;
-    constexpr int64_t mixChunk = 4096;
-    // Frames of the track mixed at a time: two channels of it stay in a core's second-level cache.
-    constexpr int64_t mixBlock = 1 << 15;
+constexpr int64_t largestPosition = std::numeric_limits<int32_t>::max();
+constexpr int64_t readChunk = 1 << 16;
+constexpr int64_t mixChunk = 4096;
+// Frames of the track mixed at a time: two channels of it stay in a core's second-level cache.
+constexpr int64_t mixBlock = 1 << 15;
 
-    // ln (10) / 20: one decibel of amplitude in nepers, as the gain conversion writes it.
-    constexpr double nepersPerDecibel = 0.11512925464970002;
-    // The offset of the gain's single-precision round trip.
-    constexpr float gainOffsetDecibels = 100.0f;
+// ln (10) / 20: one decibel of amplitude in nepers, as the gain conversion writes it.
+constexpr double nepersPerDecibel = 0.11512925464970002;
+// The offset of the gain's single-precision round trip.
+constexpr float gainOffsetDecibels = 100.0f;
 
-    int64_t clampPosition (double value) noexcept
-    {
-        if (! (value > 0.0)) // also NaN
-            return 0;
+int64_t clampPosition (double value) noexcept
+{
+    if (! (value > 0.0)) // also NaN
+        return 0;
 
-        if (value >= (double) largestPosition)
-            return largestPosition;
+    if (value >= (double) largestPosition)
+        return largestPosition;
 
-        return (int64_t) value;
-    }
+    return (int64_t) value;
+}
 
-    bool positiveAndFinite (double value) noexcept
-    {
-        return value > 0.0 && std::isfinite (value);
-    }
+bool positiveAndFinite (double value) noexcept
+{
+    return value > 0.0 && std::isfinite (value);
+}
 
-    // Worker threads for renderEvents: one fewer than the cores, at most 4, none on one core.
-    int workerCount() noexcept
-    {
-        const auto cores = (int) std::thread::hardware_concurrency();
-        return std::clamp (cores - 1, 0, 4);
-    }
+// Worker threads for renderEvents: one fewer than the cores, at most 4, none on one core.
+int workerCount() noexcept
+{
+    const auto cores = (int) std::thread::hardware_concurrency();
+    return std::clamp (cores - 1, 0, 4);
+}
 } // namespace
 
 int64_t samplePosition (const ScoreTime& t, double tempo, double rate) noexcept
@@ -83,24 +83,24 @@ struct EventRenderer::Plan
     const Sample* sample = nullptr;
     EventFootprint footprint; // the file's key and the positions below
     double rate = 0.0;
-    int channels = 0;         // the track's, at most maxSongChannels
-    int64_t frames = 0;       // the sample's length in frames
-    int64_t startPos = 0;     // where the event starts in the track
-    int64_t lengthPos = 0;    // the event's length
-    int64_t loopInPos = 0;    // where later passes of a loop start reading
-    int64_t loopOutPos = 0;   // the loop's end, 0 for the end of the file
-    int64_t loopEnd = 0;      // where every pass stops reading
-    int64_t fadePos = 0;      // the fade's length
-    int64_t count = 0;        // how much of the event reaches the track
+    int channels = 0; // the track's, at most maxSongChannels
+    int64_t frames = 0; // the sample's length in frames
+    int64_t startPos = 0; // where the event starts in the track
+    int64_t lengthPos = 0; // the event's length
+    int64_t loopInPos = 0; // where later passes of a loop start reading
+    int64_t loopOutPos = 0; // the loop's end, 0 for the end of the file
+    int64_t loopEnd = 0; // where every pass stops reading
+    int64_t fadePos = 0; // the fade's length
+    int64_t count = 0; // how much of the event reaches the track
     int64_t resampledLength = 0;
-    int64_t needed = 0;       // resampled samples that can reach the track
+    int64_t needed = 0; // resampled samples that can reach the track
     bool isLoop = false;
 };
 
 struct EventRenderer::Memory
 {
-    bool valid = false;  // the track holds the render of `events` below
-    bool silent = true;  // otherwise: the track is all zeros
+    bool valid = false; // the track holds the render of `events` below
+    bool silent = true; // otherwise: the track is all zeros
     uint64_t length = 0;
     double rate = 0.0;
     int64_t channels = 0;
@@ -160,9 +160,10 @@ public:
             const auto tableLength = std::min (out->length + 1, out->frames);
             readTable (*reader, out->channels, tableLength, out->samples);
 
-            const auto finite = std::all_of (out->samples, out->samples + out->channels, [&] (const std::vector<float>& channel) {
-                return copyableLength (channel.data(), tableLength, out->length) == out->length;
-            });
+            const auto finite = std::all_of (out->samples, out->samples + out->channels, [&] (const std::vector<float>& channel)
+                                             {
+                                                 return copyableLength (channel.data(), tableLength, out->length) == out->length;
+                                             });
 
             if (finite)
             {
@@ -442,7 +443,8 @@ void EventRenderer::mixWindow (Track& track, const Plan& eventPlan, const Decode
 
     // Adds event samples [start, start + n), which are resampled samples [r, r + n), into the
     // track, as far as they fall in [lo, hi); the ones inside the fade are multiplied by it first.
-    auto add = [&] (int64_t start, int64_t r, int64_t n) {
+    auto add = [&] (int64_t start, int64_t r, int64_t n)
+    {
         const auto first = std::max (start, lo);
         const auto last = std::min (start + n, hi);
 
@@ -513,9 +515,13 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
         bool failed = false; // for want of memory
     };
 
-    auto touches = [&] (const Plan& plan) {
+    auto touches = [&] (const Plan& plan)
+    {
         const auto first = plan.startPos, last = plan.startPos + plan.count;
-        return std::any_of (spans.begin(), spans.end(), [&] (const TrackSpan& s) { return s.first < last && first < s.second; });
+        return std::any_of (spans.begin(), spans.end(), [&] (const TrackSpan& s)
+                            {
+                                return s.first < last && first < s.second;
+                            });
     };
 
     std::vector<Job> jobs;
@@ -526,7 +532,10 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
         if (! touches (plan))
             continue;
 
-        const auto same = std::find_if (jobs.begin(), jobs.end(), [&] (const Job& j) { return *j.key == plan.footprint.sample; });
+        const auto same = std::find_if (jobs.begin(), jobs.end(), [&] (const Job& j)
+                                        {
+                                            return *j.key == plan.footprint.sample;
+                                        });
         const auto index = (size_t) (same - jobs.begin());
 
         if (same == jobs.end())
@@ -557,9 +566,13 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
             toDecode.push_back (i);
     }
 
-    std::stable_sort (toDecode.begin(), toDecode.end(), [&] (size_t a, size_t b) { return firstTouch[a] < firstTouch[b]; });
+    std::stable_sort (toDecode.begin(), toDecode.end(), [&] (size_t a, size_t b)
+                      {
+                          return firstTouch[a] < firstTouch[b];
+                      });
 
-    auto decodeJob = [this] (Decoder& with, Job& job) {
+    auto decodeJob = [this] (Decoder& with, Job& job)
+    {
         try
         {
             job.decoded = with.decode (*job.sample, job.key->rate, job.key->channels, job.needed);
@@ -583,7 +596,8 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
     bool stopping = false;
     std::vector<std::thread> threads;
 
-    auto workerLoop = [&] {
+    auto workerLoop = [&]
+    {
         std::unique_ptr<Decoder> own;
 
         try
@@ -628,7 +642,8 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
         // Fewer workers: this thread decodes what they do not take.
     }
 
-    auto stopWorkers = [&] {
+    auto stopWorkers = [&]
+    {
         {
             const std::lock_guard<std::mutex> guard (lock);
             stopping = true;
@@ -641,7 +656,8 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
     };
 
     // Waits until the job is decoded, decoding it here when no worker has taken it.
-    auto ready = [&] (size_t index) -> Job& {
+    auto ready = [&] (size_t index) -> Job&
+    {
         auto& job = jobs[index];
         bool mine = false;
         {
@@ -659,7 +675,10 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
                 }
                 else
                 {
-                    changed.wait (guard, [&] { return job.ready; });
+                    changed.wait (guard, [&]
+                                  {
+                                      return job.ready;
+                                  });
                 }
             }
         }
@@ -696,7 +715,6 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
                 }
             }
         }
-
     }
     catch (...)
     {
@@ -706,7 +724,10 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
 
     stopWorkers();
 
-    return std::none_of (jobs.begin(), jobs.end(), [] (const Job& job) { return job.failed; });
+    return std::none_of (jobs.begin(), jobs.end(), [] (const Job& job)
+                         {
+                             return job.failed;
+                         });
 }
 
 void EventRenderer::renderEvent (Track& track, const ScoreEvent& event, double tempo)

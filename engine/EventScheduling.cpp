@@ -35,10 +35,10 @@ class TransientPoints
 {
 public:
     TransientPoints (uint64_t spanFrames, uint64_t sampleLength, const std::vector<int64_t>& transients)
-        : span (spanFrames)
-        , length (sampleLength)
-        , count (transients.size())
-        , repetitions (spanFrames / sampleLength)
+        : span (spanFrames),
+          length (sampleLength),
+          count (transients.size()),
+          repetitions (spanFrames / sampleLength)
     {
         offsets.reserve (count);
 
@@ -144,7 +144,7 @@ std::optional<TransientCut> transientCut (int64_t spanFrames, uint64_t sampleLen
     const auto last = points.lastIndex();
 
     if (points.qualifies (last, f))
-        return TransientCut{ points.point (last), true };
+        return TransientCut { points.point (last), true };
 
     const auto count = points.transientCount();
     std::optional<uint64_t> best;
@@ -175,9 +175,9 @@ std::optional<TransientCut> transientCut (int64_t spanFrames, uint64_t sampleLen
     }
 
     if (! best)
-        return TransientCut{ span, false };
+        return TransientCut { span, false };
 
-    return TransientCut{ points.point (*best), true };
+    return TransientCut { points.point (*best), true };
 }
 
 ScoreTime lengthFromFrames (uint64_t frames, int64_t framesPerBeat) noexcept
@@ -227,7 +227,7 @@ std::optional<ScoreEvent> scheduleSample (Sample& sample, const ScoreTime& partS
     event.start = start;
     event.length = length;
     event.sample = &sample;
-    event.fadeOutTime = ScoreTime{ 0, 0, fade };
+    event.fadeOutTime = ScoreTime { 0, 0, fade };
     return event;
 }
 

@@ -24,7 +24,10 @@ bool loopFits (const ScorePart& part, const Sample& sample)
 {
     if (isLoopOf (sample, drumsTrack))
     {
-        const auto isDrums = [] (const Sample* s) { return s != nullptr && isLoopOf (*s, drumsTrack); };
+        const auto isDrums = [] (const Sample* s)
+        {
+            return s != nullptr && isLoopOf (*s, drumsTrack);
+        };
         const auto drums = std::count_if (part.loopList.begin(), part.loopList.end(), isDrums);
 
         if (drums >= part.loopCount / 2)

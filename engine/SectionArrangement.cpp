@@ -30,8 +30,14 @@ bool hasKick (const Sample* s)
 // need not keep the first one's order, samples with a kick first.
 void orderForClimax (SamplePool& pool)
 {
-    const auto bassLineFirst = [] (const Sample* a, const Sample* b) { return isBassLineLoop (a) && ! isBassLineLoop (b); };
-    const auto kickFirst = [] (const Sample* a, const Sample* b) { return hasKick (a) && ! hasKick (b); };
+    const auto bassLineFirst = [] (const Sample* a, const Sample* b)
+    {
+        return isBassLineLoop (a) && ! isBassLineLoop (b);
+    };
+    const auto kickFirst = [] (const Sample* a, const Sample* b)
+    {
+        return hasKick (a) && ! hasKick (b);
+    };
 
     std::sort (pool.begin(), pool.end(), bassLineFirst);
     std::sort (pool.begin(), pool.end(), kickFirst);
@@ -87,8 +93,14 @@ bool takeThemeFrom (ScorePart& part, SamplePool& pool, Matches matches)
 
 void pickTheme (ScorePart& part, SamplePool& pool)
 {
-    const auto isTheme = [] (const Sample& s) { return s.isTheme; };
-    const auto isMelody = [] (const Sample& s) { return isLoopOf (s, melodyTrack); };
+    const auto isTheme = [] (const Sample& s)
+    {
+        return s.isTheme;
+    };
+    const auto isMelody = [] (const Sample& s)
+    {
+        return isLoopOf (s, melodyTrack);
+    };
 
     // Melody loops stand in for a theme only when the package offers no theme that fits.
     if (! takeThemeFrom (part, pool, isTheme))
@@ -139,7 +151,10 @@ void fillScorePart (Arranger& arranger, ScorePart& part, const SamplePool& pool)
     if (auto* score = arranger.getScore())
     {
         auto& parts = score->parts;
-        const auto isThisPart = [&part] (const ScorePart& p) { return &p == &part; };
+        const auto isThisPart = [&part] (const ScorePart& p)
+        {
+            return &p == &part;
+        };
         const auto found = std::find_if (parts.begin(), parts.end(), isThisPart);
 
         if (found != parts.end())
@@ -217,15 +232,22 @@ void buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vec
     // so that part i stays the part of marker i however the sections moved.
     auto markerIndex = [&markers] (const ScorePart& part)
     {
-        const auto isItsMarker = [&part] (const TimeMarker& m) { return m.id == part.marker.id; };
+        const auto isItsMarker = [&part] (const TimeMarker& m)
+        {
+            return m.id == part.marker.id;
+        };
         const auto found = std::find_if (markers.begin(), markers.end(), isItsMarker);
         return found == markers.end() ? markers.size() : static_cast<size_t> (found - markers.begin());
     };
 
-    const auto markerIsGone = [&] (const ScorePart& p) { return markerIndex (p) == markers.size(); };
+    const auto markerIsGone = [&] (const ScorePart& p)
+    {
+        return markerIndex (p) == markers.size();
+    };
     parts.erase (std::remove_if (parts.begin(), parts.end(), markerIsGone), parts.end());
 
-    const auto comesBefore = [&] (const ScorePart& a, const ScorePart& b) {
+    const auto comesBefore = [&] (const ScorePart& a, const ScorePart& b)
+    {
         const auto aBeats = totalBeats (a.marker.scoreTime);
         const auto bBeats = totalBeats (b.marker.scoreTime);
 

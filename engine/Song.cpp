@@ -14,7 +14,7 @@ namespace orlavo
 
 namespace
 {
-    constexpr double largestLength = std::numeric_limits<int32_t>::max();
+constexpr double largestLength = std::numeric_limits<int32_t>::max();
 } // namespace
 
 Song::Song (SongDelegate* delegateToUse, std::shared_ptr<DecodedSampleCache> cache)

@@ -14,7 +14,7 @@ int32_t readInt32 (const nlohmann::json& value, const char* what)
     {
         const auto v = value.get<uint64_t>();
         return v > static_cast<uint64_t> (std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                                : static_cast<int32_t> (v);
+                                                                               : static_cast<int32_t> (v);
     }
 
     if (value.is_number_integer())

@@ -14,33 +14,33 @@ Sample* PackagesReader::adopt (std::unique_ptr<Sample> sample)
 
 namespace
 {
-    void readPackage (PackagesReader& reader, const nlohmann::json& element)
+void readPackage (PackagesReader& reader, const nlohmann::json& element)
+{
+    Package package;
+    package.name = readString (memberOrNull (element, "name"), "a package's \"name\"");
+    package.id = readInt32 (memberOrNull (element, "id"), "a package's \"id\"");
+    package.tempo = readInt32 (memberOrNull (element, "tempo"), "a package's \"tempo\"");
+    const auto sonicLogoName = reader.getString (element, "sonicLogo");
+    package.brand = readString (memberOrNull (element, "brand"), "a package's \"brand\"");
+    package.introParts = splitString (reader.getString (element, "introParts"), ';');
+    package.climaxParts = splitString (reader.getString (element, "climaxParts"), ';');
+
+    auto sonicLogo = std::make_unique<Sample>();
+    sonicLogo->name = sonicLogoName;
+    sonicLogo->sampleUrl = reader.getString (element, "sonicLogoUrl");
+
+    // The name becomes a file name in the asset folder. An unsafe one leaves a sonic logo
+    // without name or address, which is never downloaded and never found on disk.
+    if (! isPlainFileName (sonicLogo->name))
     {
-        Package package;
-        package.name = readString (memberOrNull (element, "name"), "a package's \"name\"");
-        package.id = readInt32 (memberOrNull (element, "id"), "a package's \"id\"");
-        package.tempo = readInt32 (memberOrNull (element, "tempo"), "a package's \"tempo\"");
-        const auto sonicLogoName = reader.getString (element, "sonicLogo");
-        package.brand = readString (memberOrNull (element, "brand"), "a package's \"brand\"");
-        package.introParts = splitString (reader.getString (element, "introParts"), ';');
-        package.climaxParts = splitString (reader.getString (element, "climaxParts"), ';');
-
-        auto sonicLogo = std::make_unique<Sample>();
-        sonicLogo->name = sonicLogoName;
-        sonicLogo->sampleUrl = reader.getString (element, "sonicLogoUrl");
-
-        // The name becomes a file name in the asset folder. An unsafe one leaves a sonic logo
-        // without name or address, which is never downloaded and never found on disk.
-        if (! isPlainFileName (sonicLogo->name))
-        {
-            reportUnsafeFileName (reader, sonicLogo->name);
-            sonicLogo->name.clear();
-            sonicLogo->sampleUrl.clear();
-        }
-
-        package.sonicLogo = reader.adopt (std::move (sonicLogo));
-        reader.packages.push_back (std::move (package));
+        reportUnsafeFileName (reader, sonicLogo->name);
+        sonicLogo->name.clear();
+        sonicLogo->sampleUrl.clear();
     }
+
+    package.sonicLogo = reader.adopt (std::move (sonicLogo));
+    reader.packages.push_back (std::move (package));
+}
 } // namespace
 
 std::unique_ptr<PackagesReader> parsePackages (const std::string& text, AlertBase* reporter, std::string* failure)
@@ -48,7 +48,10 @@ std::unique_ptr<PackagesReader> parsePackages (const std::string& text, AlertBas
     try
     {
         auto reader = std::make_unique<PackagesReader> (text, reporter);
-        forEachElement (reader->getValue(), [&] (const nlohmann::json& element) { readPackage (*reader, element); });
+        forEachElement (reader->getValue(), [&] (const nlohmann::json& element)
+                        {
+                            readPackage (*reader, element);
+                        });
         return reader;
     }
     catch (const std::exception& e)

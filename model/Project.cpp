@@ -10,39 +10,39 @@ namespace orlavo
 
 namespace
 {
-    TimeMarkerList copyMarkers (const TimeMarkerList& source)
+TimeMarkerList copyMarkers (const TimeMarkerList& source)
+{
+    TimeMarkerList copies;
+    copies.reserve (source.size());
+
+    for (const auto& marker : source)
+        copies.push_back (std::make_unique<TimeMarker> (*marker));
+
+    sortTimeMarkers (copies);
+    return copies;
+}
+
+// Events and event-list entries whose sample the package lacks play its sonic logo.
+void fillMissingSamples (Score& score, const Package& package)
+{
+    const auto fill = [&] (Sample*& sample)
     {
-        TimeMarkerList copies;
-        copies.reserve (source.size());
+        if (sample != nullptr)
+            return;
 
-        for (const auto& marker : source)
-            copies.push_back (std::make_unique<TimeMarker> (*marker));
+        if (package.sonicLogo == nullptr)
+            throw JsonReadError ("the audio universe has no sonic logo for a missing sample");
 
-        sortTimeMarkers (copies);
-        return copies;
-    }
+        sample = package.sonicLogo;
+    };
 
-    // Events and event-list entries whose sample the package lacks play its sonic logo.
-    void fillMissingSamples (Score& score, const Package& package)
-    {
-        const auto fill = [&] (Sample*& sample)
-        {
-            if (sample != nullptr)
-                return;
+    for (auto& event : score.events)
+        fill (event.sample);
 
-            if (package.sonicLogo == nullptr)
-                throw JsonReadError ("the audio universe has no sonic logo for a missing sample");
-
-            sample = package.sonicLogo;
-        };
-
-        for (auto& event : score.events)
-            fill (event.sample);
-
-        for (auto& part : score.parts)
-            for (auto& sample : part.eventList)
-                fill (sample);
-    }
+    for (auto& part : score.parts)
+        for (auto& sample : part.eventList)
+            fill (sample);
+}
 } // namespace
 
 Project::Project()
@@ -54,10 +54,10 @@ Project::Project()
 }
 
 Project::Project (const Project& other)
-    : sections (copyMarkers (other.sections))
-    , score (other.score)
-    , videoUrl (other.videoUrl)
-    , packageId (other.packageId)
+    : sections (copyMarkers (other.sections)),
+      score (other.score),
+      videoUrl (other.videoUrl),
+      packageId (other.packageId)
 {
 }
 

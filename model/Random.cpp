@@ -7,17 +7,23 @@ namespace orlavo
 
 namespace
 {
-    RandSource& randSource()
+RandSource& randSource()
+{
+    static RandSource source = []
     {
-        static RandSource source = [] { return std::rand(); };
-        return source;
-    }
+        return std::rand();
+    };
+    return source;
+}
 
-    SeedSource& seedSource()
+SeedSource& seedSource()
+{
+    static SeedSource source = []
     {
-        static SeedSource source = [] { return static_cast<uint32_t> (std::random_device{}()); };
-        return source;
-    }
+        return static_cast<uint32_t> (std::random_device {}());
+    };
+    return source;
+}
 } // namespace
 
 int nextRand()
@@ -32,7 +38,10 @@ void setRandSource (RandSource source)
 
 void resetRandSource()
 {
-    randSource() = [] { return std::rand(); };
+    randSource() = []
+    {
+        return std::rand();
+    };
 }
 
 uint32_t nextSeed()
@@ -47,7 +56,10 @@ void setSeedSource (SeedSource source)
 
 void resetSeedSource()
 {
-    seedSource() = [] { return static_cast<uint32_t> (std::random_device{}()); };
+    seedSource() = []
+    {
+        return static_cast<uint32_t> (std::random_device {}());
+    };
 }
 
 int32_t randomInRange (int32_t a, int32_t b)

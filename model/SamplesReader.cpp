@@ -17,73 +17,73 @@ Sample* SamplesReader::adopt (std::unique_ptr<Sample> sample)
 
 namespace
 {
-    // A number that may be absent (reported, 0) or null (0).
-    int32_t readReportedNumber (const SamplesReader& reader, const nlohmann::json& element, const char* key)
+// A number that may be absent (reported, 0) or null (0).
+int32_t readReportedNumber (const SamplesReader& reader, const nlohmann::json& element, const char* key)
+{
+    if (! hasMember (element, key))
     {
-        if (! hasMember (element, key))
-        {
-            reader.reportMissingKey (key);
-            return 0;
-        }
-
-        const auto& value = element[key];
-        return value.is_null() ? 0 : readInt32 (value, key);
+        reader.reportMissingKey (key);
+        return 0;
     }
 
-    std::vector<int64_t> readTransients (const std::string& text)
+    const auto& value = element[key];
+    return value.is_null() ? 0 : readInt32 (value, key);
+}
+
+std::vector<int64_t> readTransients (const std::string& text)
+{
+    std::vector<int64_t> transients;
+
+    for (const auto& piece : splitString (text, ';'))
+        transients.push_back (std::stoi (piece));
+
+    return transients;
+}
+
+void readSample (SamplesReader& reader, const nlohmann::json& element)
+{
+    auto sample = std::make_unique<Sample>();
+
+    if (! hasMember (element, "name"))
+        reader.reportMissingKey ("name");
+    else if (! element["name"].is_null())
+        sample->name = readString (element["name"], "a sample's \"name\"");
+
+    sample->type = lookUpReportedType (sampleTypes(), reader.getString (element, "type"), reader, sample->name);
+
+    const auto subType = reader.getString (element, "subType");
+
+    if (sample->type == loopSample)
+        sample->loopSubType = lookUpReportedType (trackTypes(), subType, reader, sample->name);
+    else if (sample->type == eventSample)
+        sample->eventSubType = lookUpReportedType (eventTypes(), subType, reader, sample->name);
+
+    sample->id = readReportedNumber (reader, element, "id");
+    sample->package = readReportedNumber (reader, element, "package");
+    sample->loopIn = parseScoreTime (reader.getString (element, "loopIn"));
+    sample->loopOut = parseScoreTime (reader.getString (element, "loopOut"));
+    // Whole decibels: the catalogue's number is read as an integer first.
+    sample->gain = static_cast<float> (readReportedNumber (reader, element, "gain"));
+    sample->parts = splitString (reader.getString (element, "parts"), ';');
+    sample->instruments = splitString (reader.getString (element, "instruments"), ';');
+    sample->riserPoint = parseScoreTime (reader.getString (element, "riserPoint"));
+    sample->isTheme = readInt32 (memberOrNull (element, "isTheme"), "a sample's \"isTheme\"") != 0;
+    sample->transients = readTransients (reader.getString (element, "transients"));
+
+    if (sample->isTheme)
+        std::cout << sample->name << " is Theme !!" << std::endl;
+
+    sample->sampleUrl = reader.getString (element, "sampleUrl");
+
+    // The name becomes a file name in the asset folder: anything else stays out of the catalogue.
+    if (! isPlainFileName (sample->name))
     {
-        std::vector<int64_t> transients;
-
-        for (const auto& piece : splitString (text, ';'))
-            transients.push_back (std::stoi (piece));
-
-        return transients;
+        reportUnsafeFileName (reader, sample->name);
+        return;
     }
 
-    void readSample (SamplesReader& reader, const nlohmann::json& element)
-    {
-        auto sample = std::make_unique<Sample>();
-
-        if (! hasMember (element, "name"))
-            reader.reportMissingKey ("name");
-        else if (! element["name"].is_null())
-            sample->name = readString (element["name"], "a sample's \"name\"");
-
-        sample->type = lookUpReportedType (sampleTypes(), reader.getString (element, "type"), reader, sample->name);
-
-        const auto subType = reader.getString (element, "subType");
-
-        if (sample->type == loopSample)
-            sample->loopSubType = lookUpReportedType (trackTypes(), subType, reader, sample->name);
-        else if (sample->type == eventSample)
-            sample->eventSubType = lookUpReportedType (eventTypes(), subType, reader, sample->name);
-
-        sample->id = readReportedNumber (reader, element, "id");
-        sample->package = readReportedNumber (reader, element, "package");
-        sample->loopIn = parseScoreTime (reader.getString (element, "loopIn"));
-        sample->loopOut = parseScoreTime (reader.getString (element, "loopOut"));
-        // Whole decibels: the catalogue's number is read as an integer first.
-        sample->gain = static_cast<float> (readReportedNumber (reader, element, "gain"));
-        sample->parts = splitString (reader.getString (element, "parts"), ';');
-        sample->instruments = splitString (reader.getString (element, "instruments"), ';');
-        sample->riserPoint = parseScoreTime (reader.getString (element, "riserPoint"));
-        sample->isTheme = readInt32 (memberOrNull (element, "isTheme"), "a sample's \"isTheme\"") != 0;
-        sample->transients = readTransients (reader.getString (element, "transients"));
-
-        if (sample->isTheme)
-            std::cout << sample->name << " is Theme !!" << std::endl;
-
-        sample->sampleUrl = reader.getString (element, "sampleUrl");
-
-        // The name becomes a file name in the asset folder: anything else stays out of the catalogue.
-        if (! isPlainFileName (sample->name))
-        {
-            reportUnsafeFileName (reader, sample->name);
-            return;
-        }
-
-        reader.adopt (std::move (sample));
-    }
+    reader.adopt (std::move (sample));
+}
 } // namespace
 
 std::unique_ptr<SamplesReader> parseSamples (const std::string& text, AlertBase* reporter, std::string* failure)
@@ -91,7 +91,10 @@ std::unique_ptr<SamplesReader> parseSamples (const std::string& text, AlertBase*
     try
     {
         auto reader = std::make_unique<SamplesReader> (text, reporter);
-        forEachElement (reader->getValue(), [&] (const nlohmann::json& element) { readSample (*reader, element); });
+        forEachElement (reader->getValue(), [&] (const nlohmann::json& element)
+                        {
+                            readSample (*reader, element);
+                        });
         return reader;
     }
     catch (const std::exception& e)

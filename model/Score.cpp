@@ -26,7 +26,9 @@ Score Score::fromJson (const nlohmann::json& object, const AssetLibrary& library
     Score score;
 
     forEachElement (memberOrNull (object, "events"), [&] (const nlohmann::json& element)
-                    { score.events.push_back (ScoreEvent::fromJson (readObject (element, "an event"), library)); });
+                    {
+                        score.events.push_back (ScoreEvent::fromJson (readObject (element, "an event"), library));
+                    });
 
     forEachElement (memberOrNull (object, "parts"), [&] (const nlohmann::json& element)
                     {

@@ -49,7 +49,9 @@ ScorePart ScorePart::fromJson (const nlohmann::json& object, const AssetLibrary&
                     });
 
     forEachElement (memberOrNull (object, "eventList"), [&] (const nlohmann::json& id)
-                    { part.eventList.push_back (findWrittenSample (library, readInt32 (id, "a part's event id"))); });
+                    {
+                        part.eventList.push_back (findWrittenSample (library, readInt32 (id, "a part's event id")));
+                    });
 
     part.currentPartName = readString (memberOrNull (object, "currentPartName"), "a part's \"currentPartName\"");
     part.loopCount = readInt32 (memberOrNull (object, "loopCount"), "a part's \"loopCount\"");

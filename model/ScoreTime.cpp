@@ -80,7 +80,7 @@ ScoreTime operator* (const ScoreTime& a, double factor) noexcept
     return scoreTimeFromBeats (roundToInt32 (totalBeats (a) * factor));
 }
 
-bool operator< (const ScoreTime& a, const ScoreTime& b) noexcept { return totalBeats (a) < totalBeats (b); }
+bool operator<(const ScoreTime& a, const ScoreTime& b) noexcept { return totalBeats (a) < totalBeats (b); }
 bool operator> (const ScoreTime& a, const ScoreTime& b) noexcept { return b < a; }
 bool operator<= (const ScoreTime& a, const ScoreTime& b) noexcept { return ! (b < a); }
 bool operator>= (const ScoreTime& a, const ScoreTime& b) noexcept { return ! (a < b); }

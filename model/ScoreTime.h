@@ -40,7 +40,7 @@ ScoreTime operator+ (const ScoreTime& a, const ScoreTime& b) noexcept;
 ScoreTime operator* (const ScoreTime& a, double factor) noexcept;
 
 // Positions are ordered by their total beats; equal totals are equal positions.
-bool operator< (const ScoreTime& a, const ScoreTime& b) noexcept;
+bool operator<(const ScoreTime& a, const ScoreTime& b) noexcept;
 bool operator> (const ScoreTime& a, const ScoreTime& b) noexcept;
 bool operator<= (const ScoreTime& a, const ScoreTime& b) noexcept;
 bool operator>= (const ScoreTime& a, const ScoreTime& b) noexcept;

@@ -9,59 +9,59 @@ namespace orlavo
 
 namespace
 {
-    bool isPositive (double value) noexcept
+bool isPositive (double value) noexcept
+{
+    return std::isfinite (value) && value > 0.0;
+}
+
+// Over more than this many seconds the default layout keeps all five sections.
+constexpr double shortVideoSeconds = 20.0;
+
+// The default layout ends this many beats before the end of the video.
+constexpr double closingBeats = 9.0;
+
+std::vector<double> defaultFractions (TimeMarkerList& markers, double duration, double secondsPerBeat,
+                                      bool& removedFourthSection)
+{
+    const auto g = 1.0 - (secondsPerBeat * closingBeats) / duration;
+
+    if (duration > shortVideoSeconds)
+        return { 0.0, 0.2 * g, 0.48 * g, 0.84 * g, g };
+
+    if (markers.size() > 3)
     {
-        return std::isfinite (value) && value > 0.0;
+        markers.erase (markers.begin() + 3);
+        removedFourthSection = true;
     }
 
-    // Over more than this many seconds the default layout keeps all five sections.
-    constexpr double shortVideoSeconds = 20.0;
+    return { 0.0, 0.2 * g, 0.58 * g, g };
+}
 
-    // The default layout ends this many beats before the end of the video.
-    constexpr double closingBeats = 9.0;
+std::vector<double> keptFractions (const TimeMarkerList& markers, double previousSecondsPerBeat, double previousDuration)
+{
+    std::vector<double> fractions;
+    fractions.reserve (markers.size());
 
-    std::vector<double> defaultFractions (TimeMarkerList& markers, double duration, double secondsPerBeat,
-                                          bool& removedFourthSection)
-    {
-        const auto g = 1.0 - (secondsPerBeat * closingBeats) / duration;
+    for (const auto& marker : markers)
+        fractions.push_back (totalBeats (marker->scoreTime) * previousSecondsPerBeat / previousDuration);
 
-        if (duration > shortVideoSeconds)
-            return { 0.0, 0.2 * g, 0.48 * g, 0.84 * g, g };
+    return fractions;
+}
 
-        if (markers.size() > 3)
-        {
-            markers.erase (markers.begin() + 3);
-            removedFourthSection = true;
-        }
+ScoreTime wholeBarNear (double fraction, double duration, double secondsPerBeat)
+{
+    const auto beats = roundToInt32 (duration * fraction / secondsPerBeat);
+    const auto bars = roundToInt32 (beats / 4.0);
+    return { std::max (0, bars), 0, 0.0 };
+}
 
-        return { 0.0, 0.2 * g, 0.58 * g, g };
-    }
-
-    std::vector<double> keptFractions (const TimeMarkerList& markers, double previousSecondsPerBeat, double previousDuration)
-    {
-        std::vector<double> fractions;
-        fractions.reserve (markers.size());
-
-        for (const auto& marker : markers)
-            fractions.push_back (totalBeats (marker->scoreTime) * previousSecondsPerBeat / previousDuration);
-
-        return fractions;
-    }
-
-    ScoreTime wholeBarNear (double fraction, double duration, double secondsPerBeat)
-    {
-        const auto beats = roundToInt32 (duration * fraction / secondsPerBeat);
-        const auto bars = roundToInt32 (beats / 4.0);
-        return { std::max (0, bars), 0, 0.0 };
-    }
-
-    ScoreTime evenBeatNear (const ScoreTime& position, double duration, double secondsPerBeat, double previousSecondsPerBeat)
-    {
-        const auto seconds = static_cast<double> (static_cast<float> (totalBeats (position) * previousSecondsPerBeat));
-        const auto beats = roundToInt32 (seconds / duration * duration / secondsPerBeat);
-        const auto halves = roundToInt32 (beats / 2.0);
-        return scoreTimeFromBeats (std::max (0, clampToInt32 (2.0 * halves)));
-    }
+ScoreTime evenBeatNear (const ScoreTime& position, double duration, double secondsPerBeat, double previousSecondsPerBeat)
+{
+    const auto seconds = static_cast<double> (static_cast<float> (totalBeats (position) * previousSecondsPerBeat));
+    const auto beats = roundToInt32 (seconds / duration * duration / secondsPerBeat);
+    const auto halves = roundToInt32 (beats / 2.0);
+    return scoreTimeFromBeats (std::max (0, clampToInt32 (2.0 * halves)));
+}
 } // namespace
 
 SectionLayoutResult layoutSectionMarkers (TimeMarkerList& markers, const SectionLayoutInput& input)

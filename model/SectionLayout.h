@@ -8,13 +8,13 @@ namespace orlavo
 // What a section layout reads besides the markers.
 struct SectionLayoutInput
 {
-    double duration = 0.0;         // the video's length in seconds; 0 without a video
-    double tempo = 0.0;            // the current audio universe's tempo in beats per minute
-    double previousTempo = 0.0;    // the tempo the markers were laid out with (0 before the first layout)
+    double duration = 0.0; // the video's length in seconds; 0 without a video
+    double tempo = 0.0; // the current audio universe's tempo in beats per minute
+    double previousTempo = 0.0; // the tempo the markers were laid out with (0 before the first layout)
     double previousDuration = 0.0; // the duration the markers were laid out for (0 before the first layout)
-    bool freshLayout = false;      // the project still waits for its default layout
-    bool reset = false;            // lay the sections out anew over the video
-    bool rescale = false;          // keep the sections' times in seconds at the new tempo (when not reset)
+    bool freshLayout = false; // the project still waits for its default layout
+    bool reset = false; // lay the sections out anew over the video
+    bool rescale = false; // keep the sections' times in seconds at the new tempo (when not reset)
 };
 
 // What the caller stores after a layout.

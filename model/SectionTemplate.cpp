@@ -24,9 +24,9 @@ std::vector<SectionTemplate> makeSectionTemplates()
 
 namespace
 {
-    // Built during static initialisation, before main, so the start-up draw comes first in
-    // the rand sequence.
-    std::vector<SectionTemplate> templates = makeSectionTemplates();
+// Built during static initialisation, before main, so the start-up draw comes first in
+// the rand sequence.
+std::vector<SectionTemplate> templates = makeSectionTemplates();
 } // namespace
 
 std::vector<SectionTemplate>& sectionTemplates()

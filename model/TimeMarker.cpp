@@ -10,7 +10,7 @@ namespace orlavo
 
 namespace
 {
-    std::atomic<int32_t> nextTimeMarkerId { 0 };
+std::atomic<int32_t> nextTimeMarkerId { 0 };
 } // namespace
 
 int32_t takeNextTimeMarkerId() noexcept
@@ -48,7 +48,9 @@ std::unique_ptr<TimeMarker> makeTimeMarker (ScorePartType type, const std::strin
 void sortTimeMarkers (TimeMarkerList& markers)
 {
     std::stable_sort (markers.begin(), markers.end(), [] (const auto& a, const auto& b)
-                      { return totalBeats (a->scoreTime) < totalBeats (b->scoreTime); });
+                      {
+                          return totalBeats (a->scoreTime) < totalBeats (b->scoreTime);
+                      });
 }
 
 } // namespace orlavo

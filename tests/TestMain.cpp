@@ -12,38 +12,38 @@
 
 namespace
 {
-    std::string makeTemporaryHome()
+std::string makeTemporaryHome()
+{
+    const auto base = std::filesystem::temp_directory_path() / "orlavo-test-XXXXXX";
+    std::string pattern = base.string();
+
+    if (mkdtemp (pattern.data()) == nullptr)
+        return {};
+
+    setenv ("HOME", pattern.c_str(), 1);
+    setenv ("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
+    std::filesystem::create_directories (pattern + "/.config");
+
+    // Nor the user's keyring: without a session bus the credential store keeps nothing.
+    // The keyring test brings a private bus of its own and says so.
+    if (std::getenv ("ORLAVO_TEST_PRIVATE_SESSION_BUS") == nullptr)
     {
-        const auto base = std::filesystem::temp_directory_path() / "orlavo-test-XXXXXX";
-        std::string pattern = base.string();
-
-        if (mkdtemp (pattern.data()) == nullptr)
-            return {};
-
-        setenv ("HOME", pattern.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
-        std::filesystem::create_directories (pattern + "/.config");
-
-        // Nor the user's keyring: without a session bus the credential store keeps nothing.
-        // The keyring test brings a private bus of its own and says so.
-        if (std::getenv ("ORLAVO_TEST_PRIVATE_SESSION_BUS") == nullptr)
-        {
-            unsetenv ("DBUS_SESSION_BUS_ADDRESS");
-            setenv ("XDG_RUNTIME_DIR", (pattern + "/run").c_str(), 1);
-            std::filesystem::create_directories (pattern + "/run");
-        }
-
-        return pattern;
+        unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+        setenv ("XDG_RUNTIME_DIR", (pattern + "/run").c_str(), 1);
+        std::filesystem::create_directories (pattern + "/run");
     }
 
-    bool isListingOnly (int argc, char** argv)
-    {
-        for (int i = 1; i < argc; ++i)
-            if (std::string (argv[i]) == "--gtest_list_tests")
-                return true;
+    return pattern;
+}
 
-        return false;
-    }
+bool isListingOnly (int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string (argv[i]) == "--gtest_list_tests")
+            return true;
+
+    return false;
+}
 } // namespace
 
 int main (int argc, char** argv)

@@ -11,17 +11,17 @@ namespace orlavo
 
 namespace
 {
-    juce::String fromUtf8 (const std::string& text)
-    {
-        return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
-    }
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
 
-    void appendNames (juce::String& text, const std::vector<Sample*>& samples)
-    {
-        for (const auto* sample : samples)
-            if (sample != nullptr)
-                text << fromUtf8 (sample->name) << "\n";
-    }
+void appendNames (juce::String& text, const std::vector<Sample*>& samples)
+{
+    for (const auto* sample : samples)
+        if (sample != nullptr)
+            text << fromUtf8 (sample->name) << "\n";
+}
 } // namespace
 
 juce::String describeScorePart (const ScorePart& part)
@@ -32,7 +32,8 @@ juce::String describeScorePart (const ScorePart& part)
     if (part.theme != nullptr)
         text << "Theme : " << fromUtf8 (part.theme->name) << "\n";
     else
-        text << "Theme : no theme found" << "\n";
+        text << "Theme : no theme found"
+             << "\n";
 
     appendNames (text, part.loopList);
     appendNames (text, part.eventList);

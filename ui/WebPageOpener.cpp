@@ -11,55 +11,55 @@ namespace orlavo
 
 namespace
 {
-    bool isHexDigit (juce::juce_wchar c) noexcept
-    {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    }
+bool isHexDigit (juce::juce_wchar c) noexcept
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
-    bool isPlainAddressCharacter (juce::juce_wchar c) noexcept
-    {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-            return true;
+bool isPlainAddressCharacter (juce::juce_wchar c) noexcept
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
 
-        return c != 0 && juce::CharPointer_ASCII ("-._~:/?#[]@&+,;=").indexOf (c) >= 0;
-    }
+    return c != 0 && juce::CharPointer_ASCII ("-._~:/?#[]@&+,;=").indexOf (c) >= 0;
+}
 
-    bool hasOnlyPlainCharactersAndEscapes (const juce::String& address)
+bool hasOnlyPlainCharactersAndEscapes (const juce::String& address)
+{
+    for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
     {
-        for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
+        const auto c = *p;
+
+        if (c == '%')
         {
-            const auto c = *p;
-
-            if (c == '%')
+            // Two hex digits must follow; the string ends at the first character that is not one.
+            for (int digit = 0; digit < 2; ++digit)
             {
-                // Two hex digits must follow; the string ends at the first character that is not one.
-                for (int digit = 0; digit < 2; ++digit)
-                {
-                    ++p;
+                ++p;
 
-                    if (p.isEmpty() || ! isHexDigit (*p))
-                        return false;
-                }
-            }
-            else if (! isPlainAddressCharacter (c))
-            {
-                return false;
+                if (p.isEmpty() || ! isHexDigit (*p))
+                    return false;
             }
         }
-
-        return true;
+        else if (! isPlainAddressCharacter (c))
+        {
+            return false;
+        }
     }
 
-    // The length of "http://" or "https://" at the start, compared without regard to case; 0 for
-    // any other beginning.
-    int schemeLength (const juce::String& address)
-    {
-        for (const auto* scheme : { "http://", "https://" })
-            if (address.startsWithIgnoreCase (scheme))
-                return static_cast<int> (std::strlen (scheme));
+    return true;
+}
 
-        return 0;
-    }
+// The length of "http://" or "https://" at the start, compared without regard to case; 0 for
+// any other beginning.
+int schemeLength (const juce::String& address)
+{
+    for (const auto* scheme : { "http://", "https://" })
+        if (address.startsWithIgnoreCase (scheme))
+            return static_cast<int> (std::strlen (scheme));
+
+    return 0;
+}
 } // namespace
 
 bool isOpenableWebAddress (const juce::String& address)

@@ -23,7 +23,9 @@ protected:
     AudioOutputTest()
     {
         steady = folder.writeWav ("steady.wav", 44100.0, 2, 88200, [] (int c, int)
-                                  { return c == 0 ? 16384 : -8192; });
+                                  {
+                                      return c == 0 ? 16384 : -8192;
+                                  });
         steady.type = loopSample;
         manager.getScore()->events.push_back ({ {}, scoreTimeFromBeats (64), &steady, {} });
         manager.setDuration (4.0);
@@ -35,7 +37,9 @@ protected:
     {
         const int target = device->blocksPlayed + count;
         return test::pumpUntil ([&]
-                                { return device->blocksPlayed >= target; });
+                                {
+                                    return device->blocksPlayed >= target;
+                                });
     }
 
     test::AudioFolder folder;

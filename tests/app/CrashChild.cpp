@@ -9,24 +9,24 @@
 
 namespace
 {
-    // Recurses until the stack runs out; the volatile frame keeps it from becoming a loop.
-    int exhaustStack (int depth)
-    {
-        volatile char frame[1024];
-        frame[0] = (char) depth;
+// Recurses until the stack runs out; the volatile frame keeps it from becoming a loop.
+int exhaustStack (int depth)
+{
+    volatile char frame[1024];
+    frame[0] = (char) depth;
 
-        if (depth < 0)
-            return 0;
+    if (depth < 0)
+        return 0;
 
-        return exhaustStack (depth + 1) + frame[0];
-    }
+    return exhaustStack (depth + 1) + frame[0];
+}
 
-    [[noreturn]] void faultOnBadAddress()
-    {
-        auto* volatile pointer = reinterpret_cast<int*> (std::uintptr_t { 16 });
-        *pointer = 1;
-        std::abort(); // not reached
-    }
+[[noreturn]] void faultOnBadAddress()
+{
+    auto* volatile pointer = reinterpret_cast<int*> (std::uintptr_t { 16 });
+    *pointer = 1;
+    std::abort(); // not reached
+}
 } // namespace
 
 int main (int argc, char** argv)

@@ -111,13 +111,19 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
 
     MainComponent::Options options;
     options.quitApplication = [&]
-    { quitAsked = true; };
+    {
+        quitAsked = true;
+    };
     options.prepareAudio = [device] (juce::AudioDeviceManager& manager)
-    { manager.addAudioDeviceType (std::make_unique<test::TestAudioDeviceType> (device)); };
+    {
+        manager.addAudioDeviceType (std::make_unique<test::TestAudioDeviceType> (device));
+    };
     options.dialogs = std::move (scriptedDialogs);
     options.alertPresenter = alerts;
     options.openWebPage = [] (const juce::String&)
-    { return true; };
+    {
+        return true;
+    };
     options.settingsFile = work.getChildFile ("Orlavo.settings");
     options.assetFolder = work.getChildFile ("Assets");
     options.installCrashHandler = false;
@@ -131,7 +137,9 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     auto& main = window.getMainComponent();
     auto& login = main.getLoginPage();
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return login.isShowing(); }));
+                                  {
+                                      return login.isShowing();
+                                  }));
     const auto startToLogin = nowMs() - started;
     writeStep (main, "e2e-1a-login");
 
@@ -140,12 +148,16 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     const auto signedIn = nowMs();
     login.loginClicked();
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return main.getOnBoardingPage().isShowing() || main.getPlayerPage().isShowing(); },
+                                  {
+                                      return main.getOnBoardingPage().isShowing() || main.getPlayerPage().isShowing();
+                                  },
                                   generousMs));
     writeStep (main, "e2e-1b-onboarding");
     auto& player = main.getPlayerPage();
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return player.isShowing(); },
+                                  {
+                                      return player.isShowing();
+                                  },
                                   generousMs))
         << alerts->text();
     const auto signInToPlayer = nowMs() - signedIn;
@@ -164,8 +176,10 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     const auto imported = nowMs();
     player.importVideoClicked();
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return manager.getVideoUrl().toString (true) == clipUrl && kernel.getMainSong() != nullptr
-                                           && manager.getHistorySize() > copiesBeforeImport; },
+                                  {
+                                      return manager.getVideoUrl().toString (true) == clipUrl && kernel.getMainSong() != nullptr
+                                             && manager.getHistorySize() > copiesBeforeImport;
+                                  },
                                   generousMs))
         << alerts->text();
     const auto importToRender = nowMs() - imported;
@@ -186,10 +200,14 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     device->resetPeaks();
     video.playVideo();
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return video.getVideoView().getPlayPosition() > 1.5; },
+                                  {
+                                      return video.getVideoView().getPlayPosition() > 1.5;
+                                  },
                                   generousMs));
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return ! device->peaks().empty() && device->peaks()[0] > 0.0f; },
+                                  {
+                                      return ! device->peaks().empty() && device->peaks()[0] > 0.0f;
+                                  },
                                   generousMs));
     const double videoSeconds = video.getVideoView().getPlayPosition();
     const double songSeconds = static_cast<double> (kernel.getMainSong()->getPosition()) / kernel.getMainSongRate();
@@ -204,23 +222,31 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     const auto copies = manager.getHistorySize();
     player.reshuffleSection (manager.getSection (1));
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return manager.getHistorySize() == copies + 1; },
+                                  {
+                                      return manager.getHistorySize() == copies + 1;
+                                  },
                                   generousMs));
     const auto reshuffled = sectionsAndScore (manager);
     auto& commands = main.getCommandManager();
     commands.invokeDirectly (6, false);
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return manager.getHistoryPosition() + 1 == manager.getHistorySize(); },
+                                  {
+                                      return manager.getHistoryPosition() + 1 == manager.getHistorySize();
+                                  },
                                   generousMs));
     EXPECT_NE (sectionsAndScore (manager), reshuffled);
     commands.invokeDirectly (7, false);
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return manager.getHistoryPosition() == manager.getHistorySize(); },
+                                  {
+                                      return manager.getHistoryPosition() == manager.getHistorySize();
+                                  },
                                   generousMs));
     EXPECT_EQ (sectionsAndScore (manager), reshuffled);
     EXPECT_EQ (manager.getHistorySize(), copies + 1);
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return kernel.getMainSong() != nullptr; },
+                                  {
+                                      return kernel.getMainSong() != nullptr;
+                                  },
                                   generousMs));
     writeStep (main, "e2e-5-reshuffled");
 
@@ -231,20 +257,26 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     dialogs.saveAnswers = { project };
     commands.invokeDirectly (4, false);
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return project.existsAsFile(); },
+                                  {
+                                      return project.existsAsFile();
+                                  },
                                   generousMs));
     const auto saved = sectionsAndScore (manager);
 
     dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
     commands.invokeDirectly (1, false);
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return manager.getVideoUrl().toString (true).isEmpty(); },
+                                  {
+                                      return manager.getVideoUrl().toString (true).isEmpty();
+                                  },
                                   generousMs));
     writeStep (main, "e2e-6a-new-project");
 
     main.openUrl (juce::URL (project));
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return player.isVideoLoaded() && kernel.getMainSong() != nullptr && manager.getHistorySize() == 1; },
+                                  {
+                                      return player.isVideoLoaded() && kernel.getMainSong() != nullptr && manager.getHistorySize() == 1;
+                                  },
                                   generousMs));
     EXPECT_EQ (sectionsAndScore (manager), saved);
     EXPECT_EQ (main.getProjectController().getCurrentProjectUrl().toString (true), juce::URL (project).toString (true));
@@ -257,7 +289,9 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     ASSERT_TRUE (wav.getParentDirectory().createDirectory());
     player.exportAudio (wav);
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return wav.existsAsFile(); },
+                                  {
+                                      return wav.existsAsFile();
+                                  },
                                   generousMs));
     EXPECT_EQ (probe (wav, "a:0", "codec_name"), "pcm_s24le");
     EXPECT_EQ (probe (wav, "a:0", "channels"), "2");
@@ -271,7 +305,9 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     const auto exported = work.getChildFile ("Exports/spot-scored.mp4");
     player.exportVideo (exported);
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return exported.existsAsFile(); },
+                                  {
+                                      return exported.existsAsFile();
+                                  },
                                   generousMs));
     EXPECT_EQ (videoPacketsMd5 (exported), videoPacketsMd5 (clip));
     EXPECT_EQ (probe (exported, "a:0", "codec_name"), "aac");

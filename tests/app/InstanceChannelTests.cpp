@@ -48,7 +48,9 @@ protected:
     {
         auto channel = std::make_unique<InstanceChannel> (folder);
         EXPECT_EQ (channel->start ({}, [this] (const juce::String& m)
-                                   { received.add (m); }),
+                                   {
+                                       received.add (m);
+                                   }),
                    InstanceChannel::Role::running);
         return channel;
     }
@@ -97,14 +99,18 @@ TEST_F (InstanceChannelTest, ALaterInstanceHandsItsResolvedPathToTheRunningOneAn
 
     EXPECT_EQ (startLaterInstance ("\"clips/My Spot.OLVP\""), forwarded);
     ASSERT_TRUE (test::pumpUntil ([this]
-                                  { return received.size() == 1; }));
+                                  {
+                                      return received.size() == 1;
+                                  }));
     EXPECT_EQ (received[0], workFolder.getChildFile ("clips/My Spot.OLVP").getFullPathName());
 
     // Without a project path the running instance hears of the start all the same.
     EXPECT_EQ (startLaterInstance (""), forwarded);
     EXPECT_EQ (startLaterInstance ("clips/spot.mp4"), forwarded);
     ASSERT_TRUE (test::pumpUntil ([this]
-                                  { return received.size() == 3; }));
+                                  {
+                                      return received.size() == 3;
+                                  }));
     EXPECT_EQ (received[1], "");
     EXPECT_EQ (received[2], "");
 }
@@ -134,7 +140,9 @@ TEST_F (InstanceChannelTest, ASocketLeftByAnInstanceThatDiedIsReplaced)
     auto channel = startRunning();
     EXPECT_EQ (startLaterInstance ("/srv/spot.olz"), forwarded);
     ASSERT_TRUE (test::pumpUntil ([this]
-                                  { return received.size() == 1; }));
+                                  {
+                                      return received.size() == 1;
+                                  }));
     EXPECT_EQ (received[0], "/srv/spot.olz");
 }
 
@@ -151,7 +159,9 @@ TEST_F (InstanceChannelTest, JunkOnTheSocketIsDroppedAndTheChannelGoesOn)
 
     // Connections are served in order, so the last one arrives after whatever the others gave.
     ASSERT_TRUE (test::pumpUntil ([this]
-                                  { return received.contains ("/srv/good.olvp"); }));
+                                  {
+                                      return received.contains ("/srv/good.olvp");
+                                  }));
     EXPECT_EQ (received, juce::StringArray ("/srv/good.olvp"));
 }
 

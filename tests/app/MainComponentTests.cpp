@@ -35,15 +35,21 @@ protected:
     {
         MainComponent::Options options;
         options.quitApplication = [this]
-        { ++quits; };
+        {
+            ++quits;
+        };
         options.prepareAudio = [this] (juce::AudioDeviceManager& manager)
-        { manager.addAudioDeviceType (std::make_unique<test::TestAudioDeviceType> (device)); };
+        {
+            manager.addAudioDeviceType (std::make_unique<test::TestAudioDeviceType> (device));
+        };
         auto scripted = std::make_unique<test::ScriptedShellDialogs>();
         dialogs = scripted.get();
         options.dialogs = std::move (scripted);
         options.alertPresenter = alerts;
         options.openWebPage = [] (const juce::String&)
-        { return true; };
+        {
+            return true;
+        };
         options.settingsFile = work.getChildFile ("Orlavo.settings");
         options.assetFolder = work.getChildFile ("Assets");
         options.installCrashHandler = false;
@@ -135,17 +141,25 @@ TEST_F (MainComponentTest, EveryCommandFromAMenuOrAKeyClosesAnOpenPopUpFirst)
 
     player.audioUniverseClicked();
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return player.getOpenCallOut() != nullptr; }));
+                                  {
+                                      return player.getOpenCallOut() != nullptr;
+                                  }));
     pressKey (undoKey);
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return player.getOpenCallOut() == nullptr; }));
+                                  {
+                                      return player.getOpenCallOut() == nullptr;
+                                  }));
 
     player.audioUniverseClicked();
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return player.getOpenCallOut() != nullptr; }));
+                                  {
+                                      return player.getOpenCallOut() != nullptr;
+                                  }));
     main().getCommandManager().invoke ({ 11 }, false); // as the Help menu's item does
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return player.getOpenCallOut() == nullptr; }));
+                                  {
+                                      return player.getOpenCallOut() == nullptr;
+                                  }));
 }
 
 TEST_F (MainComponentTest, AProjectAskedForBeforeSignInOpensOnceThePlayerIsShown)

@@ -20,7 +20,9 @@ TEST (MainWindow, OpensOnTheDisplayTitledWithTheNameAndVersion)
     MainComponent::Options options;
     options.quitApplication = [] {};
     options.openWebPage = [] (const juce::String&)
-    { return true; };
+    {
+        return true;
+    };
     options.settingsFile = work.getChildFile ("Orlavo.settings");
     options.assetFolder = work.getChildFile ("Assets");
     options.installCrashHandler = false;

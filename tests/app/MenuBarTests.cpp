@@ -19,8 +19,9 @@ public:
     RecordingMenuBar (UserProfile* profile, ShellDialogs& dialogsToUse, Settings& settingsToUse)
         : MenuBar (profile, [this] (const juce::String& address)
                    {
-                           log.push_back ("web " + address.toStdString());
-                           return true; }),
+                       log.push_back ("web " + address.toStdString());
+                       return true;
+                   }),
           settings (settingsToUse),
           dialogs (dialogsToUse)
     {
@@ -182,7 +183,9 @@ TEST_F (MenuBarTest, OpenProjectOpensTheChosenFileAndNothingWhenCancelled)
 
     menuBar.getCommandManager().invokeDirectly (2, false);
     ASSERT_TRUE (test::pumpUntil ([this]
-                                  { return menuBar.log.size() == 2; }));
+                                  {
+                                      return menuBar.log.size() == 2;
+                                  }));
     EXPECT_EQ (menuBar.log, (Log { "close pop-up", "open file:///home/ann/spot.olvp" }));
 
     menuBar.log.clear();
@@ -211,7 +214,9 @@ TEST_F (MenuBarTest, ShortcutsReachTheirCommands)
         menuBar.log.clear();
         EXPECT_TRUE (menuBar.getCommandManager().getKeyMappings()->keyPressed (key, &keyTarget));
         ASSERT_TRUE (test::pumpUntil ([this]
-                                      { return menuBar.log.size() == 2; }));
+                                      {
+                                          return menuBar.log.size() == 2;
+                                      }));
         EXPECT_EQ (menuBar.log, (Log { "close pop-up", action }));
     }
 

@@ -169,7 +169,9 @@ TEST_F (ProjectControllerTest, RetrievingAMissingVideoRewritesOnlyTheVideoAndOpe
     dialogs.videoAnswers = { otherVideo };
     controller.openProject (juce::URL (file));
     ASSERT_TRUE (test::pumpUntil ([this]
-                                  { return ! player.calls.empty(); }));
+                                  {
+                                      return ! player.calls.empty();
+                                  }));
 
     EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser" }));
     const auto reread = readProjectFile (file);
@@ -193,7 +195,9 @@ TEST_F (ProjectControllerTest, CancellingTheMissingVideoBoxOrItsChooserChangesNo
     controller.openProject (juce::URL (file));
     controller.openProject (juce::URL (file));
     ASSERT_TRUE (test::pumpUntil ([this]
-                                  { return dialogs.shown.size() == 3; }));
+                                  {
+                                      return dialogs.shown.size() == 3;
+                                  }));
     ASSERT_TRUE (test::deliverPostedMessages());
 
     EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "missing video", "video chooser" }));
@@ -234,7 +238,9 @@ TEST_F (ProjectControllerTest, OpeningFromTheMenuAsksFirstOnlyWhenAVideoIsLoaded
     dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
     controller.openUrl (juce::URL (second));
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return controller.getCurrentProjectUrl().toString (true) == juce::URL (second).toString (true); }));
+                                  {
+                                      return controller.getCurrentProjectUrl().toString (true) == juce::URL (second).toString (true);
+                                  }));
 
     player.videoLoaded = false;
     dialogs.shown.clear();
@@ -253,10 +259,14 @@ TEST_F (ProjectControllerTest, SaveAsProposesTheVideosNameThenSaveWritesToTheSam
     bool saved = false;
 
     controller.saveOrSaveAs ([&] (bool ok)
-                             { saved = ok; },
+                             {
+                                 saved = ok;
+                             },
                              true);
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return saved; }));
+                                  {
+                                      return saved;
+                                  }));
 
     EXPECT_EQ (dialogs.shown, std::vector<std::string> { "save chooser " + projectChooserFolder().getChildFile ("spot.final.olvp").getFullPathName().toStdString() });
     EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (target).toString (true));
@@ -266,7 +276,9 @@ TEST_F (ProjectControllerTest, SaveAsProposesTheVideosNameThenSaveWritesToTheSam
     manager.setPackageId (4);
     saved = false;
     controller.saveOrSaveAs ([&] (bool ok)
-                             { saved = ok; },
+                             {
+                                 saved = ok;
+                             },
                              true);
     EXPECT_TRUE (saved);
     EXPECT_EQ (dialogs.shown.size(), 1u) << "no second chooser";
@@ -282,7 +294,9 @@ TEST_F (ProjectControllerTest, SaveAsFromTheQuestionKeepsTheCurrentFileAndWithou
     controller.setPlayerReady();
     bool called = false;
     controller.saveAs ([&] (bool)
-                       { called = true; },
+                       {
+                           called = true;
+                       },
                        true);
     ASSERT_TRUE (test::deliverPostedMessages());
     EXPECT_FALSE (called);
@@ -293,13 +307,19 @@ TEST_F (ProjectControllerTest, SaveAsFromTheQuestionKeepsTheCurrentFileAndWithou
     dialogs.saveAnswers = { target, juce::File() };
     std::vector<bool> results;
     controller.saveAs ([&] (bool ok)
-                       { results.push_back (ok); },
+                       {
+                           results.push_back (ok);
+                       },
                        false);
     controller.saveAs ([&] (bool ok)
-                       { results.push_back (ok); },
+                       {
+                           results.push_back (ok);
+                       },
                        true);
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return results.size() == 2; }));
+                                  {
+                                      return results.size() == 2;
+                                  }));
 
     EXPECT_EQ (results, (std::vector<bool> { true, false }));
     EXPECT_TRUE (target.existsAsFile());
@@ -318,9 +338,13 @@ TEST_F (ProjectControllerTest, AFailedSaveShowsTheBoxKeepsTheOldFileAndCancelsTh
     dialogs.questionAnswers = { ShellDialogs::saveAnswer };
     int quits = 0;
     controller.checkUnsavedChanges ([&] (bool ok)
-                                    { quits += ok ? 1 : 0; });
+                                    {
+                                        quits += ok ? 1 : 0;
+                                    });
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return dialogs.shown.size() == 2; }));
+                                  {
+                                      return dialogs.shown.size() == 2;
+                                  }));
     ASSERT_TRUE (test::deliverPostedMessages());
 
     EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "question", "save failed " + first.getFullPathName().toStdString() }));
@@ -398,7 +422,9 @@ TEST_F (ProjectControllerTest, TheQuitGateAsksOnlyWhileThePlayerShowsAVideo)
 
         std::vector<bool> outcome;
         gate.checkUnsavedChanges ([&] (bool ok)
-                                  { outcome.push_back (ok); });
+                                  {
+                                      outcome.push_back (ok);
+                                  });
 
         if (! c.asked)
         {
@@ -422,7 +448,9 @@ TEST_F (ProjectControllerTest, NoAnswerReachesAControllerThatHasGone)
     bool called = false;
     dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
     gone->checkUnsavedChanges ([&] (bool)
-                               { called = true; });
+                               {
+                                   called = true;
+                               });
     gone = nullptr;
     ASSERT_TRUE (test::deliverPostedMessages());
     ASSERT_TRUE (test::deliverPostedMessages());
@@ -443,7 +471,9 @@ TEST_F (ProjectControllerTest, NewProjectAlwaysAsksThenStartsAfreshWithTheFirstA
 
     controller.newProject();
     ASSERT_TRUE (test::pumpUntil ([this]
-                                  { return ! player.calls.empty(); }));
+                                  {
+                                      return ! player.calls.empty();
+                                  }));
 
     EXPECT_EQ (player.calls, (Calls { "pause", "fresh layout", "name", "load fresh snapshot" }));
     EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL().toString (true));
@@ -462,7 +492,9 @@ TEST_F (ProjectControllerTest, NewProjectWithoutAnyAudioUniverseMakesNoneCurrent
 
     bare.newProject();
     ASSERT_TRUE (test::pumpUntil ([this]
-                                  { return ! player.calls.empty(); }));
+                                  {
+                                      return ! player.calls.empty();
+                                  }));
 
     EXPECT_EQ (empty.getCurrentPackage(), nullptr);
     EXPECT_EQ (emptyManager.getPackageId(), -1);

@@ -79,7 +79,8 @@ private:
         juce::MessageManager::callAsync ([alive = std::weak_ptr<int> (token), answer = std::move (answer), value]
                                          {
                                              if (alive.lock() != nullptr)
-                                                 answer (value); });
+                                                 answer (value);
+                                         });
     }
 
     std::shared_ptr<int> token = std::make_shared<int> (0);

@@ -53,7 +53,9 @@ std::optional<OpenBox> topBox()
 void answerBox (const juce::String& title, int result)
 {
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return topBox().has_value() && topBox()->title == title; }))
+                                  {
+                                      return topBox().has_value() && topBox()->title == title;
+                                  }))
         << title.toStdString();
     juce::ModalComponentManager::getInstance()->getModalComponent (0)->exitModalState (result);
 }
@@ -100,7 +102,9 @@ TEST_F (ShellDialogBoxesTest, AFileThatIsNotJsonShowsTheCouldNotLoadBox)
     controller.openProject (juce::URL (file));
 
     ASSERT_TRUE (test::pumpUntil ([]
-                                  { return topBox().has_value(); }));
+                                  {
+                                      return topBox().has_value();
+                                  }));
     EXPECT_EQ (topBox()->title, ShellDialogBoxes::couldNotLoadTitle);
     EXPECT_EQ (topBox()->buttons, juce::StringArray ("OK"));
     answerBox (ShellDialogBoxes::couldNotLoadTitle, 0);
@@ -121,10 +125,14 @@ TEST_F (ShellDialogBoxesTest, AReadOnlyProjectShowsTheSaveBoxAndCancelsTheQuit)
 
     bool quit = false;
     controller.checkUnsavedChanges ([&] (bool ok)
-                                    { quit = ok; });
+                                    {
+                                        quit = ok;
+                                    });
 
     ASSERT_TRUE (test::pumpUntil ([]
-                                  { return topBox().has_value(); }));
+                                  {
+                                      return topBox().has_value();
+                                  }));
     EXPECT_EQ (topBox()->title, "");
     EXPECT_EQ (topBox()->buttons, juce::StringArray ({ "Save", "Don't Save", "Cancel" }));
     answerBox ("", ShellDialogs::saveAnswer);
@@ -153,10 +161,14 @@ TEST_F (ShellDialogBoxesTest, TheQuestionsButtonsAnswerAsTheirResults)
         SCOPED_TRACE (c.result);
         std::vector<bool> outcome;
         controller.checkUnsavedChanges ([&] (bool ok)
-                                        { outcome.push_back (ok); });
+                                        {
+                                            outcome.push_back (ok);
+                                        });
         answerBox ("", c.result);
         ASSERT_TRUE (test::pumpUntil ([&]
-                                      { return ! outcome.empty(); }));
+                                      {
+                                          return ! outcome.empty();
+                                      }));
         EXPECT_EQ (outcome, c.outcome);
     }
 }
@@ -171,7 +183,9 @@ TEST_F (ShellDialogBoxesTest, AMissingVideoOffersToRetrieveIt)
     controller.openProject (juce::URL (file));
 
     ASSERT_TRUE (test::pumpUntil ([]
-                                  { return topBox().has_value(); }));
+                                  {
+                                      return topBox().has_value();
+                                  }));
     EXPECT_EQ (topBox()->title, ShellDialogBoxes::missingVideoTitle);
     EXPECT_EQ (topBox()->buttons, juce::StringArray ({ "Retrieve video", "Cancel" }));
     answerBox (ShellDialogBoxes::missingVideoTitle, 0);

@@ -20,7 +20,10 @@ using test::RecordingAlertPresenter;
 // Pumps the message loop until the presenter has seen the expected number of boxes.
 bool waitForBoxes (const RecordingAlertPresenter& presenter, size_t count)
 {
-    return test::pumpUntil ([&] { return presenter.boxes.size() >= count; });
+    return test::pumpUntil ([&]
+                            {
+                                return presenter.boxes.size() >= count;
+                            });
 }
 
 TEST (Alert, ShowsTitledBoxesOnTheMessageThreadInOrder)

@@ -15,74 +15,81 @@ using namespace orlavo::test;
 
 namespace
 {
-    const juce::String userEmail = "ana+test@orlavo.example";
-    const juce::String userPassword = "p\"a\\ss&w+rd=1";
+const juce::String userEmail = "ana+test@orlavo.example";
+const juce::String userPassword = "p\"a\\ss&w+rd=1";
 
-    // One recorded call of a ReplyHandler.
-    struct Reply
+// One recorded call of a ReplyHandler.
+struct Reply
+{
+    bool ok = false;
+    nlohmann::json value;
+};
+
+class BackendClientTest : public ::testing::Test
+{
+protected:
+    BackendClientTest()
+        : backend ({ "--user", (userEmail + ":" + userPassword).toStdString() }),
+          client (std::make_unique<BackendClient> (backend.baseAddress()))
     {
-        bool ok = false;
-        nlohmann::json value;
-    };
+    }
 
-    class BackendClientTest : public ::testing::Test
+    bool signIn (const juce::String& user = userEmail, const juce::String& password = userPassword)
     {
-    protected:
-        BackendClientTest()
-            : backend ({ "--user", (userEmail + ":" + userPassword).toStdString() })
-            , client (std::make_unique<BackendClient> (backend.baseAddress()))
-        {
-        }
+        bool result = false;
+        int calls = 0;
+        client->login (user, password, [&] (bool ok)
+                       {
+                           result = ok;
+                           ++calls;
+                       });
+        EXPECT_EQ (calls, 1);
+        return result;
+    }
 
-        bool signIn (const juce::String& user = userEmail, const juce::String& password = userPassword)
-        {
-            bool result = false;
-            int calls = 0;
-            client->login (user, password, [&] (bool ok) { result = ok; ++calls; });
-            EXPECT_EQ (calls, 1);
-            return result;
-        }
+    // Sends a request and waits for its one reply.
+    Reply request (Endpoint endpoint, RequestParameters parameters = {}, bool retry = true)
+    {
+        Reply reply;
+        Signal replied;
+        client->sendRequest (
+            endpoint, std::move (parameters), [&] (bool ok, const nlohmann::json& value)
+            {
+                reply = { ok, value };
+                replied.set();
+            },
+            retry, false);
+        EXPECT_TRUE (replied.wait());
+        return reply;
+    }
 
-        // Sends a request and waits for its one reply.
-        Reply request (Endpoint endpoint, RequestParameters parameters = {}, bool retry = true)
-        {
-            Reply reply;
-            Signal replied;
-            client->sendRequest (
-                endpoint, std::move (parameters), [&] (bool ok, const nlohmann::json& value)
-                { reply = { ok, value }; replied.set(); },
-                retry, false);
-            EXPECT_TRUE (replied.wait());
-            return reply;
-        }
+    // Journal entries for one path, in arrival order.
+    std::vector<nlohmann::json> requestsTo (const std::string& path)
+    {
+        std::vector<nlohmann::json> found;
+        for (const auto& entry : backend.journal())
+            if (entry["path"] == path)
+                found.push_back (entry);
+        return found;
+    }
 
-        // Journal entries for one path, in arrival order.
-        std::vector<nlohmann::json> requestsTo (const std::string& path)
-        {
-            std::vector<nlohmann::json> found;
-            for (const auto& entry : backend.journal())
-                if (entry["path"] == path)
-                    found.push_back (entry);
-            return found;
-        }
+    std::vector<std::string> journalPaths()
+    {
+        std::vector<std::string> paths;
+        for (const auto& entry : backend.journal())
+            paths.push_back (entry["path"].get<std::string>());
+        return paths;
+    }
 
-        std::vector<std::string> journalPaths()
-        {
-            std::vector<std::string> paths;
-            for (const auto& entry : backend.journal())
-                paths.push_back (entry["path"].get<std::string>());
-            return paths;
-        }
+    void override (const std::string& path, nlohmann::json settings)
+    {
+        settings["path"] = path;
+        backend.control ("override", settings);
+    }
 
-        void override (const std::string& path, nlohmann::json settings)
-        {
-            settings["path"] = path;
-            backend.control ("override", settings);
-        }
-
-        LocalBackendProcess backend;
-        std::unique_ptr<BackendClient> client;
-    };
+    LocalBackendProcess backend;
+    std::unique_ptr<BackendClient> client;
+};
 } // namespace
 
 TEST_F (BackendClientTest, SignInSendsJsonInKeyOrderAndStoresTokenAndCredentials)
@@ -120,7 +127,7 @@ TEST_F (BackendClientTest, FailedSignInsKeepThePreviousTokenAndCredentials)
     struct Case
     {
         const char* name;
-        int status;       // 0: no override, a real reply of the server
+        int status; // 0: no override, a real reply of the server
         std::string body;
         juce::String password;
     };
@@ -232,11 +239,24 @@ TEST_F (BackendClientTest, RequestsWithoutParametersArePostsWithoutBody)
     bool assetsOk = false;
     Signal versionArrived, assetsArrived, namesArrived;
 
-    client->getLatestVersion ([&] (const juce::String& b) { build = b; versionArrived.set(); });
+    client->getLatestVersion ([&] (const juce::String& b)
+                              {
+                                  build = b;
+                                  versionArrived.set();
+                              });
     client->getAssets ([&] (bool ok, const juce::String& p, const juce::String& s)
-                       { assetsOk = ok; packages = p; samples = s; assetsArrived.set(); });
+                       {
+                           assetsOk = ok;
+                           packages = p;
+                           samples = s;
+                           assetsArrived.set();
+                       });
     client->getUserInfo ([&] (bool, const juce::String& f, const juce::String& l)
-                         { firstName = f; lastName = l; namesArrived.set(); });
+                         {
+                             firstName = f;
+                             lastName = l;
+                             namesArrived.set();
+                         });
 
     ASSERT_TRUE (versionArrived.wait());
     ASSERT_TRUE (assetsArrived.wait());
@@ -289,7 +309,11 @@ TEST_F (BackendClientTest, SecondUnauthorisedOrFailedReloginEndsAsFailure)
     override ("api/private/assets", { { "status", 401 }, { "body", R"({"code":401})" } });
     bool ok = true;
     Signal called;
-    client->getAssets ([&] (bool success, const juce::String&, const juce::String&) { ok = success; called.set(); });
+    client->getAssets ([&] (bool success, const juce::String&, const juce::String&)
+                       {
+                           ok = success;
+                           called.set();
+                       });
     ASSERT_TRUE (called.wait());
     client->waitForPendingRequests();
     EXPECT_FALSE (ok);
@@ -372,10 +396,7 @@ TEST_F (BackendClientTest, DiagnosticsHideSecretHeaderValues)
 {
     override ("api/latest_version", { { "status", 200 },
                                       { "body", R"({"build":"2.0"})" },
-                                      { "headers", { { "Set-Cookie", "session=s3cr3t-cookie" },
-                                                     { "X-Api-Key", "s3cr3t-key" },
-                                                     { "X-Refresh-Token", "s3cr3t-token" },
-                                                     { "X-Plain", "visible-value" } } } });
+                                      { "headers", { { "Set-Cookie", "session=s3cr3t-cookie" }, { "X-Api-Key", "s3cr3t-key" }, { "X-Refresh-Token", "s3cr3t-token" }, { "X-Plain", "visible-value" } } } });
     const DiagnosticCapture output;
     ASSERT_TRUE (request (Endpoint::latestVersion).ok);
 
@@ -397,11 +418,18 @@ TEST_F (BackendClientTest, RefusedConnectionFailsWithoutDiagnostics)
     Reply reply { true, 1 };
     bool loggedIn = true;
 
-    unreachable.login (userEmail, userPassword, [&] (bool ok) { loggedIn = ok; });
+    unreachable.login (userEmail, userPassword, [&] (bool ok)
+                       {
+                           loggedIn = ok;
+                       });
     Signal replied;
-    unreachable.sendRequest (Endpoint::assets, {}, [&] (bool ok, const nlohmann::json& value)
-                             { reply = { ok, value }; replied.set(); },
-                             true, false);
+    unreachable.sendRequest (
+        Endpoint::assets, {}, [&] (bool ok, const nlohmann::json& value)
+        {
+            reply = { ok, value };
+            replied.set();
+        },
+        true, false);
     ASSERT_TRUE (replied.wait());
 
     EXPECT_FALSE (loggedIn);
@@ -416,7 +444,10 @@ TEST_F (BackendClientTest, DestructorWaitsForRequestsInFlight)
 
     std::atomic<int> finished { 0 };
     for (int i = 0; i < 3; ++i)
-        client->getLatestVersion ([&] (const juce::String&) { ++finished; });
+        client->getLatestVersion ([&] (const juce::String&)
+                                  {
+                                      ++finished;
+                                  });
 
     const auto start = std::chrono::steady_clock::now();
     client.reset();
@@ -433,7 +464,9 @@ TEST_F (BackendClientTest, CompletionAfterItsOwnerIsGoneDoesNothing)
     // An owner in the manner of the login service: its destructor invalidates the guard first.
     struct Owner
     {
-        explicit Owner (std::atomic<int>& c) : calls (c) {}
+        explicit Owner (std::atomic<int>& c)
+            : calls (c)
+        {}
         ~Owner() { guard.invalidate(); }
         std::atomic<int>& calls;
         std::string firstName;
@@ -445,7 +478,10 @@ TEST_F (BackendClientTest, CompletionAfterItsOwnerIsGoneDoesNothing)
     auto* raw = owner.get();
 
     client->getUserInfo (owner->guard.wrap ([raw] (bool, const juce::String& first, const juce::String&)
-                                            { raw->firstName = first.toStdString(); ++raw->calls; }));
+                                            {
+                                                raw->firstName = first.toStdString();
+                                                ++raw->calls;
+                                            }));
     owner.reset();
     client->waitForPendingRequests();
 
@@ -458,7 +494,10 @@ TEST_F (BackendClientTest, ExceptionInACompletionIsReportedNotLost)
     ASSERT_TRUE (signIn());
     const DiagnosticCapture output;
 
-    client->getLatestVersion ([] (const juce::String&) { throw std::runtime_error ("broken callback"); });
+    client->getLatestVersion ([] (const juce::String&)
+                              {
+                                  throw std::runtime_error ("broken callback");
+                              });
     client->waitForPendingRequests();
 
     EXPECT_NE (output.text().find ("broken callback"), std::string::npos) << output.text();

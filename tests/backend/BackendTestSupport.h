@@ -54,7 +54,10 @@ public:
     bool wait (std::chrono::milliseconds timeout = std::chrono::seconds (120))
     {
         std::unique_lock<std::mutex> lock (mutex);
-        return changed.wait_for (lock, timeout, [this] { return done; });
+        return changed.wait_for (lock, timeout, [this]
+                                 {
+                                     return done;
+                                 });
     }
 
 private:

@@ -133,8 +133,7 @@ TEST (BackendReplies, AssetsReplyGivesCompactArrayTexts)
         { "empty packages, no samples", true, { { "packages", nlohmann::json::array() } }, true, "[]", "" },
         { "samples is an object", true, { { "packages", { 1 } }, { "samples", { { "a", 1 } } } }, true, "[1]", "" },
         { "not an object", true, { 1, 2 }, true, "", "" },
-        { "compact text", true, { { "packages", { { { "name", "A B" }, { "id", 1 } } } }, { "samples", nlohmann::json::array() } },
-          true, "[{\"id\":1,\"name\":\"A B\"}]", "[]" },
+        { "compact text", true, { { "packages", { { { "name", "A B" }, { "id", 1 } } } }, { "samples", nlohmann::json::array() } }, true, "[{\"id\":1,\"name\":\"A B\"}]", "[]" },
     };
 
     for (const auto& c : cases)
@@ -154,7 +153,10 @@ TEST (BackendReplies, AssetsReplyGivesCompactArrayTexts)
 TEST (BackendReplies, UserInfoAndVersionUseOnlyStringMembers)
 {
     std::vector<std::pair<juce::String, juce::String>> names;
-    const auto recordNames = [&] (bool, const juce::String& f, const juce::String& l) { names.emplace_back (f, l); };
+    const auto recordNames = [&] (bool, const juce::String& f, const juce::String& l)
+    {
+        names.emplace_back (f, l);
+    };
 
     onUserInfoReply (true, { { "firstName", "Ana" } }, recordNames);
     onUserInfoReply (true, nlohmann::json::object(), recordNames);
@@ -167,7 +169,10 @@ TEST (BackendReplies, UserInfoAndVersionUseOnlyStringMembers)
     EXPECT_EQ (names[2], std::make_pair (juce::String(), juce::String ("Lee")));
 
     std::vector<juce::String> builds;
-    const auto recordBuild = [&] (const juce::String& b) { builds.push_back (b); };
+    const auto recordBuild = [&] (const juce::String& b)
+    {
+        builds.push_back (b);
+    };
 
     onLatestVersionReply (true, { { "build", "1.2.0" } }, recordBuild);
     onLatestVersionReply (true, { { "build", 2 } }, recordBuild);
@@ -205,7 +210,10 @@ TEST (BackendReplies, ParseErrorsAreReportedWithoutQuotingTheReply)
     {
         SCOPED_TRACE (reply);
         std::string output;
-        setDiagnosticSink ([&output] (const std::string& text) { output += text; });
+        setDiagnosticSink ([&output] (const std::string& text)
+                           {
+                               output += text;
+                           });
 
         EXPECT_EQ (BackendClient::parseResponse (juce::String::fromUTF8 (reply)), std::make_pair (nlohmann::json(), false));
         resetDiagnosticSink();

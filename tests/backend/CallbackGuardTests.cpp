@@ -14,7 +14,10 @@ TEST (CallbackGuard, InvalidatedGuardStopsLaterCalls)
 {
     int calls = 0;
     auto guard = std::make_unique<CallbackGuard>();
-    auto callback = guard->wrap ([&calls] (int step) { calls += step; });
+    auto callback = guard->wrap ([&calls] (int step)
+                                 {
+                                     calls += step;
+                                 });
 
     callback (1);
     guard->invalidate();
@@ -53,7 +56,10 @@ TEST (CallbackGuard, OwnerDestroyedInsideItsOwnCallbackDoesNotDeadlock)
     };
 
     auto owner = std::make_unique<Owner>();
-    auto callback = owner->guard.wrap ([&owner] { owner.reset(); });
+    auto callback = owner->guard.wrap ([&owner]
+                                       {
+                                           owner.reset();
+                                       });
 
     std::thread worker (callback);
     worker.join();

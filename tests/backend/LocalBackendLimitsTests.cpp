@@ -19,107 +19,107 @@ using namespace orlavo::test;
 
 namespace
 {
-    const std::string user = "ana@orlavo.example";
-    const std::string password = "limits-pass";
+const std::string user = "ana@orlavo.example";
+const std::string password = "limits-pass";
 
-    struct RawReply
+struct RawReply
+{
+    int status = 0;
+    nlohmann::json body;
+    std::string headers;
+};
+
+// Sends the bytes as they stand (a request no ordinary client would send) on a connection
+// of its own and reads the reply until the server closes it.
+RawReply sendRaw (int port, const std::string& text)
+{
+    const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+    timeval limit { LocalBackendProcess::clientTimeout.count(), 0 };
+    ::setsockopt (fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof (limit));
+    ::setsockopt (fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof (limit));
+
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons (static_cast<uint16_t> (port));
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+
+    std::string received;
+
+    if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+        && ::send (fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t> (text.size()))
     {
-        int status = 0;
-        nlohmann::json body;
-        std::string headers;
-    };
+        char buffer[4096];
 
-    // Sends the bytes as they stand (a request no ordinary client would send) on a connection
-    // of its own and reads the reply until the server closes it.
-    RawReply sendRaw (int port, const std::string& text)
-    {
-        const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
-        timeval limit { LocalBackendProcess::clientTimeout.count(), 0 };
-        ::setsockopt (fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof (limit));
-        ::setsockopt (fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof (limit));
-
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons (static_cast<uint16_t> (port));
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-
-        std::string received;
-
-        if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
-            && ::send (fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t> (text.size()))
-        {
-            char buffer[4096];
-
-            for (ssize_t n; (n = ::recv (fd, buffer, sizeof (buffer), 0)) > 0;)
-                received.append (buffer, static_cast<size_t> (n));
-        }
-
-        ::close (fd);
-
-        RawReply reply;
-        const auto headEnd = received.find ("\r\n\r\n");
-
-        if (received.rfind ("HTTP/1.1 ", 0) != 0 || headEnd == std::string::npos)
-            return reply;
-
-        reply.status = std::stoi (received.substr (9, 3));
-        reply.headers = received.substr (0, headEnd);
-        reply.body = nlohmann::json::parse (received.substr (headEnd + 4), nullptr, false);
-        return reply;
+        for (ssize_t n; (n = ::recv (fd, buffer, sizeof (buffer), 0)) > 0;)
+            received.append (buffer, static_cast<size_t> (n));
     }
 
-    class LocalBackendLimits : public ::testing::Test
+    ::close (fd);
+
+    RawReply reply;
+    const auto headEnd = received.find ("\r\n\r\n");
+
+    if (received.rfind ("HTTP/1.1 ", 0) != 0 || headEnd == std::string::npos)
+        return reply;
+
+    reply.status = std::stoi (received.substr (9, 3));
+    reply.headers = received.substr (0, headEnd);
+    reply.body = nlohmann::json::parse (received.substr (headEnd + 4), nullptr, false);
+    return reply;
+}
+
+class LocalBackendLimits : public ::testing::Test
+{
+protected:
+    LocalBackendLimits()
     {
-    protected:
-        LocalBackendLimits()
-        {
-            const auto data = folder.getFile();
-            data.getChildFile ("catalogue.json").replaceWithText (R"({"packages":[],"samples":[]})");
-            data.getChildFile ("files/1/kick.wav").create();
-            data.getChildFile ("files/1/kick.wav").replaceWithText ("RIFF inside");
-            outside.getFile().replaceWithText ("RIFF outside");
-            secrets.getFile().getChildFile ("secret.wav").create();
+        const auto data = folder.getFile();
+        data.getChildFile ("catalogue.json").replaceWithText (R"({"packages":[],"samples":[]})");
+        data.getChildFile ("files/1/kick.wav").create();
+        data.getChildFile ("files/1/kick.wav").replaceWithText ("RIFF inside");
+        outside.getFile().replaceWithText ("RIFF outside");
+        secrets.getFile().getChildFile ("secret.wav").create();
 
-            // Links inside the files folder: to a file beside them, to a file outside the folder,
-            // to a folder outside it.
-            data.getChildFile ("files/1/kick.wav").createSymbolicLink (data.getChildFile ("files/1/kick-again.wav"), true);
-            outside.getFile().createSymbolicLink (data.getChildFile ("files/1/outside.wav"), true);
-            secrets.getFile().createSymbolicLink (data.getChildFile ("files/secrets"), true);
+        // Links inside the files folder: to a file beside them, to a file outside the folder,
+        // to a folder outside it.
+        data.getChildFile ("files/1/kick.wav").createSymbolicLink (data.getChildFile ("files/1/kick-again.wav"), true);
+        outside.getFile().createSymbolicLink (data.getChildFile ("files/1/outside.wav"), true);
+        secrets.getFile().createSymbolicLink (data.getChildFile ("files/secrets"), true);
 
-            backend = std::make_unique<LocalBackendProcess> (std::vector<std::string> { "--user", user + ":" + password, "--data",
-                                                                                        data.getFullPathName().toStdString() });
-        }
+        backend = std::make_unique<LocalBackendProcess> (std::vector<std::string> { "--user", user + ":" + password, "--data",
+                                                                                    data.getFullPathName().toStdString() });
+    }
 
-        ~LocalBackendLimits() override
-        {
-            backend = nullptr;
-            folder.getFile().deleteRecursively();
-            secrets.getFile().deleteRecursively();
-        }
+    ~LocalBackendLimits() override
+    {
+        backend = nullptr;
+        folder.getFile().deleteRecursively();
+        secrets.getFile().deleteRecursively();
+    }
 
-        std::string signIn()
-        {
-            const auto reply = backend->httpClient()->Post ("/api/login_check", nlohmann::json { { "username", user }, { "password", password } }.dump(),
-                                                            "application/json");
-            EXPECT_TRUE (reply && reply->status == 200);
-            return reply ? nlohmann::json::parse (reply->body, nullptr, false).value ("token", "") : std::string();
-        }
+    std::string signIn()
+    {
+        const auto reply = backend->httpClient()->Post ("/api/login_check", nlohmann::json { { "username", user }, { "password", password } }.dump(),
+                                                        "application/json");
+        EXPECT_TRUE (reply && reply->status == 200);
+        return reply ? nlohmann::json::parse (reply->body, nullptr, false).value ("token", "") : std::string();
+    }
 
-        httplib::Result post (const std::string& path, const std::string& body, const std::string& token,
-                              const char* contentType = "application/x-www-form-urlencoded")
-        {
-            httplib::Headers headers;
+    httplib::Result post (const std::string& path, const std::string& body, const std::string& token,
+                          const char* contentType = "application/x-www-form-urlencoded")
+    {
+        httplib::Headers headers;
 
-            if (! token.empty())
-                headers.emplace ("Authorization", "Bearer " + token);
+        if (! token.empty())
+            headers.emplace ("Authorization", "Bearer " + token);
 
-            return backend->httpClient()->Post (path.c_str(), headers, body, contentType);
-        }
+        return backend->httpClient()->Post (path.c_str(), headers, body, contentType);
+    }
 
-        juce::TemporaryFile folder, outside { ".wav" }, secrets;
-        bool made = folder.getFile().getChildFile ("files").createDirectory() && secrets.getFile().createDirectory();
-        std::unique_ptr<LocalBackendProcess> backend;
-    };
+    juce::TemporaryFile folder, outside { ".wav" }, secrets;
+    bool made = folder.getFile().getChildFile ("files").createDirectory() && secrets.getFile().createDirectory();
+    std::unique_ptr<LocalBackendProcess> backend;
+};
 } // namespace
 
 TEST_F (LocalBackendLimits, UnexpectedRequestsGetAShortJsonErrorAtOnce)
@@ -234,9 +234,9 @@ TEST_F (LocalBackendLimits, OnlyRegularFilesInsideTheFilesFolderAreServed)
     const Case cases[] = {
         { "/files/1/kick.wav", 200, "RIFF inside" },
         { "/files/1/kick-again.wav", 200, "RIFF inside" }, // a link to a file inside
-        { "/files/1/outside.wav", 404, nullptr },          // a link to a file outside
-        { "/files/secrets/secret.wav", 404, nullptr },     // through a link to a folder outside
-        { "/files/1", 404, nullptr },                      // a folder
+        { "/files/1/outside.wav", 404, nullptr }, // a link to a file outside
+        { "/files/secrets/secret.wav", 404, nullptr }, // through a link to a folder outside
+        { "/files/1", 404, nullptr }, // a folder
     };
 
     for (const auto& c : cases)

@@ -13,49 +13,52 @@ using namespace orlavo::test;
 
 namespace
 {
-    const juce::File universes (ORLAVO_DEMO_UNIVERSES_DIR);
+const juce::File universes (ORLAVO_DEMO_UNIVERSES_DIR);
 
-    class LocalBackendTest : public ::testing::Test
+class LocalBackendTest : public ::testing::Test
+{
+protected:
+    LocalBackendTest()
+        : backend ({ "--user", "demo@orlavo.example:demo-pass", "--data", universes.getFullPathName().toStdString() }),
+          client (backend.baseAddress())
     {
-    protected:
-        LocalBackendTest()
-            : backend ({ "--user", "demo@orlavo.example:demo-pass", "--data", universes.getFullPathName().toStdString() })
-            , client (backend.baseAddress())
-        {
-            const DiagnosticCapture quiet;
-            client.login ("demo@orlavo.example", "demo-pass", [] (bool ok) { EXPECT_TRUE (ok); });
-        }
+        const DiagnosticCapture quiet;
+        client.login ("demo@orlavo.example", "demo-pass", [] (bool ok)
+                      {
+                          EXPECT_TRUE (ok);
+                      });
+    }
 
-        struct Assets
-        {
-            bool ok = false;
-            nlohmann::json packages, samples;
-        };
-
-        Assets fetchAssets()
-        {
-            const DiagnosticCapture quiet;
-            Assets result;
-            Signal arrived;
-            client.getAssets ([&] (bool ok, const juce::String& packages, const juce::String& samples)
-                              {
-                                  result.ok = ok;
-                                  result.packages = nlohmann::json::parse (packages.toStdString(), nullptr, false);
-                                  result.samples = nlohmann::json::parse (samples.toStdString(), nullptr, false);
-                                  arrived.set();
-                              });
-            EXPECT_TRUE (arrived.wait());
-            return result;
-        }
-
-        httplib::Result get (const std::string& path)
-        {
-            return backend.httpClient()->Get (path.c_str());
-        }
-
-        LocalBackendProcess backend;
-        BackendClient client;
+    struct Assets
+    {
+        bool ok = false;
+        nlohmann::json packages, samples;
     };
+
+    Assets fetchAssets()
+    {
+        const DiagnosticCapture quiet;
+        Assets result;
+        Signal arrived;
+        client.getAssets ([&] (bool ok, const juce::String& packages, const juce::String& samples)
+                          {
+                              result.ok = ok;
+                              result.packages = nlohmann::json::parse (packages.toStdString(), nullptr, false);
+                              result.samples = nlohmann::json::parse (samples.toStdString(), nullptr, false);
+                              arrived.set();
+                          });
+        EXPECT_TRUE (arrived.wait());
+        return result;
+    }
+
+    httplib::Result get (const std::string& path)
+    {
+        return backend.httpClient()->Get (path.c_str());
+    }
+
+    LocalBackendProcess backend;
+    BackendClient client;
+};
 } // namespace
 
 TEST_F (LocalBackendTest, CatalogueUrlsPointAtTheServerAndServeTheFiles)
@@ -75,7 +78,9 @@ TEST_F (LocalBackendTest, CatalogueUrlsPointAtTheServerAndServeTheFiles)
     for (const auto* extension : { ".wav", ".mp3" })
     {
         const auto sample = std::find_if (assets.samples.begin(), assets.samples.end(), [extension] (const auto& s)
-                                          { return juce::String (s["name"].template get<std::string>()).endsWith (extension); });
+                                          {
+                                              return juce::String (s["name"].template get<std::string>()).endsWith (extension);
+                                          });
         ASSERT_NE (sample, assets.samples.end()) << extension;
 
         const auto url = (*sample)["sampleUrl"].get<std::string>();
@@ -105,9 +110,18 @@ TEST_F (LocalBackendTest, FileFaultsAndUnsafePaths)
 
     const Case cases[] = {
         { "missing", 404, [] (const std::string&) {} },
-        { "text", 200, [] (const std::string& body) { EXPECT_EQ (body.rfind ("RIFF", 0), std::string::npos); } },
-        { "truncated", 200, [&] (const std::string& body) { EXPECT_EQ (static_cast<juce::int64> (body.size()), fullSize / 2); } },
-        { "none", 200, [&] (const std::string& body) { EXPECT_EQ (static_cast<juce::int64> (body.size()), fullSize); } },
+        { "text", 200, [] (const std::string& body)
+          {
+              EXPECT_EQ (body.rfind ("RIFF", 0), std::string::npos);
+          } },
+        { "truncated", 200, [&] (const std::string& body)
+          {
+              EXPECT_EQ (static_cast<juce::int64> (body.size()), fullSize / 2);
+          } },
+        { "none", 200, [&] (const std::string& body)
+          {
+              EXPECT_EQ (static_cast<juce::int64> (body.size()), fullSize);
+          } },
     };
 
     for (const auto& c : cases)

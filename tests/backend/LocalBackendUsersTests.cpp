@@ -16,36 +16,36 @@ using namespace orlavo::test;
 
 namespace
 {
-    // Enough rounds to exercise the hashing, few enough to cost nothing.
-    const std::string cheapRounds = "1000";
+// Enough rounds to exercise the hashing, few enough to cost nothing.
+const std::string cheapRounds = "1000";
 
-    // add-user with the given round count ("" for the default).
-    ProcessResult addUser (const juce::File& usersFile, const std::string& email, const std::string& password,
-                           const std::string& rounds = cheapRounds)
-    {
-        std::vector<std::string> arguments { LocalBackendProcess::binaryPath(), "add-user", "--users", usersFile.getFullPathName().toStdString(),
-                                             "--email", email, "--first-name", "Ana", "--last-name", "Lund" };
+// add-user with the given round count ("" for the default).
+ProcessResult addUser (const juce::File& usersFile, const std::string& email, const std::string& password,
+                       const std::string& rounds = cheapRounds)
+{
+    std::vector<std::string> arguments { LocalBackendProcess::binaryPath(), "add-user", "--users", usersFile.getFullPathName().toStdString(),
+                                         "--email", email, "--first-name", "Ana", "--last-name", "Lund" };
 
-        if (! rounds.empty())
-            arguments.insert (arguments.end(), { "--rounds", rounds });
+    if (! rounds.empty())
+        arguments.insert (arguments.end(), { "--rounds", rounds });
 
-        return runProcess (arguments, { ChildOutput::capture, ChildOutput::capture, { "ORLAVO_NEW_USER_PASSWORD=" + password } });
-    }
+    return runProcess (arguments, { ChildOutput::capture, ChildOutput::capture, { "ORLAVO_NEW_USER_PASSWORD=" + password } });
+}
 
-    // The HTTP status of a sign-in.
-    int signIn (LocalBackendProcess& backend, const std::string& email, const std::string& password)
-    {
-        const auto body = nlohmann::json { { "username", email }, { "password", password } }.dump();
-        const auto reply = backend.httpClient()->Post ("/api/login_check", body, "application/json");
-        return reply ? reply->status : -1;
-    }
+// The HTTP status of a sign-in.
+int signIn (LocalBackendProcess& backend, const std::string& email, const std::string& password)
+{
+    const auto body = nlohmann::json { { "username", email }, { "password", password } }.dump();
+    const auto reply = backend.httpClient()->Post ("/api/login_check", body, "application/json");
+    return reply ? reply->status : -1;
+}
 
-    class LocalBackendUsers : public ::testing::Test
-    {
-    protected:
-        juce::TemporaryFile users { ".json" };
-        juce::File file = users.getFile();
-    };
+class LocalBackendUsers : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile users { ".json" };
+    juce::File file = users.getFile();
+};
 } // namespace
 
 TEST_F (LocalBackendUsers, AddedUsersSignInAndTheFileHoldsOnlySaltedHashes)
@@ -65,7 +65,8 @@ TEST_F (LocalBackendUsers, AddedUsersSignInAndTheFileHoldsOnlySaltedHashes)
     EXPECT_NE (list[1]["salt"], list[2]["salt"]);
     EXPECT_NE (list[1]["passwordHash"], list[2]["passwordHash"]); // same password and rounds, other salt
 
-    struct stat info {};
+    struct stat info
+    {};
     ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
 
@@ -128,8 +129,7 @@ TEST_F (LocalBackendUsers, AddUserNeverWritesThroughAFilePlantedBesideTheUsersFi
 
 TEST_F (LocalBackendUsers, ClearTextPasswordsAreRefusedByTheServerAndHashedByAddUser)
 {
-    const nlohmann::json old = nlohmann::json::array ({ { { "email", "old@orlavo.example" }, { "password", "old-clear-pass" },
-                                                          { "firstName", "Old" }, { "lastName", "Timer" } } });
+    const nlohmann::json old = nlohmann::json::array ({ { { "email", "old@orlavo.example" }, { "password", "old-clear-pass" }, { "firstName", "Old" }, { "lastName", "Timer" } } });
     ASSERT_TRUE (file.replaceWithText (old.dump()));
 
     // The server stops at once with a message that says what to do; `timeout` ends it should
@@ -137,7 +137,8 @@ TEST_F (LocalBackendUsers, ClearTextPasswordsAreRefusedByTheServerAndHashedByAdd
     const auto refused = runProcess ({ "timeout", "20", LocalBackendProcess::binaryPath(), "--port", "0",
                                        "--users", file.getFullPathName().toStdString() },
                                      { ChildOutput::capture, ChildOutput::capture, {} });
-    EXPECT_EQ (refused.exitCode, 2) << refused.describe() << "\n" << refused.output;
+    EXPECT_EQ (refused.exitCode, 2) << refused.describe() << "\n"
+                                    << refused.output;
     EXPECT_NE (refused.output.find ("clear text"), std::string::npos) << refused.output;
     EXPECT_NE (refused.output.find ("add-user"), std::string::npos) << refused.output;
     EXPECT_EQ (refused.output.find ("old-clear-pass"), std::string::npos) << refused.output;
@@ -156,13 +157,13 @@ TEST_F (LocalBackendUsers, ClearTextPasswordsAreRefusedByTheServerAndHashedByAdd
 
 TEST_F (LocalBackendUsers, ABrokenHashIsRefusedWithAMessage)
 {
-    const nlohmann::json broken = nlohmann::json::array ({ { { "email", "ana@orlavo.example" }, { "salt", "zz" },
-                                                             { "iterations", 1000 }, { "passwordHash", "00" } } });
+    const nlohmann::json broken = nlohmann::json::array ({ { { "email", "ana@orlavo.example" }, { "salt", "zz" }, { "iterations", 1000 }, { "passwordHash", "00" } } });
     ASSERT_TRUE (file.replaceWithText (broken.dump()));
 
     const auto refused = runProcess ({ "timeout", "20", LocalBackendProcess::binaryPath(), "--port", "0",
                                        "--users", file.getFullPathName().toStdString() },
                                      { ChildOutput::capture, ChildOutput::capture, {} });
-    EXPECT_EQ (refused.exitCode, 2) << refused.describe() << "\n" << refused.output;
+    EXPECT_EQ (refused.exitCode, 2) << refused.describe() << "\n"
+                                    << refused.output;
     EXPECT_NE (refused.output.find ("ana@orlavo.example"), std::string::npos) << refused.output;
 }

@@ -40,7 +40,8 @@ std::vector<uint8_t> streamFor (const HeaderCase& c)
     bytes.insert (bytes.end(), c.mono ? 17 : 32, 0);
     bytes.insert (bytes.end(), c.tag, c.tag + 4);
 
-    auto push32 = [&] (uint32_t v) {
+    auto push32 = [&] (uint32_t v)
+    {
         for (int shift = 24; shift >= 0; shift -= 8)
             bytes.push_back ((uint8_t) (v >> shift));
     };

@@ -16,10 +16,22 @@ TEST (SerialQueue, RunsInOrderAndAThrowingStepIsReportedNotFatal)
     std::vector<int> steps; // written only on the queue's thread
     SerialQueue queue ("Test queue");
 
-    queue.post ([&] { steps.push_back (1); });
-    queue.post ([] { throw std::runtime_error ("broken step"); });
-    queue.post ([] { throw 42; });
-    queue.post ([&] { steps.push_back (2); });
+    queue.post ([&]
+                {
+                    steps.push_back (1);
+                });
+    queue.post ([]
+                {
+                    throw std::runtime_error ("broken step");
+                });
+    queue.post ([]
+                {
+                    throw 42;
+                });
+    queue.post ([&]
+                {
+                    steps.push_back (2);
+                });
     queue.waitUntilIdle();
 
     EXPECT_EQ (steps, (std::vector<int> { 1, 2 }));
@@ -27,5 +39,8 @@ TEST (SerialQueue, RunsInOrderAndAThrowingStepIsReportedNotFatal)
     EXPECT_NE (output.text().find ("Test queue step failed: unknown exception\n"), std::string::npos) << output.text();
 
     queue.stop();
-    EXPECT_FALSE (queue.post ([&] { steps.push_back (3); }));
+    EXPECT_FALSE (queue.post ([&]
+                              {
+                                  steps.push_back (3);
+                              }));
 }

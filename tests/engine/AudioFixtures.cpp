@@ -66,7 +66,8 @@ Sample AudioFolder::makeMp3 (const std::string& wavName, const std::string& mp3N
     const auto ffmpeg = runFfmpeg ({ "-i", file (wavName).getFullPathName().toStdString(), "-codec:a", "libmp3lame",
                                      "-b:a", "192k", target.getFullPathName().toStdString() });
     EXPECT_TRUE (ffmpeg.started) << ffmpeg.describe();
-    EXPECT_TRUE (ffmpeg.succeeded()) << ffmpeg.describe() << "\n" << ffmpeg.output;
+    EXPECT_TRUE (ffmpeg.succeeded()) << ffmpeg.describe() << "\n"
+                                     << ffmpeg.output;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -146,10 +147,7 @@ TestCatalogue::TestCatalogue (const AudioFolder& folder, double fileRate)
         int beats;
     };
 
-    const Kind kinds[] = { { "drums", "loop", "drums", 4 }, { "bass", "loop", "bassLine", 4 },
-                           { "chords", "loop", "chords", 8 }, { "melody", "loop", "melody", 8 },
-                           { "crash", "event", "crash", 2 }, { "riser", "event", "riser", 2 },
-                           { "fill", "event", "fill", 1 }, { "phrase", "event", "phrase", 2 } };
+    const Kind kinds[] = { { "drums", "loop", "drums", 4 }, { "bass", "loop", "bassLine", 4 }, { "chords", "loop", "chords", 8 }, { "melody", "loop", "melody", 8 }, { "crash", "event", "crash", 2 }, { "riser", "event", "riser", 2 }, { "fill", "event", "fill", 1 }, { "phrase", "event", "phrase", 2 } };
 
     std::string json = "[";
     int id = 1;
@@ -175,9 +173,10 @@ TestCatalogue::TestCatalogue (const AudioFolder& folder, double fileRate)
     {
         const auto beats = sample == all.back() ? 4 : kinds[seed - 1].beats;
         const auto frames = (int) (beats * 0.5 * fileRate);
-        const auto written = folder.writeWav (sample->name, fileRate, 2, frames, [seed] (int c, int i) {
-            return (int) (8000.0 * std::sin (0.01 * (static_cast<int> (seed) * 7 + c) * i));
-        });
+        const auto written = folder.writeWav (sample->name, fileRate, 2, frames, [seed] (int c, int i)
+                                              {
+                                                  return (int) (8000.0 * std::sin (0.01 * (static_cast<int> (seed) * 7 + c) * i));
+                                              });
         sample->localPath = written.localPath;
         sample->length = written.length;
         sample->fileRate = written.fileRate;

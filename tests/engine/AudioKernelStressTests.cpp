@@ -52,9 +52,12 @@ class AudioThread
 {
 public:
     explicit AudioThread (AudioKernel& kernelToPlay, int32_t blockSizeToUse = 8192)
-        : kernel (kernelToPlay)
-        , blockSize (blockSizeToUse)
-        , thread ([this] { run(); })
+        : kernel (kernelToPlay),
+          blockSize (blockSizeToUse),
+          thread ([this]
+                  {
+                      run();
+                  })
     {
     }
 
@@ -85,7 +88,10 @@ public:
     void waitUntilIdle()
     {
         std::unique_lock<std::mutex> lock (gateMutex);
-        gateChanged.wait (lock, [this] { return permits == 0 && ! inBlock; });
+        gateChanged.wait (lock, [this]
+                          {
+                              return permits == 0 && ! inBlock;
+                          });
     }
 
     std::atomic<bool> stop { false };
@@ -103,7 +109,10 @@ private:
         {
             {
                 std::unique_lock<std::mutex> lock (gateMutex);
-                gateChanged.wait (lock, [this] { return stop || permits > 0; });
+                gateChanged.wait (lock, [this]
+                                  {
+                                      return stop || permits > 0;
+                                  });
 
                 if (stop)
                     return;

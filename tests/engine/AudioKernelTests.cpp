@@ -38,7 +38,10 @@ class Kernel : public testing::Test
 protected:
     Kernel()
     {
-        steady = folder.writeWav ("steady.wav", 8000.0, 2, 4000, [] (int c, int) { return c == 0 ? 16384 : -8192; });
+        steady = folder.writeWav ("steady.wav", 8000.0, 2, 4000, [] (int c, int)
+                                  {
+                                      return c == 0 ? 16384 : -8192;
+                                  });
         steady.type = loopSample;
         score.events.push_back ({ {}, scoreTimeFromBeats (64), &steady, {} });
         kernel.setFormat (2, 8000.0);
@@ -74,13 +77,41 @@ TEST_F (Kernel, FlagRules)
     };
 
     const std::vector<Step> steps {
-        { [] (AudioKernel& k) { k.setPreviewPlaying (true); }, false, true },
-        { [] (AudioKernel& k) { k.setPlaying (true); }, true, false }, // starting the main song stops the preview
-        { [] (AudioKernel& k) { k.setPreviewPlaying (true); }, true, false }, // no preview while the main song plays
-        { [] (AudioKernel& k) { k.setPlaying (false); }, false, false },
-        { [] (AudioKernel& k) { k.setPreviewPlaying (true); }, false, true },
-        { [] (AudioKernel& k) { k.setPlaying (false); }, false, true },
-        { [] (AudioKernel& k) { k.setPreviewPlaying (false); }, false, false },
+        { [] (AudioKernel& k)
+          {
+              k.setPreviewPlaying (true);
+          },
+          false, true },
+        { [] (AudioKernel& k)
+          {
+              k.setPlaying (true);
+          },
+          true, false }, // starting the main song stops the preview
+        { [] (AudioKernel& k)
+          {
+              k.setPreviewPlaying (true);
+          },
+          true, false }, // no preview while the main song plays
+        { [] (AudioKernel& k)
+          {
+              k.setPlaying (false);
+          },
+          false, false },
+        { [] (AudioKernel& k)
+          {
+              k.setPreviewPlaying (true);
+          },
+          false, true },
+        { [] (AudioKernel& k)
+          {
+              k.setPlaying (false);
+          },
+          false, true },
+        { [] (AudioKernel& k)
+          {
+              k.setPreviewPlaying (false);
+          },
+          false, false },
     };
 
     for (size_t i = 0; i < steps.size(); ++i)
@@ -204,7 +235,8 @@ TEST_F (Kernel, SongsAreReplacedAndRendersRelayed)
     // The listener may call back into the kernel, even to export a block of the new song.
     std::vector<float> left (100), right (100);
     uint64_t seenLength = 0;
-    log.onRender = [&] {
+    log.onRender = [&]
+    {
         seenLength = kernel.getMainSongLength();
         float* out[] = { left.data(), right.data() };
         kernel.process (out, 2, 100, 0, true);

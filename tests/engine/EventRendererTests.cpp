@@ -102,10 +102,8 @@ TEST_F (Rendering, PassesFollowTheLoopPoints)
     };
 
     const std::vector<Case> cases {
-        { "loop between loop points", loopSample, beats (1), beats (3), 4, 9,
-          { { 0, 12000 }, { 4000, 12000 }, { 4000, 12000 }, { 4000, 12000 } } },
-        { "loop to the end of the file", loopSample, beats (1), {}, 4, 9,
-          { { 0, 16000 }, { 4000, 16000 }, { 4000, 12000 } } },
+        { "loop between loop points", loopSample, beats (1), beats (3), 4, 9, { { 0, 12000 }, { 4000, 12000 }, { 4000, 12000 }, { 4000, 12000 } } },
+        { "loop to the end of the file", loopSample, beats (1), {}, 4, 9, { { 0, 16000 }, { 4000, 16000 }, { 4000, 12000 } } },
         { "loop with an empty region plays once", loopSample, beats (1), beats (1), 4, 9, { { 0, 4000 } } },
         { "one-shot longer than its file plays once", eventSample, {}, {}, 1, 4, { { 0, 4000 } } },
         { "loop shorter than its event's end is cut", loopSample, {}, {}, 4, 3, { { 0, 12000 } } },
@@ -148,7 +146,10 @@ TEST_F (Rendering, GainScalesAndMuteSilences)
                            Case { 0.0f, true, 0.0f } })
     {
         SCOPED_TRACE (testing::Message() << "gain " << c.gain << (c.mute ? " muted" : ""));
-        auto sample = folder.writeWav ("gain.wav", 8000.0, 2, 500, [] (int, int i) { return 1000 + i; });
+        auto sample = folder.writeWav ("gain.wav", 8000.0, 2, 500, [] (int, int i)
+                                       {
+                                           return 1000 + i;
+                                       });
         sample.gain = c.gain;
         sample.mute = c.mute;
 
@@ -165,7 +166,10 @@ TEST_F (Rendering, GainScalesAndMuteSilences)
 // 4 beats at 44100 Hz are 88200 samples; a fade of 0.125 beat is 2756 samples, squared.
 TEST_F (Rendering, FadeOutIsASquaredRampOverTheEventsEnd)
 {
-    auto sample = folder.writeWav ("steady.wav", 44100.0, 1, 22050, [] (int, int) { return 16384; });
+    auto sample = folder.writeWav ("steady.wav", 44100.0, 1, 22050, [] (int, int)
+                                   {
+                                       return 16384;
+                                   });
     sample.type = loopSample;
     const auto fade = beats (0, 0.125);
 
@@ -243,9 +247,10 @@ TEST_F (Rendering, ResamplesToTheTracksRate)
 {
     // 0.1 s of a 100 Hz sine at 48000 Hz gives floor (4800 × 44100 / 48000) = 4410 samples.
     const auto amplitude = 16000.0;
-    auto sample = folder.writeWav ("sine48.wav", 48000.0, 2, 4800, [&] (int, int i) {
-        return (int) std::lround (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 100.0 * i / 48000.0));
-    });
+    auto sample = folder.writeWav ("sine48.wav", 48000.0, 2, 4800, [&] (int, int i)
+                                   {
+                                       return (int) std::lround (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 100.0 * i / 48000.0));
+                                   });
 
     const auto track = render ({ eventOf (sample, {}, beats (1)) }, 44100.0, 10000);
     const auto data = channelOf (track, 0);
@@ -267,7 +272,10 @@ TEST_F (Rendering, ResamplesToTheTracksRate)
 TEST_F (Rendering, ResamplingReadsFramesFarIntoLongFiles)
 {
     const int frames = (1 << 24) + 8;
-    const auto value = [] (int, int frame) { return frame % 20000 + 1; };
+    const auto value = [] (int, int frame)
+    {
+        return frame % 20000 + 1;
+    };
     auto sample = folder.writeWav ("long.wav", 32000.0, 1, frames, value);
 
     const int length = (1 << 22) + 1;
@@ -347,7 +355,10 @@ TEST_F (Rendering, EventsAreCutAtTheEndOfTheTrack)
 // threads: the same track every time, to the bit.
 TEST_F (Rendering, RenderingAgainGivesTheSameTrack)
 {
-    auto loop = folder.writeWav ("a.wav", 44100.0, 2, 30000, [] (int c, int i) { return (i * 7919 + c * 13) % 30000 - 15000; });
+    auto loop = folder.writeWav ("a.wav", 44100.0, 2, 30000, [] (int c, int i)
+                                 {
+                                     return (i * 7919 + c * 13) % 30000 - 15000;
+                                 });
     loop.type = loopSample;
     loop.loopIn = beats (0, 0.5);
     auto shot = folder.writeWav ("b.wav", 48000.0, 1, 5000, indexValue);
@@ -404,9 +415,10 @@ TEST_F (Rendering, RenderingAgainGivesTheSameTrack)
 
 TEST_F (Rendering, Mp3FilesRenderAsTheirDecoderReadsThem)
 {
-    folder.writeWav ("tone.wav", 44100.0, 2, 44100, [] (int c, int i) {
-        return (int) std::lround (12000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 110.0 * c) * i / 44100.0));
-    });
+    folder.writeWav ("tone.wav", 44100.0, 2, 44100, [] (int c, int i)
+                     {
+                         return (int) std::lround (12000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 110.0 * c) * i / 44100.0));
+                     });
     auto sample = folder.makeMp3 ("tone.wav", "tone.mp3");
     sample.gain = -6.0f;
 
@@ -442,7 +454,8 @@ TEST_F (Rendering, Mp3SoundsWhereItsWavTwinDoesAfterTenLoopPasses)
 {
     // One beat at 44100 Hz: two notes with sharp onsets, so that any shift shows.
     constexpr int beatFrames = 22050;
-    const auto note = [] (int i, int from, int to, double frequency) {
+    const auto note = [] (int i, int from, int to, double frequency)
+    {
         if (i < from || i >= to)
             return 0.0;
 
@@ -450,10 +463,11 @@ TEST_F (Rendering, Mp3SoundsWhereItsWavTwinDoesAfterTenLoopPasses)
         return envelope * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (i - from) / 44100.0);
     };
 
-    auto wav = folder.writeWav ("bar.wav", 44100.0, 2, beatFrames, [&] (int c, int i) {
-        const auto v = note (i, 0, 9000, 440.0 + 110.0 * c) + note (i, 11025, 20000, 660.0);
-        return (int) std::lround (12000.0 * v);
-    });
+    auto wav = folder.writeWav ("bar.wav", 44100.0, 2, beatFrames, [&] (int c, int i)
+                                {
+                                    const auto v = note (i, 0, 9000, 440.0 + 110.0 * c) + note (i, 11025, 20000, 660.0);
+                                    return (int) std::lround (12000.0 * v);
+                                });
     auto mp3 = folder.makeMp3 ("bar.wav", "bar.mp3");
     ASSERT_EQ (mp3.length, wav.length) << "the frames of the sound alone";
     const auto withGap = AudioFolder::framesWithEncoderGap (folder.file ("bar.mp3"));

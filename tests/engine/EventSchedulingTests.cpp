@@ -53,34 +53,34 @@ TEST (EventScheduling, OneEventPerSample)
     };
 
     // At 120 beats per minute a beat lasts 0.5 s: 100 frames at 100 Hz are 2 beats.
-    const ScoreTime twoBeats{ 0, 2, 0.0 };
-    const std::vector<Row> rows{
-        { "riser ends on the next section", sampleOf (eventSample, riserEvent, 100, 100), 8, 16, 120, {}, Expected{ 14, 2, 0, 0 }, 0 },
-        { "fill ends on the next section", sampleOf (eventSample, fillEvent, 100, 100), 8, 16, 120, {}, Expected{ 14, 2, 0, 0 }, 0 },
+    const ScoreTime twoBeats { 0, 2, 0.0 };
+    const std::vector<Row> rows {
+        { "riser ends on the next section", sampleOf (eventSample, riserEvent, 100, 100), 8, 16, 120, {}, Expected { 14, 2, 0, 0 }, 0 },
+        { "fill ends on the next section", sampleOf (eventSample, fillEvent, 100, 100), 8, 16, 120, {}, Expected { 14, 2, 0, 0 }, 0 },
         { "riser longer than the time before the next section", sampleOf (eventSample, riserEvent, 300, 100), 0, 4, 120, {}, std::nullopt, 0 },
-        { "riser point of a loop lands on the next section", sampleOf (loopSample, chordsTrack, 100, 100, {}, twoBeats), 16, 32, 120, {}, Expected{ 30, 16, 0, 0 }, 0 },
-        { "riser point of an event lands on the next section", sampleOf (eventSample, crashEvent, 100, 100, {}, twoBeats), 16, 32, 120, {}, Expected{ 30, 2, 0, 0 }, 0 },
-        { "riser point deeper than the next section lies", sampleOf (loopSample, chordsTrack, 100, 100, {}, ScoreTime{ 2, 0, 0 }), 0, 4, 120, {}, std::nullopt, 0 },
-        { "phrase at a random beat", sampleOf (eventSample, phraseEvent, 100, 100), 0, 8, 120, { 12 }, Expected{ 12 % 7, 2, 0, 0 }, 1 },
-        { "phrase in a later section", sampleOf (eventSample, phraseEvent, 100, 100), 8, 16, 120, { 3 }, Expected{ 8 + 3 % 7, 2, 0, 0 }, 1 },
-        { "phrase that fills its section", sampleOf (eventSample, phraseEvent, 100, 100), 0, 2, 120, {}, Expected{ 0, 2, 0, 0 }, 0 },
-        { "phrase longer than its section", sampleOf (eventSample, phraseEvent, 200, 100), 4, 6, 120, {}, Expected{ 4, 4, 0, 0 }, 0 },
-        { "crash plays once from the start", sampleOf (eventSample, crashEvent, 100, 100), 4, 12, 120, {}, Expected{ 4, 2, 0, 0 }, 0 },
-        { "loop spans its section", sampleOf (loopSample, chordsTrack, 100, 100), 4, 12, 120, {}, Expected{ 4, 8, 0, 0 }, 0 },
-        { "drums of one bar over four bars", sampleOf (loopSample, drumsTrack, 200, 100, { 0, 50, 100, 150 }), 0, 16, 120, {}, Expected{ 0, 16, 0, 0 }, 0 },
-        { "loop cut near the span's end", sampleOf (loopSample, chordsTrack, 150, 100, { 0, 75 }), 0, 4, 120, {}, Expected{ 0, 4, 0, 0.125 }, 0 },
-        { "drums cut near the span's end", sampleOf (loopSample, drumsTrack, 150, 100, { 0, 75 }), 0, 4, 120, {}, Expected{ 0, 4, 0, 0.0625 }, 0 },
-        { "melody cut at the transient before", sampleOf (loopSample, melodyTrack, 150, 100, { 0, 75 }), 0, 4, 120, {}, Expected{ 0, 3, 0, 0.125 }, 0 },
-        { "a transient below 0 counts as 0", sampleOf (loopSample, melodyTrack, 150, 100, { -100, 75 }), 0, 4, 120, {}, Expected{ 0, 3, 0, 0.125 }, 0 },
-        { "an event keeps its length and the fade", sampleOf (eventSample, crashEvent, 150, 100, { 0, 75 }), 0, 4, 120, {}, Expected{ 0, 3, 0, 0.125 }, 0 },
-        { "fewer than 2 transients", sampleOf (loopSample, chordsTrack, 150, 100, { 75 }), 0, 4, 120, {}, Expected{ 0, 4, 0, 0 }, 0 },
-        { "no pair within the span keeps its frames", sampleOf (loopSample, chordsTrack, 150, 100, { 1000, 2000 }), 0, 4, 90, {}, Expected{ 0, 4, 2.0 / 66.0, 0 }, 0 },
-        { "an hour over a file of 11 frames", sampleOf (loopSample, chordsTrack, 11, 44100, { 0, 3 }), 0, 7200, 120, {}, Expected{ 0, 7200, 0, 0.125 }, 0 },
-        { "negative span: negative length, no cut", sampleOf (loopSample, chordsTrack, 150, 100, { 0, 75 }), 16, 8, 120, {}, Expected{ 16, -8, 0, 0 }, 0 },
+        { "riser point of a loop lands on the next section", sampleOf (loopSample, chordsTrack, 100, 100, {}, twoBeats), 16, 32, 120, {}, Expected { 30, 16, 0, 0 }, 0 },
+        { "riser point of an event lands on the next section", sampleOf (eventSample, crashEvent, 100, 100, {}, twoBeats), 16, 32, 120, {}, Expected { 30, 2, 0, 0 }, 0 },
+        { "riser point deeper than the next section lies", sampleOf (loopSample, chordsTrack, 100, 100, {}, ScoreTime { 2, 0, 0 }), 0, 4, 120, {}, std::nullopt, 0 },
+        { "phrase at a random beat", sampleOf (eventSample, phraseEvent, 100, 100), 0, 8, 120, { 12 }, Expected { 12 % 7, 2, 0, 0 }, 1 },
+        { "phrase in a later section", sampleOf (eventSample, phraseEvent, 100, 100), 8, 16, 120, { 3 }, Expected { 8 + 3 % 7, 2, 0, 0 }, 1 },
+        { "phrase that fills its section", sampleOf (eventSample, phraseEvent, 100, 100), 0, 2, 120, {}, Expected { 0, 2, 0, 0 }, 0 },
+        { "phrase longer than its section", sampleOf (eventSample, phraseEvent, 200, 100), 4, 6, 120, {}, Expected { 4, 4, 0, 0 }, 0 },
+        { "crash plays once from the start", sampleOf (eventSample, crashEvent, 100, 100), 4, 12, 120, {}, Expected { 4, 2, 0, 0 }, 0 },
+        { "loop spans its section", sampleOf (loopSample, chordsTrack, 100, 100), 4, 12, 120, {}, Expected { 4, 8, 0, 0 }, 0 },
+        { "drums of one bar over four bars", sampleOf (loopSample, drumsTrack, 200, 100, { 0, 50, 100, 150 }), 0, 16, 120, {}, Expected { 0, 16, 0, 0 }, 0 },
+        { "loop cut near the span's end", sampleOf (loopSample, chordsTrack, 150, 100, { 0, 75 }), 0, 4, 120, {}, Expected { 0, 4, 0, 0.125 }, 0 },
+        { "drums cut near the span's end", sampleOf (loopSample, drumsTrack, 150, 100, { 0, 75 }), 0, 4, 120, {}, Expected { 0, 4, 0, 0.0625 }, 0 },
+        { "melody cut at the transient before", sampleOf (loopSample, melodyTrack, 150, 100, { 0, 75 }), 0, 4, 120, {}, Expected { 0, 3, 0, 0.125 }, 0 },
+        { "a transient below 0 counts as 0", sampleOf (loopSample, melodyTrack, 150, 100, { -100, 75 }), 0, 4, 120, {}, Expected { 0, 3, 0, 0.125 }, 0 },
+        { "an event keeps its length and the fade", sampleOf (eventSample, crashEvent, 150, 100, { 0, 75 }), 0, 4, 120, {}, Expected { 0, 3, 0, 0.125 }, 0 },
+        { "fewer than 2 transients", sampleOf (loopSample, chordsTrack, 150, 100, { 75 }), 0, 4, 120, {}, Expected { 0, 4, 0, 0 }, 0 },
+        { "no pair within the span keeps its frames", sampleOf (loopSample, chordsTrack, 150, 100, { 1000, 2000 }), 0, 4, 90, {}, Expected { 0, 4, 2.0 / 66.0, 0 }, 0 },
+        { "an hour over a file of 11 frames", sampleOf (loopSample, chordsTrack, 11, 44100, { 0, 3 }), 0, 7200, 120, {}, Expected { 0, 7200, 0, 0.125 }, 0 },
+        { "negative span: negative length, no cut", sampleOf (loopSample, chordsTrack, 150, 100, { 0, 75 }), 16, 8, 120, {}, Expected { 16, -8, 0, 0 }, 0 },
         { "file of length 0", sampleOf (eventSample, phraseEvent, 0, 100), 0, 8, 120, {}, std::nullopt, 0 },
         { "file rate 0", sampleOf (eventSample, phraseEvent, 100, 0), 0, 8, 120, {}, std::nullopt, 0 },
         { "file rate not a number", sampleOf (loopSample, chordsTrack, 100, std::nan ("")), 0, 8, 120, {}, std::nullopt, 0 },
-        { "under one frame per beat", sampleOf (loopSample, chordsTrack, 2, 1.5, { 0, 1 }), 0, 4, 120, {}, Expected{ 0, 4, 0, 0 }, 0 },
+        { "under one frame per beat", sampleOf (loopSample, chordsTrack, 2, 1.5, { 0, 1 }), 0, 4, 120, {}, Expected { 0, 4, 0, 0 }, 0 },
     };
 
     for (auto row : rows)
@@ -111,9 +111,9 @@ TEST (EventScheduling, ThePieceEndsAtTheDurationInWholeBeats)
     SampleStore store;
     auto* loop = store.loop (chordsTrack);
 
-    for (auto [seconds, bar, beat] : { std::tuple{ 10.0, 5, 0 }, std::tuple{ 10.26, 5, 1 }, std::tuple{ 10.24, 5, 0 }, std::tuple{ 0.0, 0, 0 } })
+    for (auto [seconds, bar, beat] : { std::tuple { 10.0, 5, 0 }, std::tuple { 10.26, 5, 1 }, std::tuple { 10.24, 5, 0 }, std::tuple { 0.0, 0, 0 } })
     {
-        std::vector<ScorePart> parts{ makeScorePart (marker (buildUpType, 0)) };
+        std::vector<ScorePart> parts { makeScorePart (marker (buildUpType, 0)) };
         parts[0].loopList = { loop };
         const auto events = scheduleParts (parts, 120.0, seconds);
         ASSERT_EQ (events.size(), 1u);
@@ -131,10 +131,16 @@ TEST (EventScheduling, PartByPartLoopsEventsThenTheTheme)
     auto* theme = store.loop (melodyTrack, { "brand" });
     auto* riser = store.event (riserEvent);
     auto* silent = store.add ([]
-                              { Sample s; s.type = loopSample; s.length = 0; s.fileRate = 44100; return s; }());
+                              {
+                                  Sample s;
+                                  s.type = loopSample;
+                                  s.length = 0;
+                                  s.fileRate = 44100;
+                                  return s;
+                              }());
 
-    std::vector<ScorePart> parts{ makeScorePart (marker (startType, 0, true)), makeScorePart (marker (buildUpType, 8, false)),
-                                  makeScorePart (marker (buildDownType, 16, true)) };
+    std::vector<ScorePart> parts { makeScorePart (marker (startType, 0, true)), makeScorePart (marker (buildUpType, 8, false)),
+                                   makeScorePart (marker (buildDownType, 16, true)) };
     parts[0].theme = theme;
     parts[0].eventList = { riser };
     parts[0].loopList = { loopA, silent, loopB };
@@ -148,7 +154,7 @@ TEST (EventScheduling, PartByPartLoopsEventsThenTheTheme)
     for (auto& e : events)
         order.push_back (e.sample);
 
-    EXPECT_EQ (order, (std::vector<Sample*>{ loopA, loopB, riser, theme, loopB, crash, loopA }));
+    EXPECT_EQ (order, (std::vector<Sample*> { loopA, loopB, riser, theme, loopB, crash, loopA }));
     EXPECT_EQ (totalBeats (events[2].start), 6.0) << "the riser ends on the next section";
     EXPECT_EQ (totalBeats (events[6].length), 8.0) << "the last section ends at 24 beats";
 
@@ -164,7 +170,7 @@ TEST (EventScheduling, TheCursorReadsTheEventsOnce)
     score.parts[0].loopList = { store.loop (chordsTrack, { "a" }), store.loop (drumsTrack, { "b" }) };
 
     // A score read from a file is read from its first event without a schedule.
-    score.events = { ScoreEvent{}, ScoreEvent{}, ScoreEvent{} };
+    score.events = { ScoreEvent {}, ScoreEvent {}, ScoreEvent {} };
     Arranger arranger (120.0, 8.0, &score);
     EXPECT_EQ (arranger.nextEvent(), &score.events[0]);
     EXPECT_EQ (arranger.getCursor(), 1);
@@ -204,17 +210,19 @@ std::optional<TransientCut> cutByWalkingEveryPoint (int64_t span, uint64_t lengt
         const auto b = static_cast<float> (points[k]);
         const float x = a + (b - a) * f;
         if (static_cast<uint64_t> (x) <= p)
-            return TransientCut{ points[k], true };
+            return TransientCut { points[k], true };
     }
 
-    return TransientCut{ p, false };
+    return TransientCut { p, false };
 }
 
 TEST (TransientCut, AgreesWithTheWalkOverEveryPoint)
 {
     std::mt19937 random (20261214);
     auto between = [&random] (int64_t lo, int64_t hi)
-    { return std::uniform_int_distribution<int64_t> (lo, hi) (random); };
+    {
+        return std::uniform_int_distribution<int64_t> (lo, hi) (random);
+    };
 
     for (int i = 0; i < 20000; ++i)
     {

@@ -36,9 +36,10 @@ TimeMarker markerAt (ScorePartType type, int32_t beat, bool usesTheme = false)
 
 bool hasPhrase (const Score& score)
 {
-    return std::any_of (score.events.begin(), score.events.end(), [] (const ScoreEvent& e) {
-        return e.sample != nullptr && e.sample->type == eventSample && e.sample->eventSubType == phraseEvent;
-    });
+    return std::any_of (score.events.begin(), score.events.end(), [] (const ScoreEvent& e)
+                        {
+                            return e.sample != nullptr && e.sample->type == eventSample && e.sample->eventSubType == phraseEvent;
+                        });
 }
 
 // Where the track differs from the score's events rendered one by one onto silence with a
@@ -107,33 +108,65 @@ TEST (IncrementalRender, EveryEditGivesTheTrackOfARenderFromSilence)
         const auto savedMarkers = markers;
         const auto* memory = kernel.getMainSong()->getTrack().getChannel (0);
 
-        auto rebuild = [&] { kernel.rebuildAll (catalogue.library, markers, true); };
+        auto rebuild = [&]
+        {
+            kernel.rebuildAll (catalogue.library, markers, true);
+        };
 
         const std::pair<const char*, std::function<void()>> edits[] = {
-            { "reshuffle", [&] { kernel.reshuffleSection (catalogue.library, markers, 2); } },
-            { "brand melody off", [&] { markers[2].usesTheme = false; rebuild(); } },
-            { "brand melody on", [&] { markers[1].usesTheme = true; rebuild(); } },
-            { "type change", [&] {
-                 markers[1].type = climaxType;
-                 kernel.rebuildAll (catalogue.library, markers, false);
-                 kernel.reshuffleSection (catalogue.library, markers, 1);
-             } },
-            { "move", [&] { markers[3].scoreTime = scoreTimeFromBeats (44); rebuild(); } },
-            { "add", [&] { markers.insert (markers.begin() + 2, markerAt (buildUpType, 14)); rebuild(); } },
-            { "remove", [&] { markers.erase (markers.begin() + 1); rebuild(); } },
-            { "undo: a new song on the saved score", [&] {
-                 score = savedScore;
-                 markers = savedMarkers;
-                 kernel.createMainSong (catalogue.library, duration, markers, &score, false);
-                 EXPECT_EQ (kernel.getMainSong()->getTrack().getChannel (0), memory) << "the new song keeps the track's memory";
-             } },
-            { "open after a shorter piece", [&] {
-                 Score other;
-                 kernel.createMainSong (catalogue.library, 4.0, { markerAt (climaxType, 0) }, &other, false);
-                 score = savedScore;
-                 kernel.createMainSong (catalogue.library, duration, markers, &score, false);
-             } },
-            { "reshuffle after the open", [&] { kernel.reshuffleSection (catalogue.library, markers, 3); } },
+            { "reshuffle", [&]
+              {
+                  kernel.reshuffleSection (catalogue.library, markers, 2);
+              } },
+            { "brand melody off", [&]
+              {
+                  markers[2].usesTheme = false;
+                  rebuild();
+              } },
+            { "brand melody on", [&]
+              {
+                  markers[1].usesTheme = true;
+                  rebuild();
+              } },
+            { "type change", [&]
+              {
+                  markers[1].type = climaxType;
+                  kernel.rebuildAll (catalogue.library, markers, false);
+                  kernel.reshuffleSection (catalogue.library, markers, 1);
+              } },
+            { "move", [&]
+              {
+                  markers[3].scoreTime = scoreTimeFromBeats (44);
+                  rebuild();
+              } },
+            { "add", [&]
+              {
+                  markers.insert (markers.begin() + 2, markerAt (buildUpType, 14));
+                  rebuild();
+              } },
+            { "remove", [&]
+              {
+                  markers.erase (markers.begin() + 1);
+                  rebuild();
+              } },
+            { "undo: a new song on the saved score", [&]
+              {
+                  score = savedScore;
+                  markers = savedMarkers;
+                  kernel.createMainSong (catalogue.library, duration, markers, &score, false);
+                  EXPECT_EQ (kernel.getMainSong()->getTrack().getChannel (0), memory) << "the new song keeps the track's memory";
+              } },
+            { "open after a shorter piece", [&]
+              {
+                  Score other;
+                  kernel.createMainSong (catalogue.library, 4.0, { markerAt (climaxType, 0) }, &other, false);
+                  score = savedScore;
+                  kernel.createMainSong (catalogue.library, duration, markers, &score, false);
+              } },
+            { "reshuffle after the open", [&]
+              {
+                  kernel.reshuffleSection (catalogue.library, markers, 3);
+              } },
         };
 
         for (const auto& [name, edit] : edits)
@@ -197,7 +230,8 @@ TEST (IncrementalRender, ChangedSpansCoverWhatTheEditsTouch)
 
 TEST (IncrementalRender, TheCacheKeepsItsBoundDroppingTheLeastRecentlyUsed)
 {
-    auto entryOf = [] (size_t floats) {
+    auto entryOf = [] (size_t floats)
+    {
         auto entry = std::make_shared<DecodedSample>();
         entry->channels = 1;
         entry->length = entry->resampledLength = (int64_t) floats;
@@ -205,7 +239,8 @@ TEST (IncrementalRender, TheCacheKeepsItsBoundDroppingTheLeastRecentlyUsed)
         return entry;
     };
 
-    auto keyOf = [] (const char* path) {
+    auto keyOf = [] (const char* path)
+    {
         DecodedSampleCache::Key key;
         key.path = path;
         key.rate = 44100.0;

@@ -29,18 +29,20 @@ struct RichCatalogue
 
     RichCatalogue()
     {
-        const std::vector<std::string> instruments{ "kick", "snare", "hat", "bass", "synth", "piano", "guitar", "strings", "pad", "lead" };
-        const std::vector<std::vector<std::string>> partLists{ {}, { "intro" }, { "verse" }, { "chorus" }, { "verse", "chorus" }, { "bridge" }, { "intro", "outro" }, {} };
+        const std::vector<std::string> instruments { "kick", "snare", "hat", "bass", "synth", "piano", "guitar", "strings", "pad", "lead" };
+        const std::vector<std::vector<std::string>> partLists { {}, { "intro" }, { "verse" }, { "chorus" }, { "verse", "chorus" }, { "bridge" }, { "intro", "outro" }, {} };
 
         auto pick = [] (const std::vector<std::string>& from, size_t i)
-        { return from[i % from.size()]; };
+        {
+            return from[i % from.size()];
+        };
 
         size_t n = 0;
         for (auto subType : { drumsTrack, bassLineTrack, chordsTrack, melodyTrack })
         {
             for (int i = 0; i < 7; ++i, ++n)
             {
-                std::vector<std::string> own{ pick (instruments, n * 3) };
+                std::vector<std::string> own { pick (instruments, n * 3) };
                 if (i % 2 == 0)
                     own.push_back (pick (instruments, n * 7 + 1));
                 package.samples.push_back (store.loop (subType, own, partLists[n % partLists.size()]));
@@ -53,7 +55,7 @@ struct RichCatalogue
 
         for (int i = 0; i < 2; ++i)
         {
-            auto* theme = store.loop (melodyTrack, { "brand" }, i == 0 ? std::vector<std::string>{} : std::vector<std::string>{ "chorus" });
+            auto* theme = store.loop (melodyTrack, { "brand" }, i == 0 ? std::vector<std::string> {} : std::vector<std::string> { "chorus" });
             theme->isTheme = true;
             package.samples.push_back (theme);
         }
@@ -70,10 +72,10 @@ struct Layout
 {
     const char* name;
     std::vector<std::pair<ScorePartType, int32_t>> sections; // type, start in beats
-    double duration;                                         // seconds at 120 beats per minute
+    double duration; // seconds at 120 beats per minute
 };
 
-const std::vector<Layout> layouts{
+const std::vector<Layout> layouts {
     { "spread", { { startType, 0 }, { buildUpType, 16 }, { climaxType, 32 }, { buildDownType, 64 }, { sonicLogoType, 112 } }, 60.0 },
     { "all at zero", { { startType, 0 }, { buildUpType, 0 }, { climaxType, 0 }, { buildDownType, 0 }, { sonicLogoType, 0 } }, 0.0 },
     { "late start", { { buildUpType, 8 }, { climaxType, 12 }, { climaxType, 20 }, { silenceType, 30 }, { buildDownType, 40 } }, 30.0 },
@@ -94,7 +96,10 @@ std::vector<TimeMarker> markersFor (const Layout& layout, const Package& package
 
 int countIf (const std::vector<Sample*>& samples, bool (*matches) (const Sample&))
 {
-    const auto counts = [matches] (const Sample* s) { return matches (*s); };
+    const auto counts = [matches] (const Sample* s)
+    {
+        return matches (*s);
+    };
     return static_cast<int> (std::count_if (samples.begin(), samples.end(), counts));
 }
 
@@ -151,21 +156,29 @@ void expectPartKeepsTheRules (const ScorePart& part, const SamplePool& pool)
 
     const auto withTheme = loopsWithTheme (part);
     EXPECT_LE (countIf (withTheme, [] (const Sample& s)
-                        { return isLoopOf (s, bassLineTrack); }),
+                        {
+                            return isLoopOf (s, bassLineTrack);
+                        }),
                1);
     EXPECT_LE (countIf (withTheme, [] (const Sample& s)
-                        { return isLoopOf (s, melodyTrack); }),
+                        {
+                            return isLoopOf (s, melodyTrack);
+                        }),
                1);
 
     const auto drums = countIf (part.loopList, [] (const Sample& s)
-                                { return isLoopOf (s, drumsTrack); });
+                                {
+                                    return isLoopOf (s, drumsTrack);
+                                });
     EXPECT_LE (drums, part.loopCount / 2);
 
     if (type == buildDownType)
     {
         EXPECT_EQ (drums, 0);
         EXPECT_EQ (countIf (part.loopList, [] (const Sample& s)
-                            { return isLoopOf (s, bassLineTrack); }),
+                            {
+                                return isLoopOf (s, bassLineTrack);
+                            }),
                    0);
     }
 
@@ -288,7 +301,9 @@ TEST (SectionArrangement, BuildingKeepsExistingPartsAndFollowsTheMarkers)
     markers.erase (markers.begin() + 2);
     markers.push_back (marker (silenceType, 116));
     std::stable_sort (markers.begin(), markers.end(), [] (auto& a, auto& b)
-                      { return a.scoreTime < b.scoreTime; });
+                      {
+                          return a.scoreTime < b.scoreTime;
+                      });
 
     buildScoreParts (arranger, pool, markers);
 
@@ -304,7 +319,9 @@ TEST (SectionArrangement, BuildingKeepsExistingPartsAndFollowsTheMarkers)
         EXPECT_NE (part.marker.id, removedId);
 
         const auto old = std::find_if (before.begin(), before.end(), [&] (const ScorePart& p)
-                                       { return p.marker.id == part.marker.id; });
+                                       {
+                                           return p.marker.id == part.marker.id;
+                                       });
         if (old != before.end())
         {
             EXPECT_EQ (part.loopList, old->loopList);
@@ -398,10 +415,10 @@ TEST (SectionArrangement, AnEmptyPackageGivesEmptyPartsWithPackageNames)
     package.introParts = { "intro" };
     package.climaxParts = { "drop" };
     SampleStore store;
-    package.sonicLogo = store.add (Sample{});
+    package.sonicLogo = store.add (Sample {});
 
-    std::vector<TimeMarker> markers{ marker (startType, 0), marker (buildUpType, 4), marker (climaxType, 8),
-                                     marker (buildDownType, 12), marker (sonicLogoType, 16), marker (silenceType, 20) };
+    std::vector<TimeMarker> markers { marker (startType, 0), marker (buildUpType, 4), marker (climaxType, 8),
+                                      marker (buildDownType, 12), marker (sonicLogoType, 16), marker (silenceType, 20) };
     for (auto& m : markers)
         collectCandidatePartNames (package, m);
 
@@ -409,7 +426,7 @@ TEST (SectionArrangement, AnEmptyPackageGivesEmptyPartsWithPackageNames)
     Arranger arranger (120.0, 12.0, &score);
     rebuildScoreParts (arranger, {}, markers, true);
 
-    const std::vector<std::string> expectedNames{ "intro", "", "drop", "intro", "", "" };
+    const std::vector<std::string> expectedNames { "intro", "", "drop", "intro", "", "" };
     for (size_t i = 0; i < markers.size(); ++i)
     {
         const auto& part = score.parts[i];
@@ -431,7 +448,7 @@ TEST (CandidatePartNames, FollowTheSectionTypeAndThePackage)
         p.climaxParts = std::move (climax);
         for (auto& parts : sampleParts)
             p.samples.push_back (store.loop (chordsTrack, {}, parts));
-        p.sonicLogo = store.add (Sample{});
+        p.sonicLogo = store.add (Sample {});
         return p;
     };
 
@@ -449,7 +466,7 @@ TEST (CandidatePartNames, FollowTheSectionTypeAndThePackage)
         Names expected;
     };
 
-    const std::vector<Row> rows{
+    const std::vector<Row> rows {
         { &full, startType, { "in" } },
         { &full, buildDownType, { "in" } },
         { &full, climaxType, { "drop" } },
@@ -496,7 +513,7 @@ TEST (FitTest, Table)
     auto* fill = store.event (fillEvent);
     auto* phrase = store.event (phraseEvent);
     auto* signature = store.event (sonicSignatureEvent);
-    auto* unknownKind = store.add (Sample{});
+    auto* unknownKind = store.add (Sample {});
 
     struct Row
     {
@@ -513,7 +530,7 @@ TEST (FitTest, Table)
         bool fits;
     };
 
-    const std::vector<Row> rows{
+    const std::vector<Row> rows {
         { "second bassLine", buildUpType, 4, false, 5, { bass }, nullptr, {}, "", bass2, false },
         { "second melody", buildUpType, 4, false, 5, { melody }, nullptr, {}, "", melody2, false },
         { "melody beside a melody theme", buildUpType, 4, false, 5, {}, melody, {}, "", melody2, false },
@@ -544,7 +561,7 @@ TEST (FitTest, Table)
         { "crash in the last section", buildUpType, 4, true, 5, {}, nullptr, {}, "", crash, true },
         { "second crash", buildUpType, 4, false, 5, {}, nullptr, { crash }, "", store.event (crashEvent), false },
         { "unknown kind is an event", buildUpType, 4, false, 5, {}, nullptr, {}, "", unknownKind, true },
-        { "second unknown kind", buildUpType, 4, false, 5, {}, nullptr, { unknownKind }, "", store.add (Sample{}), false },
+        { "second unknown kind", buildUpType, 4, false, 5, {}, nullptr, { unknownKind }, "", store.add (Sample {}), false },
         { "loops do not limit events", buildUpType, 4, false, 5, { drums, chords }, nullptr, {}, "", phrase, true },
     };
 
@@ -596,7 +613,7 @@ TEST (PartNamePick, DiscardsValuesBelowTheThreshold)
     };
 
     // The threshold is 2^32 mod n: 1 for 3 and 5 names, 4 for 6 and 7, 0 for 2 and 4.
-    const std::vector<Row> rows{
+    const std::vector<Row> rows {
         { 0, {}, 0, 0 },
         { 1, {}, 0, 0 },
         { 2, { 0 }, 0, 1 },
@@ -628,7 +645,7 @@ TEST (PartNamePick, OnlyClimaxDrawsCounts)
         int draws;
     };
 
-    const std::vector<Row> rows{
+    const std::vector<Row> rows {
         { startType, 3, 1, 0 },
         { buildUpType, 5, 2, 0 },
         { climaxType, 5 + 10 % 4, 2, 1 },
@@ -662,7 +679,7 @@ TEST (PartNamePick, FiveTriesToDifferFromTheNeighbours)
     };
 
     // The neighbours are named "A" (before) and "B" (after).
-    const std::vector<Row> rows{
+    const std::vector<Row> rows {
         { "two names, both taken", { "A", "B" }, { 0, 1, 0, 1, 0, 1 }, "A", 5 },
         { "two names, both taken, last pick stays", { "A", "B" }, { 0, 1, 0, 0, 1, 0 }, "B", 5 },
         { "a free name on the third try", { "A", "B", "C" }, { 3, 4, 0, 2 }, "C", 4 },
@@ -711,11 +728,11 @@ TEST (PartNamePick, ANewPartAvoidsOnlyTheLastPartsName)
 TEST (FillAttempts, RetryOnlyWhileTheRefillSoundsTheSame)
 {
     SampleStore store;
-    const SamplePool threeLoops{ store.loop (chordsTrack, { "a" }), store.loop (chordsTrack, { "b" }), store.loop (chordsTrack, { "c" }) };
-    const SamplePool eightLoops{ store.loop (chordsTrack, { "d" }), store.loop (chordsTrack, { "e" }), store.loop (chordsTrack, { "f" }),
-                                 store.loop (chordsTrack, { "g" }), store.loop (chordsTrack, { "h" }), store.loop (chordsTrack, { "i" }),
-                                 store.loop (chordsTrack, { "j" }), store.loop (chordsTrack, { "k" }) };
-    const std::vector<Sample*> others{ store.loop (chordsTrack, { "x" }), store.loop (chordsTrack, { "y" }), store.loop (chordsTrack, { "z" }) };
+    const SamplePool threeLoops { store.loop (chordsTrack, { "a" }), store.loop (chordsTrack, { "b" }), store.loop (chordsTrack, { "c" }) };
+    const SamplePool eightLoops { store.loop (chordsTrack, { "d" }), store.loop (chordsTrack, { "e" }), store.loop (chordsTrack, { "f" }),
+                                  store.loop (chordsTrack, { "g" }), store.loop (chordsTrack, { "h" }), store.loop (chordsTrack, { "i" }),
+                                  store.loop (chordsTrack, { "j" }), store.loop (chordsTrack, { "k" }) };
+    const std::vector<Sample*> others { store.loop (chordsTrack, { "x" }), store.loop (chordsTrack, { "y" }), store.loop (chordsTrack, { "z" }) };
 
     struct Row
     {
@@ -727,7 +744,7 @@ TEST (FillAttempts, RetryOnlyWhileTheRefillSoundsTheSame)
         int randDraws;
     };
 
-    const std::vector<Row> rows{
+    const std::vector<Row> rows {
         { "first fill", startType, {}, threeLoops, 1, 0 },
         { "same loops every time", startType, threeLoops, threeLoops, 10, 0 },
         { "earlier loops are gone", startType, others, threeLoops, 1, 0 },
@@ -754,10 +771,10 @@ TEST (FillAttempts, RetryOnlyWhileTheRefillSoundsTheSame)
 TEST (ClimaxOrder, ALoopWithAKickComesFirst)
 {
     SampleStore store;
-    const SamplePool pool{ store.loop (chordsTrack, { "piano" }), store.loop (chordsTrack, { "organ" }), store.loop (bassLineTrack, { "bass" }),
-                           store.loop (chordsTrack, { "strings" }), store.loop (drumsTrack, { "hat", "kick" }), store.loop (chordsTrack, { "pad" }),
-                           store.loop (chordsTrack, { "guitar" }), store.loop (chordsTrack, { "harp" }), store.loop (chordsTrack, { "brass" }),
-                           store.loop (chordsTrack, { "choir" }) };
+    const SamplePool pool { store.loop (chordsTrack, { "piano" }), store.loop (chordsTrack, { "organ" }), store.loop (bassLineTrack, { "bass" }),
+                            store.loop (chordsTrack, { "strings" }), store.loop (drumsTrack, { "hat", "kick" }), store.loop (chordsTrack, { "pad" }),
+                            store.loop (chordsTrack, { "guitar" }), store.loop (chordsTrack, { "harp" }), store.loop (chordsTrack, { "brass" }),
+                            store.loop (chordsTrack, { "choir" }) };
 
     for (int run = 0; run < 30; ++run)
     {

@@ -33,7 +33,10 @@ protected:
     {
         package.tempo = 120;
         package.sonicLogo = &logo;
-        steady = folder.writeWav ("steady.wav", 8000.0, 2, 4000, [] (int c, int) { return c == 0 ? 16384 : -8192; });
+        steady = folder.writeWav ("steady.wav", 8000.0, 2, 4000, [] (int c, int)
+                                  {
+                                      return c == 0 ? 16384 : -8192;
+                                  });
         steady.type = loopSample;
         score.events.push_back ({ {}, scoreTimeFromBeats (64), &steady, {} });
     }
@@ -80,7 +83,11 @@ TEST_F (SongWithEvents, RendersTheGivenEventsAndFadesTheEnd)
     const auto right = channelOf (song->getTrack(), 1);
     ASSERT_EQ (left.size(), 24000u);
 
-    const auto gainOf = [] (int i) { const auto g = 1.0 - i / 8000.0; return g * g; };
+    const auto gainOf = [] (int i)
+    {
+        const auto g = 1.0 - i / 8000.0;
+        return g * g;
+    };
 
     for (int i = 0; i < 16000; ++i)
     {
@@ -108,7 +115,10 @@ TEST_F (SongWithEvents, TellsTheDelegateOncePerRenderWithItsFlag)
 
 TEST_F (SongWithEvents, RenderingAgainGivesTheSameTrack)
 {
-    auto shot = folder.writeWav ("shot.wav", 44100.0, 1, 3000, [] (int, int i) { return (i * 31) % 20000 - 10000; });
+    auto shot = folder.writeWav ("shot.wav", 44100.0, 1, 3000, [] (int, int i)
+                                 {
+                                     return (i * 31) % 20000 - 10000;
+                                 });
     score.events.push_back ({ scoreTimeFromBeats (1), scoreTimeFromBeats (1), &shot, { 0, 0, 0.125 } });
 
     const auto first = makeSong (44100.0, 2.0);
@@ -249,7 +259,8 @@ TEST (SongArrangement, ArrangesAndRendersAgainAfterChanges)
     EXPECT_EQ (log.flags, std::vector<bool> { true });
 
     // The track is exactly the score's events rendered once, with the tail fade.
-    const auto matchesFreshRender = [&] {
+    const auto matchesFreshRender = [&]
+    {
         Track fresh;
         fresh.init (2, 44100.0);
         fresh.setSize (song.getLength());

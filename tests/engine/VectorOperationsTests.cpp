@@ -22,18 +22,54 @@ struct ElementwiseCase
 const std::vector<ElementwiseCase>& elementwiseCases()
 {
     static const std::vector<ElementwiseCase> cases {
-        { "zero", [] (const float*, const float*, float* d, int32_t n) { vectorZero (d, n); },
-          [] (float, float) { return 0.0f; } },
-        { "fill", [] (const float*, const float*, float* d, int32_t n) { vectorFill (-2.5f, d, n); },
-          [] (float, float) { return -2.5f; } },
-        { "add", [] (const float* a, const float* b, float* d, int32_t n) { vectorAdd (a, b, d, n); },
-          [] (float a, float b) { return a + b; } },
-        { "multiply", [] (const float* a, const float* b, float* d, int32_t n) { vectorMultiply (a, b, d, n); },
-          [] (float a, float b) { return a * b; } },
-        { "multiply by constant", [] (const float* a, const float*, float* d, int32_t n) { vectorMultiplyByConstant (a, 0.75f, d, n); },
-          [] (float a, float) { return a * 0.75f; } },
-        { "absolute value", [] (const float* a, const float*, float* d, int32_t n) { vectorAbs (a, d, n); },
-          [] (float a, float) { return std::fabs (a); } },
+        { "zero", [] (const float*, const float*, float* d, int32_t n)
+          {
+              vectorZero (d, n);
+          },
+          [] (float, float)
+          {
+              return 0.0f;
+          } },
+        { "fill", [] (const float*, const float*, float* d, int32_t n)
+          {
+              vectorFill (-2.5f, d, n);
+          },
+          [] (float, float)
+          {
+              return -2.5f;
+          } },
+        { "add", [] (const float* a, const float* b, float* d, int32_t n)
+          {
+              vectorAdd (a, b, d, n);
+          },
+          [] (float a, float b)
+          {
+              return a + b;
+          } },
+        { "multiply", [] (const float* a, const float* b, float* d, int32_t n)
+          {
+              vectorMultiply (a, b, d, n);
+          },
+          [] (float a, float b)
+          {
+              return a * b;
+          } },
+        { "multiply by constant", [] (const float* a, const float*, float* d, int32_t n)
+          {
+              vectorMultiplyByConstant (a, 0.75f, d, n);
+          },
+          [] (float a, float)
+          {
+              return a * 0.75f;
+          } },
+        { "absolute value", [] (const float* a, const float*, float* d, int32_t n)
+          {
+              vectorAbs (a, d, n);
+          },
+          [] (float a, float)
+          {
+              return std::fabs (a);
+          } },
     };
     return cases;
 }

@@ -79,7 +79,10 @@ TEST (AssetLibrary, ShuffledSamplesIsAPermutationAndLeavesTheListAlone)
     const auto original = library.getCurrentPackage()->samples;
 
     auto seed = 1u;
-    setSeedSource ([&seed] { return seed++; });
+    setSeedSource ([&seed]
+                   {
+                       return seed++;
+                   });
     bool someOtherOrder = false;
 
     for (int i = 0; i < 20; ++i)

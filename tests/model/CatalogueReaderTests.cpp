@@ -20,17 +20,34 @@ using testing::IsEmpty;
 nlohmann::json validSample()
 {
     return {
-        { "id", 11 }, { "name", "kick.wav" }, { "type", "loop" }, { "subType", "drums" }, { "package", 3 },
-        { "loopIn", "1.0" }, { "loopOut", "2.2" }, { "gain", -3.7 }, { "parts", "A;;B;" }, { "instruments", "kick;snare" },
-        { "riserPoint", "" }, { "isTheme", 0 }, { "transients", "120; 4410;9000x" }, { "sampleUrl", "http://127.0.0.1/kick.wav" },
+        { "id", 11 },
+        { "name", "kick.wav" },
+        { "type", "loop" },
+        { "subType", "drums" },
+        { "package", 3 },
+        { "loopIn", "1.0" },
+        { "loopOut", "2.2" },
+        { "gain", -3.7 },
+        { "parts", "A;;B;" },
+        { "instruments", "kick;snare" },
+        { "riserPoint", "" },
+        { "isTheme", 0 },
+        { "transients", "120; 4410;9000x" },
+        { "sampleUrl", "http://127.0.0.1/kick.wav" },
     };
 }
 
 nlohmann::json validPackage()
 {
     return {
-        { "id", 3 }, { "name", "Calm" }, { "brand", "Brand" }, { "tempo", 120 }, { "sonicLogo", "logo.wav" },
-        { "sonicLogoUrl", "http://127.0.0.1/logo.wav" }, { "introParts", "intro;verse" }, { "climaxParts", "chorus" },
+        { "id", 3 },
+        { "name", "Calm" },
+        { "brand", "Brand" },
+        { "tempo", 120 },
+        { "sonicLogo", "logo.wav" },
+        { "sonicLogoUrl", "http://127.0.0.1/logo.wav" },
+        { "introParts", "intro;verse" },
+        { "climaxParts", "chorus" },
     };
 }
 
@@ -69,7 +86,11 @@ RecordingReporter::Report unsafeName (const std::string& name)
 
 TEST (SplitString, DropsEmptyPieces)
 {
-    const struct { const char* text; std::vector<std::string> pieces; } rows[] = {
+    const struct
+    {
+        const char* text;
+        std::vector<std::string> pieces;
+    } rows[] = {
         { "intro;verse", { "intro", "verse" } },
         { ";;a;", { "a" } },
         { "", {} },
@@ -144,10 +165,7 @@ TEST (CatalogueReader, SampleDescriptionsGiveTheirReportsOrFail)
         { "transient out of range", list (with (validSample(), "transients", "99999999999")), false, 0, {} },
         { "bad loop point", list (with (validSample(), "loopIn", "a.1")), false, 0, {} },
         { "loop point out of range", list (with (validSample(), "loopOut", "3000000000")), false, 0, {} },
-        { "element not an object", list (5), false, 0,
-          { missingKey ("name"), missingKey ("type"), unknownType ("", ""), missingKey ("subType"), missingKey ("id"),
-            missingKey ("package"), missingKey ("loopIn"), missingKey ("loopOut"), missingKey ("gain"), missingKey ("parts"),
-            missingKey ("instruments"), missingKey ("riserPoint") } },
+        { "element not an object", list (5), false, 0, { missingKey ("name"), missingKey ("type"), unknownType ("", ""), missingKey ("subType"), missingKey ("id"), missingKey ("package"), missingKey ("loopIn"), missingKey ("loopOut"), missingKey ("gain"), missingKey ("parts"), missingKey ("instruments"), missingKey ("riserPoint") } },
         { "valid then broken", nlohmann::json::array ({ validSample(), with (validSample(), "isTheme", nullptr) }), false, 0, {} },
         { "missing name", list (without (validSample(), "name")), true, 0, { missingKey ("name"), unsafeName ("") } },
         { "path in name", list (with (validSample(), "name", "../../.bashrc")), true, 0, { unsafeName ("../../.bashrc") } },
@@ -181,8 +199,17 @@ TEST (CatalogueReader, SampleDescriptionsGiveTheirReportsOrFail)
 
 TEST (CatalogueReader, ValuesOfNumbersAndThemeFlags)
 {
-    const struct { nlohmann::json isTheme; bool expected; } themes[] = {
-        { 1, true }, { 2, true }, { true, true }, { 0, false }, { false, false }, { 0.5, false },
+    const struct
+    {
+        nlohmann::json isTheme;
+        bool expected;
+    } themes[] = {
+        { 1, true },
+        { 2, true },
+        { true, true },
+        { 0, false },
+        { false, false },
+        { 0.5, false },
     };
 
     for (const auto& row : themes)
@@ -223,8 +250,7 @@ TEST (CatalogueReader, PackageDescriptionsGiveTheirReportsOrFail)
         { "valid", list (validPackage()), true, {}, "logo.wav" },
         { "missing sonic logo", list (without (validPackage(), "sonicLogo")), true, { missingKey ("sonicLogo"), unsafeName ("") }, "" },
         { "missing sonic logo url", list (without (validPackage(), "sonicLogoUrl")), true, { missingKey ("sonicLogoUrl") }, "logo.wav" },
-        { "missing part names", list (without (without (validPackage(), "introParts"), "climaxParts")), true,
-          { missingKey ("introParts"), missingKey ("climaxParts") }, "logo.wav" },
+        { "missing part names", list (without (without (validPackage(), "introParts"), "climaxParts")), true, { missingKey ("introParts"), missingKey ("climaxParts") }, "logo.wav" },
         { "unsafe sonic logo", list (with (validPackage(), "sonicLogo", "../logo.wav")), true, { unsafeName ("../logo.wav") }, "" },
         { "missing brand", list (without (validPackage(), "brand")), false, {}, "" },
         { "missing name", list (without (validPackage(), "name")), false, {}, "" },
@@ -304,8 +330,8 @@ TEST (CatalogueReader, PlainFileNames)
         EXPECT_TRUE (isPlainFileName (name)) << name;
 
     for (const auto& name : { std::string(), std::string ("."), std::string (".."), std::string ("a/b"),
-                                    std::string ("a\\b"), std::string ("c:"), std::string ("a\tb"), std::string ("a\x7f"),
-                                    std::string ("a\0b", 3), std::string ("\xc2\x85x"), std::string ("\xff\xfe"), std::string ("a#b") })
+                              std::string ("a\\b"), std::string ("c:"), std::string ("a\tb"), std::string ("a\x7f"),
+                              std::string ("a\0b", 3), std::string ("\xc2\x85x"), std::string ("\xff\xfe"), std::string ("a#b") })
         EXPECT_FALSE (isPlainFileName (name)) << name;
 }
 

@@ -9,7 +9,12 @@ namespace
 
 TEST (NameTables, LookUpExactKeysAndNeverInsert)
 {
-    const struct { const NameTable& table; const char* key; int value; } rows[] = {
+    const struct
+    {
+        const NameTable& table;
+        const char* key;
+        int value;
+    } rows[] = {
         { sampleTypes(), "loop", 1 },
         { sampleTypes(), "event", 2 },
         { sampleTypes(), "Loop", 0 },

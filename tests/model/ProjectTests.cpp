@@ -162,73 +162,263 @@ TEST_F (ProjectFile, ValueRules)
         bool readable;
         std::function<void (const Project&)> check;
     } rows[] = {
-        { "unknown type reads as Start", [] (auto& f) { f["sections"][1]["timeMarker"]["type"] = "Chorus"; }, true,
-          [] (const Project& p) { EXPECT_EQ (p.sections[1]->type, startType); } },
-        { "loopCount 3.9", [] (auto& f) { f["score"]["parts"][0]["loopCount"] = 3.9; }, true,
-          [] (const Project& p) { EXPECT_EQ (p.score.parts[0].loopCount, 3); } },
-        { "loopCount true", [] (auto& f) { f["score"]["parts"][0]["loopCount"] = true; }, true,
-          [] (const Project& p) { EXPECT_EQ (p.score.parts[0].loopCount, 1); } },
-        { "eventCount -2.9", [] (auto& f) { f["score"]["parts"][0]["eventCount"] = -2.9; }, true,
-          [] (const Project& p) { EXPECT_EQ (p.score.parts[0].eventCount, -2); } },
-        { "huge packageId clamps", [] (auto& f) { f["packageId"] = 1e12; }, true,
-          [] (const Project& p) { EXPECT_EQ (p.packageId, 2147483647); } },
-        { "no score", [] (auto& f) { f.erase ("score"); }, true,
-          [] (const Project& p) { EXPECT_TRUE (p.score.parts.empty() && p.score.events.empty()); } },
-        { "null score", [] (auto& f) { f["score"] = nullptr; }, true, [] (const Project&) {} },
-        { "lists as objects", [] (auto& f) { f["score"]["parts"][0]["loopList"] = { { "b", 2 }, { "a", 1 } }; }, true,
-          [] (const Project& p) { EXPECT_EQ (p.score.parts[0].loopList[0]->id, 1); } },
-        { "single value list", [] (auto& f) { f["score"]["parts"][0]["loopList"] = 2; }, true,
-          [] (const Project& p) { EXPECT_EQ (p.score.parts[0].loopList.size(), 1u); } },
-        { "fewer parts than sections", [] (auto& f) { f["score"]["parts"].erase (1); }, true,
-          [] (const Project& p) { EXPECT_EQ (p.score.parts.size(), 1u); } },
-        { "unknown keys ignored", [] (auto& f) { f["extra"] = { 1, 2 }; }, true, [] (const Project&) {} },
-        { "unknown loop id is dropped", [] (auto& f) { f["score"]["parts"][0]["loopList"] = { 1, 99, 2 }; }, true,
-          [] (const Project& p) {
+        { "unknown type reads as Start", [] (auto& f)
+          {
+              f["sections"][1]["timeMarker"]["type"] = "Chorus";
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (p.sections[1]->type, startType);
+          } },
+        { "loopCount 3.9", [] (auto& f)
+          {
+              f["score"]["parts"][0]["loopCount"] = 3.9;
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (p.score.parts[0].loopCount, 3);
+          } },
+        { "loopCount true", [] (auto& f)
+          {
+              f["score"]["parts"][0]["loopCount"] = true;
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (p.score.parts[0].loopCount, 1);
+          } },
+        { "eventCount -2.9", [] (auto& f)
+          {
+              f["score"]["parts"][0]["eventCount"] = -2.9;
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (p.score.parts[0].eventCount, -2);
+          } },
+        { "huge packageId clamps", [] (auto& f)
+          {
+              f["packageId"] = 1e12;
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (p.packageId, 2147483647);
+          } },
+        { "no score", [] (auto& f)
+          {
+              f.erase ("score");
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_TRUE (p.score.parts.empty() && p.score.events.empty());
+          } },
+        { "null score", [] (auto& f)
+          {
+              f["score"] = nullptr;
+          },
+          true, [] (const Project&) {} },
+        { "lists as objects", [] (auto& f)
+          {
+              f["score"]["parts"][0]["loopList"] = { { "b", 2 }, { "a", 1 } };
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (p.score.parts[0].loopList[0]->id, 1);
+          } },
+        { "single value list", [] (auto& f)
+          {
+              f["score"]["parts"][0]["loopList"] = 2;
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (p.score.parts[0].loopList.size(), 1u);
+          } },
+        { "fewer parts than sections", [] (auto& f)
+          {
+              f["score"]["parts"].erase (1);
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (p.score.parts.size(), 1u);
+          } },
+        { "unknown keys ignored", [] (auto& f)
+          {
+              f["extra"] = { 1, 2 };
+          },
+          true, [] (const Project&) {} },
+        { "unknown loop id is dropped", [] (auto& f)
+          {
+              f["score"]["parts"][0]["loopList"] = { 1, 99, 2 };
+          },
+          true, [] (const Project& p)
+          {
               ASSERT_EQ (p.score.parts[0].loopList.size(), 2u);
               EXPECT_EQ (p.score.parts[0].loopList[1]->id, 2);
           } },
-        { "unknown event ids play the sonic logo",
-          [] (auto& f) {
+        { "unknown event ids play the sonic logo", [] (auto& f)
+          {
               f["score"]["events"][0]["audioFileId"] = 99;
               f["score"]["parts"][1]["eventList"] = { 4, 7 };
           },
-          true,
-          [] (const Project& p) {
+          true, [] (const Project& p)
+          {
               EXPECT_EQ (p.score.events[0].sample->name, "logo3.wav");
               EXPECT_EQ (p.score.parts[1].eventList[1]->name, "logo3.wav");
               EXPECT_EQ (p.score.parts[1].eventList[0]->id, 4);
           } },
-        { "unknown theme id gives none", [] (auto& f) { f["score"]["parts"][1]["theme"] = 99; }, true,
-          [] (const Project& p) { EXPECT_EQ (p.score.parts[1].theme, nullptr); } },
+        { "unknown theme id gives none", [] (auto& f)
+          {
+              f["score"]["parts"][1]["theme"] = 99;
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (p.score.parts[1].theme, nullptr);
+          } },
 
-        { "usesTheme as number", [] (auto& f) { f["sections"][0]["timeMarker"]["usesTheme"] = 1; }, false, {} },
-        { "packageId as digits", [] (auto& f) { f["packageId"] = "3"; }, false, {} },
-        { "missing packageId", [] (auto& f) { f.erase ("packageId"); }, false, {} },
-        { "missing videoUrl", [] (auto& f) { f.erase ("videoUrl"); }, false, {} },
-        { "videoUrl as number", [] (auto& f) { f["videoUrl"] = 5; }, false, {} },
-        { "missing type", [] (auto& f) { f["sections"][0]["timeMarker"].erase ("type"); }, false, {} },
-        { "missing scoreTime", [] (auto& f) { f["sections"][0]["timeMarker"].erase ("scoreTime"); }, false, {} },
-        { "bad position text", [] (auto& f) { f["sections"][2]["timeMarker"]["scoreTime"] = "6.x"; }, false, {} },
-        { "position out of range", [] (auto& f) { f["score"]["events"][0]["start"] = "99999999999"; }, false, {} },
-        { "section without timeMarker", [] (auto& f) { f["sections"][0] = nlohmann::json::object(); }, false, {} },
-        { "section as number", [] (auto& f) { f["sections"][0] = 5; }, false, {} },
-        { "timeMarker as string", [] (auto& f) { f["sections"][0]["timeMarker"] = "Start"; }, false, {} },
-        { "score as array", [] (auto& f) { f["score"] = nlohmann::json::array(); }, false, {} },
-        { "event as number", [] (auto& f) { f["score"]["events"][1] = 3; }, false, {} },
-        { "event without audioFileId", [] (auto& f) { f["score"]["events"][0].erase ("audioFileId"); }, false, {} },
-        { "event without fadeOutTime", [] (auto& f) { f["score"]["events"][0].erase ("fadeOutTime"); }, false, {} },
-        { "part without theme", [] (auto& f) { f["score"]["parts"][0].erase ("theme"); }, false, {} },
-        { "part without currentPartName", [] (auto& f) { f["score"]["parts"][0].erase ("currentPartName"); }, false, {} },
-        { "part without loopCount", [] (auto& f) { f["score"]["parts"][0].erase ("loopCount"); }, false, {} },
-        { "loop id as text", [] (auto& f) { f["score"]["parts"][0]["loopList"] = { "1" }; }, false, {} },
-        { "more parts than sections", [] (auto& f) { f["score"]["parts"].push_back (f["score"]["parts"][0]); f["score"]["parts"].push_back (f["score"]["parts"][0]); }, false, {} },
-        { "top level array", [] (auto& f) { f = nlohmann::json::array ({ f }); }, false, {} },
-        { "top level null", [] (auto& f) { f = nullptr; }, false, {} },
-        { "other package, then a bad event", [] (auto& f) {
+        { "usesTheme as number", [] (auto& f)
+          {
+              f["sections"][0]["timeMarker"]["usesTheme"] = 1;
+          },
+          false,
+          {} },
+        { "packageId as digits", [] (auto& f)
+          {
+              f["packageId"] = "3";
+          },
+          false,
+          {} },
+        { "missing packageId", [] (auto& f)
+          {
+              f.erase ("packageId");
+          },
+          false,
+          {} },
+        { "missing videoUrl", [] (auto& f)
+          {
+              f.erase ("videoUrl");
+          },
+          false,
+          {} },
+        { "videoUrl as number", [] (auto& f)
+          {
+              f["videoUrl"] = 5;
+          },
+          false,
+          {} },
+        { "missing type", [] (auto& f)
+          {
+              f["sections"][0]["timeMarker"].erase ("type");
+          },
+          false,
+          {} },
+        { "missing scoreTime", [] (auto& f)
+          {
+              f["sections"][0]["timeMarker"].erase ("scoreTime");
+          },
+          false,
+          {} },
+        { "bad position text", [] (auto& f)
+          {
+              f["sections"][2]["timeMarker"]["scoreTime"] = "6.x";
+          },
+          false,
+          {} },
+        { "position out of range", [] (auto& f)
+          {
+              f["score"]["events"][0]["start"] = "99999999999";
+          },
+          false,
+          {} },
+        { "section without timeMarker", [] (auto& f)
+          {
+              f["sections"][0] = nlohmann::json::object();
+          },
+          false,
+          {} },
+        { "section as number", [] (auto& f)
+          {
+              f["sections"][0] = 5;
+          },
+          false,
+          {} },
+        { "timeMarker as string", [] (auto& f)
+          {
+              f["sections"][0]["timeMarker"] = "Start";
+          },
+          false,
+          {} },
+        { "score as array", [] (auto& f)
+          {
+              f["score"] = nlohmann::json::array();
+          },
+          false,
+          {} },
+        { "event as number", [] (auto& f)
+          {
+              f["score"]["events"][1] = 3;
+          },
+          false,
+          {} },
+        { "event without audioFileId", [] (auto& f)
+          {
+              f["score"]["events"][0].erase ("audioFileId");
+          },
+          false,
+          {} },
+        { "event without fadeOutTime", [] (auto& f)
+          {
+              f["score"]["events"][0].erase ("fadeOutTime");
+          },
+          false,
+          {} },
+        { "part without theme", [] (auto& f)
+          {
+              f["score"]["parts"][0].erase ("theme");
+          },
+          false,
+          {} },
+        { "part without currentPartName", [] (auto& f)
+          {
+              f["score"]["parts"][0].erase ("currentPartName");
+          },
+          false,
+          {} },
+        { "part without loopCount", [] (auto& f)
+          {
+              f["score"]["parts"][0].erase ("loopCount");
+          },
+          false,
+          {} },
+        { "loop id as text", [] (auto& f)
+          {
+              f["score"]["parts"][0]["loopList"] = { "1" };
+          },
+          false,
+          {} },
+        { "more parts than sections", [] (auto& f)
+          {
+              f["score"]["parts"].push_back (f["score"]["parts"][0]);
+              f["score"]["parts"].push_back (f["score"]["parts"][0]);
+          },
+          false,
+          {} },
+        { "top level array", [] (auto& f)
+          {
+              f = nlohmann::json::array ({ f });
+          },
+          false,
+          {} },
+        { "top level null", [] (auto& f)
+          {
+              f = nullptr;
+          },
+          false,
+          {} },
+        { "other package, then a bad event", [] (auto& f)
+          {
               f["packageId"] = 4;
               f["score"]["events"][0]["length"] = false;
           },
-          false, {} },
+          false,
+          {} },
     };
 
     for (const auto& row : rows)

@@ -46,7 +46,11 @@ TEST (ShuffleVector, PermutesWithAFreshSeedAndLeavesRandAlone)
 {
     ScriptedRand rand ({});
     int seeds = 0;
-    setSeedSource ([&seeds] { ++seeds; return 1234u; });
+    setSeedSource ([&seeds]
+                   {
+                       ++seeds;
+                       return 1234u;
+                   });
 
     std::vector<int> first (20);
     std::iota (first.begin(), first.end(), 0);

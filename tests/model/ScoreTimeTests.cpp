@@ -13,7 +13,11 @@ namespace
 
 TEST (ScoreTimeText, FormatsBarAndBeat)
 {
-    const struct { ScoreTime t; const char* text; } rows[] = {
+    const struct
+    {
+        ScoreTime t;
+        const char* text;
+    } rows[] = {
         { { 0, 0, 0.0 }, "" },
         { { 0, 0, 0.75 }, "" },
         { { 0, 2, 0.0 }, "0.2" },
@@ -28,7 +32,12 @@ TEST (ScoreTimeText, FormatsBarAndBeat)
 
 TEST (ScoreTimeText, ParsesTheTextForm)
 {
-    const struct { const char* text; int bar; int beat; } rows[] = {
+    const struct
+    {
+        const char* text;
+        int bar;
+        int beat;
+    } rows[] = {
         { "", 0, 0 },
         { "7", 7, 0 },
         { "3.", 3, 0 },
@@ -75,10 +84,15 @@ TEST (ScoreTimeText, FormattedPositionsReadBack)
 
 TEST (ScoreTimeSeconds, RoundsToTheNearestBeatAwayFromZero)
 {
-    const struct { double seconds; int bar; int beat; } rows[] = {
-        { 1.25, 0, 3 },   // 2.5 beats
+    const struct
+    {
+        double seconds;
+        int bar;
+        int beat;
+    } rows[] = {
+        { 1.25, 0, 3 }, // 2.5 beats
         { 1.0, 0, 2 },
-        { -1.0, -1, 2 },  // −2 beats
+        { -1.0, -1, 2 }, // −2 beats
         { -1.25, -1, 1 }, // −2.5 beats rounds to −3
         { 0.0, 0, 0 },
         { 2.0, 1, 0 },
@@ -126,8 +140,19 @@ TEST (ScoreTimeArithmetic, TotalsAndFloorDivision)
     EXPECT_EQ (totalBeats ({ std::numeric_limits<int32_t>::min(), 0, 0.0 }),
                static_cast<double> (std::numeric_limits<int32_t>::min()) * 4.0);
 
-    const struct { int beats; int bar; int beat; } rows[] = {
-        { 0, 0, 0 }, { 3, 0, 3 }, { 4, 1, 0 }, { 9, 2, 1 }, { -1, -1, 3 }, { -4, -1, 0 }, { -5, -2, 3 },
+    const struct
+    {
+        int beats;
+        int bar;
+        int beat;
+    } rows[] = {
+        { 0, 0, 0 },
+        { 3, 0, 3 },
+        { 4, 1, 0 },
+        { 9, 2, 1 },
+        { -1, -1, 3 },
+        { -4, -1, 0 },
+        { -5, -2, 3 },
         { std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min() / 4, 0 },
         { std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() / 4, 3 },
     };

@@ -123,8 +123,8 @@ TEST (SectionLayout, ANewVideoKeepsEverySectionsShare)
         std::vector<int> bars;
     } rows[] = {
         { 60.0, 120.0, { 0, 12, 26, 46, 56 } }, // twice as long: twice the bars
-        { 60.0, 60.0, { 0, 6, 13, 23, 28 } },   // the same length: nothing moves
-        { 60.0, 30.0, { 0, 3, 7, 12, 14 } },    // half: beats 0, 12, 26, 46, 56 → nearest bars (6.5 → 7, 11.5 → 12)
+        { 60.0, 60.0, { 0, 6, 13, 23, 28 } }, // the same length: nothing moves
+        { 60.0, 30.0, { 0, 3, 7, 12, 14 } }, // half: beats 0, 12, 26, 46, 56 → nearest bars (6.5 → 7, 11.5 → 12)
     };
 
     for (const auto& row : rows)

@@ -13,7 +13,11 @@ namespace
 
 TEST (SectionTemplates, HoldTheSixTypesWithTheirRanges)
 {
-    const struct { const char* name; int loopMin, loopMax, eventMin, eventMax; } rows[] = {
+    const struct
+    {
+        const char* name;
+        int loopMin, loopMax, eventMin, eventMax;
+    } rows[] = {
         { "Start", 3, 3, 1, 1 },
         { "Build Up", 5, 5, 2, 2 },
         { "Climax", 5, 8, 2, 2 },
@@ -52,9 +56,22 @@ TEST (SectionTemplates, BuildingDropsOneDrawAndUsesTheNext)
 
 TEST (SectionTemplates, NamesMapToIndicesExactly)
 {
-    const struct { const char* name; int index; } rows[] = {
-        { "Start", 0 }, { "Build Up", 1 }, { "Climax", 2 }, { "Build Down", 3 }, { "Sonic Logo", 4 }, { "Silence", 5 },
-        { "climax", 0 }, { "Build  Up", 0 }, { "", 0 }, { "Climax ", 0 }, { "Nonsense", 0 },
+    const struct
+    {
+        const char* name;
+        int index;
+    } rows[] = {
+        { "Start", 0 },
+        { "Build Up", 1 },
+        { "Climax", 2 },
+        { "Build Down", 3 },
+        { "Sonic Logo", 4 },
+        { "Silence", 5 },
+        { "climax", 0 },
+        { "Build  Up", 0 },
+        { "", 0 },
+        { "Climax ", 0 },
+        { "Nonsense", 0 },
     };
 
     for (const auto& row : rows)

@@ -28,80 +28,80 @@ juce::Colour pixelAt (const juce::Image& image, int x, int y)
 
 namespace
 {
-    // A window without a window system: it holds a component on the desktop so that JUCE's own
-    // mouse handling routes events into it. It paints nothing and takes focus when asked.
-    //
-    // Its native handle is only where the framework shows the mouse cursor. Under a display the
-    // framework sets the cursor of that window on every change of cursor, and the display ends
-    // the process for a window that does not exist: the peer then names a real window that is
-    // never shown. Without a display it names none, and the framework sets no cursor.
-    class HeadlessPeer final : public juce::ComponentPeer
+// A window without a window system: it holds a component on the desktop so that JUCE's own
+// mouse handling routes events into it. It paints nothing and takes focus when asked.
+//
+// Its native handle is only where the framework shows the mouse cursor. Under a display the
+// framework sets the cursor of that window on every change of cursor, and the display ends
+// the process for a window that does not exist: the peer then names a real window that is
+// never shown. Without a display it names none, and the framework sets no cursor.
+class HeadlessPeer final : public juce::ComponentPeer
+{
+public:
+    HeadlessPeer (juce::Component& held, int flags, void* windowForTheCursor)
+        : ComponentPeer (held, flags),
+          cursorWindow (windowForTheCursor)
     {
-    public:
-        HeadlessPeer (juce::Component& held, int flags, void* windowForTheCursor)
-            : ComponentPeer (held, flags),
-              cursorWindow (windowForTheCursor)
-        {
-        }
-
-        bool pointerOutside = false;
-
-        void* getNativeHandle() const override { return cursorWindow; }
-        void setVisible (bool) override {}
-        void setTitle (const juce::String&) override {}
-        void setBounds (const juce::Rectangle<int>& newBounds, bool isNowFullScreen) override
-        {
-            bounds = newBounds;
-            fullScreen = isNowFullScreen;
-        }
-        juce::Rectangle<int> getBounds() const override { return bounds; }
-        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
-        using ComponentPeer::globalToLocal;
-        using ComponentPeer::localToGlobal;
-        void setMinimised (bool shouldBeMinimised) override { minimised = shouldBeMinimised; }
-        bool isMinimised() const override { return minimised; }
-        void setFullScreen (bool shouldBeFullScreen) override { fullScreen = shouldBeFullScreen; }
-        bool isFullScreen() const override { return fullScreen; }
-        void setIcon (const juce::Image&) override {}
-        bool contains (juce::Point<int> localPos, bool) const override
-        {
-            return ! pointerOutside && bounds.withZeroOrigin().contains (localPos);
-        }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return OptionalBorderSize { juce::BorderSize<int>() }; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop (bool) override { return false; }
-        void toFront (bool) override {}
-        void toBehind (ComponentPeer*) override {}
-        bool isFocused() const override { return focused; }
-        void grabFocus() override { focused = true; }
-        void repaint (const juce::Rectangle<int>&) override {}
-        void performAnyPendingRepaintsNow() override {}
-        void setAlpha (float) override {}
-        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
-        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-
-    private:
-        void* cursorWindow;
-        juce::Rectangle<int> bounds;
-        bool minimised = false, fullScreen = false, focused = false;
-    };
-
-    bool haveDisplay()
-    {
-        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     }
 
-    // Event times of one mouse never overlap another's, so a press in one test is never the
-    // second click of a press in the previous one. They start a day ahead of the wall clock so
-    // that JUCE's own fake mouse moves, which use the wall clock, never look later than an event.
-    juce::int64 latestEventTime = 0;
+    bool pointerOutside = false;
 
-    juce::int64 nextClockStart()
+    void* getNativeHandle() const override { return cursorWindow; }
+    void setVisible (bool) override {}
+    void setTitle (const juce::String&) override {}
+    void setBounds (const juce::Rectangle<int>& newBounds, bool isNowFullScreen) override
     {
-        latestEventTime = std::max (juce::Time::currentTimeMillis() + 24 * 60 * 60 * 1000, latestEventTime + 60 * 1000);
-        return latestEventTime;
+        bounds = newBounds;
+        fullScreen = isNowFullScreen;
     }
+    juce::Rectangle<int> getBounds() const override { return bounds; }
+    juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+    juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+    using ComponentPeer::globalToLocal;
+    using ComponentPeer::localToGlobal;
+    void setMinimised (bool shouldBeMinimised) override { minimised = shouldBeMinimised; }
+    bool isMinimised() const override { return minimised; }
+    void setFullScreen (bool shouldBeFullScreen) override { fullScreen = shouldBeFullScreen; }
+    bool isFullScreen() const override { return fullScreen; }
+    void setIcon (const juce::Image&) override {}
+    bool contains (juce::Point<int> localPos, bool) const override
+    {
+        return ! pointerOutside && bounds.withZeroOrigin().contains (localPos);
+    }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return OptionalBorderSize { juce::BorderSize<int>() }; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop (bool) override { return false; }
+    void toFront (bool) override {}
+    void toBehind (ComponentPeer*) override {}
+    bool isFocused() const override { return focused; }
+    void grabFocus() override { focused = true; }
+    void repaint (const juce::Rectangle<int>&) override {}
+    void performAnyPendingRepaintsNow() override {}
+    void setAlpha (float) override {}
+    juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
+    void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+private:
+    void* cursorWindow;
+    juce::Rectangle<int> bounds;
+    bool minimised = false, fullScreen = false, focused = false;
+};
+
+bool haveDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+// Event times of one mouse never overlap another's, so a press in one test is never the
+// second click of a press in the previous one. They start a day ahead of the wall clock so
+// that JUCE's own fake mouse moves, which use the wall clock, never look later than an event.
+juce::int64 latestEventTime = 0;
+
+juce::int64 nextClockStart()
+{
+    latestEventTime = std::max (juce::Time::currentTimeMillis() + 24 * 60 * 60 * 1000, latestEventTime + 60 * 1000);
+    return latestEventTime;
+}
 } // namespace
 
 // Holds the target's top-level component on a headless desktop peer, so that it is showing and

@@ -11,7 +11,7 @@
 
 namespace httplib
 {
-    class Client;
+class Client;
 }
 
 namespace orlavo::test

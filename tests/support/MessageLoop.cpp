@@ -29,8 +29,15 @@ bool deliverPostedMessages (int upperBoundMs)
 {
     // Shared, so a marker that arrives after a hung wait gave up writes to live memory.
     auto arrived = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
-    return pumpUntil ([&arrived] { return arrived->load(); }, upperBoundMs);
+    juce::MessageManager::callAsync ([arrived]
+                                     {
+                                         arrived->store (true);
+                                     });
+    return pumpUntil ([&arrived]
+                      {
+                          return arrived->load();
+                      },
+                      upperBoundMs);
 }
 
 } // namespace orlavo::test

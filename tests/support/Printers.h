@@ -7,8 +7,8 @@
 // How failed expectations print JUCE values; GoogleTest finds these next to the types.
 namespace juce
 {
-    inline void PrintTo (const Result& result, std::ostream* stream)
-    {
-        *stream << (result.wasOk() ? "ok" : "failed: \"" + result.getErrorMessage().toStdString() + "\"");
-    }
+inline void PrintTo (const Result& result, std::ostream* stream)
+{
+    *stream << (result.wasOk() ? "ok" : "failed: \"" + result.getErrorMessage().toStdString() + "\"");
+}
 } // namespace juce

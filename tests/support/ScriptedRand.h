@@ -72,7 +72,10 @@ class CountingSeeds
 public:
     CountingSeeds()
     {
-        setSeedSource ([this] { return static_cast<uint32_t> (++count); });
+        setSeedSource ([this]
+                       {
+                           return static_cast<uint32_t> (++count);
+                       });
     }
 
     ~CountingSeeds() { resetSeedSource(); }

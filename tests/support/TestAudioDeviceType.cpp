@@ -96,7 +96,9 @@ public:
         callback->audioDeviceAboutToStart (this);
         running = true;
         thread = std::thread ([this]
-                              { play(); });
+                              {
+                                  play();
+                              });
     }
 
     void stop() override
@@ -159,7 +161,9 @@ private:
             std::unique_lock<std::mutex> guard (stopLock);
 
             if (stopped.wait_until (guard, next, [this]
-                                    { return ! running; }))
+                                    {
+                                        return ! running;
+                                    }))
                 return;
         }
     }

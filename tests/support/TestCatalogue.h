@@ -14,16 +14,12 @@ namespace orlavo::testcatalogue
 inline nlohmann::json sample (int id, int package, const std::string& name, const std::string& type = "loop",
                               const std::string& subType = "drums")
 {
-    return { { "id", id }, { "name", name }, { "type", type }, { "subType", subType }, { "package", package },
-             { "loopIn", "" }, { "loopOut", "" }, { "gain", 0 }, { "parts", "" }, { "instruments", "" },
-             { "riserPoint", "" }, { "isTheme", 0 }, { "transients", "" }, { "sampleUrl", "" } };
+    return { { "id", id }, { "name", name }, { "type", type }, { "subType", subType }, { "package", package }, { "loopIn", "" }, { "loopOut", "" }, { "gain", 0 }, { "parts", "" }, { "instruments", "" }, { "riserPoint", "" }, { "isTheme", 0 }, { "transients", "" }, { "sampleUrl", "" } };
 }
 
 inline nlohmann::json package (int id, const std::string& name, int tempo = 120)
 {
-    return { { "id", id }, { "name", name }, { "brand", "Brand" }, { "tempo", tempo },
-             { "sonicLogo", "logo" + std::to_string (id) + ".wav" }, { "sonicLogoUrl", "" },
-             { "introParts", "intro" }, { "climaxParts", "climax" } };
+    return { { "id", id }, { "name", name }, { "brand", "Brand" }, { "tempo", tempo }, { "sonicLogo", "logo" + std::to_string (id) + ".wav" }, { "sonicLogoUrl", "" }, { "introParts", "intro" }, { "climaxParts", "climax" } };
 }
 
 // Fills a library through the real readers; no package is current afterwards.

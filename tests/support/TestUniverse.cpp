@@ -62,20 +62,15 @@ juce::File TestUniverse::storedFile (const juce::File& assetFolder, int package,
 
 namespace
 {
-    nlohmann::json sample (int id, const std::string& name, int package, const std::string& type, const std::string& subType)
-    {
-        return { { "id", id }, { "name", name }, { "type", type }, { "subType", subType }, { "package", package },
-                 { "loopIn", "" }, { "loopOut", "" }, { "gain", -3 }, { "parts", "" }, { "instruments", "" },
-                 { "riserPoint", "" }, { "isTheme", 0 }, { "transients", "" },
-                 { "sampleUrl", TestUniverse::filePath (name) } };
-    }
+nlohmann::json sample (int id, const std::string& name, int package, const std::string& type, const std::string& subType)
+{
+    return { { "id", id }, { "name", name }, { "type", type }, { "subType", subType }, { "package", package }, { "loopIn", "" }, { "loopOut", "" }, { "gain", -3 }, { "parts", "" }, { "instruments", "" }, { "riserPoint", "" }, { "isTheme", 0 }, { "transients", "" }, { "sampleUrl", TestUniverse::filePath (name) } };
+}
 
-    nlohmann::json package (int id, const std::string& name, const std::string& logo)
-    {
-        return { { "id", id }, { "name", name }, { "tempo", 120 }, { "brand", name + " Brand" },
-                 { "sonicLogo", logo }, { "sonicLogoUrl", TestUniverse::filePath (logo) },
-                 { "introParts", "intro;verse" }, { "climaxParts", "chorus" } };
-    }
+nlohmann::json package (int id, const std::string& name, const std::string& logo)
+{
+    return { { "id", id }, { "name", name }, { "tempo", 120 }, { "brand", name + " Brand" }, { "sonicLogo", logo }, { "sonicLogoUrl", TestUniverse::filePath (logo) }, { "introParts", "intro;verse" }, { "climaxParts", "chorus" } };
+}
 } // namespace
 
 TestUniverse::TestUniverse (const juce::File& dataFolder)
@@ -106,8 +101,7 @@ TestUniverse::TestUniverse (const juce::File& dataFolder)
 
     writeCatalogue (catalogue);
 
-    downloads = { { -1, "logo1.wav" }, { 2, "kick.wav" }, { 2, "bass.mp3" }, { 2, "crash.wav" },
-                  { 2, "kick.mp3" }, { -1, "logo2.wav" }, { 3, "pad.wav" }, { 3, "hit.wav" }, { -1, "logo3.mp3" } };
+    downloads = { { -1, "logo1.wav" }, { 2, "kick.wav" }, { 2, "bass.mp3" }, { 2, "crash.wav" }, { 2, "kick.mp3" }, { -1, "logo2.wav" }, { 3, "pad.wav" }, { 3, "hit.wav" }, { -1, "logo3.mp3" } };
 }
 
 void TestUniverse::writeCatalogue (const nlohmann::json& json) const

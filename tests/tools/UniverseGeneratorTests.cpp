@@ -17,36 +17,36 @@
 
 namespace
 {
-    const juce::File root (ORLAVO_DEMO_UNIVERSES_DIR);
+const juce::File root (ORLAVO_DEMO_UNIVERSES_DIR);
 
-    nlohmann::json readCatalogue()
-    {
-        std::ifstream in (root.getChildFile ("catalogue.json").getFullPathName().toStdString());
-        return nlohmann::json::parse (in);
-    }
+nlohmann::json readCatalogue()
+{
+    std::ifstream in (root.getChildFile ("catalogue.json").getFullPathName().toStdString());
+    return nlohmann::json::parse (in);
+}
 
-    std::vector<std::string> split (const std::string& text)
+std::vector<std::string> split (const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::string current;
+    for (const auto c : text + ";")
     {
-        std::vector<std::string> pieces;
-        std::string current;
-        for (const auto c : text + ";")
-        {
-            if (c != ';')
-                current += c;
-            else if (! current.empty())
-                pieces.push_back (std::exchange (current, {}));
-        }
-        return pieces;
+        if (c != ';')
+            current += c;
+        else if (! current.empty())
+            pieces.push_back (std::exchange (current, {}));
     }
+    return pieces;
+}
 
-    // Beats in the "bar.beat" text form.
-    double beatsOf (const std::string& text)
-    {
-        if (text.empty())
-            return 0.0;
-        const auto dot = text.find ('.');
-        return std::stoi (text.substr (0, dot)) * 4.0 + (dot == std::string::npos ? 0 : std::stoi (text.substr (dot + 1)));
-    }
+// Beats in the "bar.beat" text form.
+double beatsOf (const std::string& text)
+{
+    if (text.empty())
+        return 0.0;
+    const auto dot = text.find ('.');
+    return std::stoi (text.substr (0, dot)) * 4.0 + (dot == std::string::npos ? 0 : std::stoi (text.substr (dot + 1)));
+}
 } // namespace
 
 TEST (DemoUniverses, CatalogueDescribesEveryFileAndEveryFileDecodes)
@@ -231,8 +231,12 @@ TEST (DemoUniverses, TheArrangementFillsEverySectionType)
     // Every section type, none of them first at position 0 except "Start", and a closing
     // "Build Down": the last part takes only crashes, one of each kind, so it is checked apart.
     const std::pair<orlavo::ScorePartType, int> layout[] = {
-        { orlavo::startType, 0 },        { orlavo::buildUpType, 4 },  { orlavo::climaxType, 8 },
-        { orlavo::silenceType, 16 },     { orlavo::climaxType, 17 },  { orlavo::sonicLogoType, 25 },
+        { orlavo::startType, 0 },
+        { orlavo::buildUpType, 4 },
+        { orlavo::climaxType, 8 },
+        { orlavo::silenceType, 16 },
+        { orlavo::climaxType, 17 },
+        { orlavo::sonicLogoType, 25 },
         { orlavo::buildDownType, 27 },
     };
 
@@ -304,8 +308,7 @@ TEST (DemoUniverses, AWholePieceRendersAudiblyWithoutClipping)
         resolve (*package.sonicLogo, root.getChildFile ("files").getChildFile (package.sonicLogo->name));
 
         std::vector<orlavo::TimeMarker> markers;
-        for (const auto& [type, bar] : { std::pair { orlavo::startType, 0 }, { orlavo::buildUpType, 4 }, { orlavo::climaxType, 8 },
-                                         { orlavo::buildDownType, 16 }, { orlavo::sonicLogoType, 20 } })
+        for (const auto& [type, bar] : { std::pair { orlavo::startType, 0 }, { orlavo::buildUpType, 4 }, { orlavo::climaxType, 8 }, { orlavo::buildDownType, 16 }, { orlavo::sonicLogoType, 20 } })
         {
             auto marker = orlavo::makeTimeMarker (type, "");
             marker->scoreTime = { bar, 0, 0.0 };

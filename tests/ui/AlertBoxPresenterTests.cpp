@@ -16,7 +16,10 @@ TEST (AlertBoxPresenter, OpensAWarningBoxWithOneDefaultButton)
     presenter.presentWarning ("Json Error", "Cannot find key gain");
 
     auto* modal = juce::ModalComponentManager::getInstance();
-    ASSERT_TRUE (test::pumpUntil ([&] { return modal->getNumModalComponents() > 0; }));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return modal->getNumModalComponents() > 0;
+                                  }));
     ASSERT_EQ (modal->getNumModalComponents(), 1);
     auto* box = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0));
     ASSERT_NE (box, nullptr);
@@ -33,7 +36,10 @@ TEST (AlertBoxPresenter, OpensAWarningBoxWithOneDefaultButton)
     EXPECT_TRUE (box->isShowing());
 
     box->exitModalState (0);
-    EXPECT_TRUE (test::pumpUntil ([&] { return modal->getNumModalComponents() == 0; }));
+    EXPECT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return modal->getNumModalComponents() == 0;
+                                  }));
 }
 
 } // namespace

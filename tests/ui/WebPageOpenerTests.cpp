@@ -57,7 +57,8 @@ TEST (WebPageOpener, AcceptsOnlyPlainHttpAddresses)
         EXPECT_EQ (isOpenableWebAddress (juce::String::fromUTF8 (row.address)), row.accepted);
     }
 
-    EXPECT_FALSE (isOpenableWebAddress (juce::String::fromUTF8 ("https://orlavo.example/Mar\xc3\xad""a")));
+    EXPECT_FALSE (isOpenableWebAddress (juce::String::fromUTF8 ("https://orlavo.example/Mar\xc3\xad"
+                                                                "a")));
     EXPECT_FALSE (isOpenableWebAddress (juce::String ("https://orlavo.example/") + juce::String::charToString (0x7f)));
 }
 
@@ -111,7 +112,10 @@ protected:
 
     bool waitForOutput()
     {
-        return test::pumpUntil ([this] { return output.existsAsFile(); });
+        return test::pumpUntil ([this]
+                                {
+                                    return output.existsAsFile();
+                                });
     }
 
     juce::TemporaryFile folder;
@@ -143,12 +147,18 @@ TEST_F (WebPageProgram, ARefusedAddressStartsNothingAndIsReported)
 TEST_F (WebPageProgram, AFailingOrMissingOpenerIsReported)
 {
     ASSERT_TRUE (openWebPageWith (writeProgram (3), "https://orlavo.example/"));
-    ASSERT_TRUE (test::pumpUntil ([this] { return diagnostics.text().find ("exit status 3") != std::string::npos; }));
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  {
+                                      return diagnostics.text().find ("exit status 3") != std::string::npos;
+                                  }));
     EXPECT_THAT (diagnostics.text(), testing::HasSubstr ("Could not open a web page"));
 
     const auto missing = folder.getFile().getChildFile ("no-such-opener").getFullPathName().toStdString();
     ASSERT_TRUE (openWebPageWith (missing, "https://orlavo.example/"));
-    ASSERT_TRUE (test::pumpUntil ([this] { return diagnostics.text().find ("cannot start") != std::string::npos; }));
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  {
+                                      return diagnostics.text().find ("cannot start") != std::string::npos;
+                                  }));
     EXPECT_THAT (diagnostics.text(), testing::HasSubstr (missing));
 }
 

@@ -9,24 +9,24 @@ namespace orlavo
 
 namespace
 {
-    // The piece's loudness at a fraction of its length.
-    double envelope (double f)
-    {
-        if (f < 0.185)
-            return 0.25;
+// The piece's loudness at a fraction of its length.
+double envelope (double f)
+{
+    if (f < 0.185)
+        return 0.25;
 
-        if (f < 0.444)
-            return 0.25 + 0.55 * (f - 0.185) / (0.444 - 0.185);
+    if (f < 0.444)
+        return 0.25 + 0.55 * (f - 0.185) / (0.444 - 0.185);
 
-        if (f < 0.777)
-            return 0.85 + 0.1 * std::sin (f * 40.0);
+    if (f < 0.777)
+        return 0.85 + 0.1 * std::sin (f * 40.0);
 
-        if (f < 0.925)
-            return 0.85 - 0.6 * (f - 0.777) / (0.925 - 0.777);
+    if (f < 0.925)
+        return 0.85 - 0.6 * (f - 0.777) / (0.925 - 0.777);
 
-        return 0.6 * std::exp (-(f - 0.925) * 30.0);
-    }
+    return 0.6 * std::exp (-(f - 0.925) * 30.0);
 }
+} // namespace
 
 std::vector<float> makeDemoPiece (double seconds, double sampleRate, double tempo)
 {

@@ -111,7 +111,8 @@ bool loadUniverse (AssetLibrary& library, const juce::File& root, AlertBase& rep
     formats.registerBasicFormats();
     const auto files = root.getChildFile ("files");
 
-    auto resolve = [&] (Sample& sample) {
+    auto resolve = [&] (Sample& sample)
+    {
         auto file = sample.package > 0 ? files.getChildFile (juce::String (sample.package)) : files;
         file = file.getChildFile (juce::String::fromUTF8 (sample.name.c_str()));
         const auto reader = std::move (openSampleFile (formats, file).reader);
@@ -135,7 +136,9 @@ bool loadUniverse (AssetLibrary& library, const juce::File& root, AlertBase& rep
 // The page's side of a render: a render that asks for it records the project in the history.
 struct SnapshotTaker final : public AudioKernelDelegate
 {
-    explicit SnapshotTaker (SectionSettingsManager& managerToUse) : manager (managerToUse) {}
+    explicit SnapshotTaker (SectionSettingsManager& managerToUse)
+        : manager (managerToUse)
+    {}
 
     void songDidRender (bool pushSnapshot) override
     {
@@ -156,7 +159,8 @@ void layOut (SectionSettingsManager& manager, double tempo, double duration, int
     auto& sections = manager.getProject().sections;
     const auto secondsPerBeat = 60.0 / tempo;
 
-    auto place = [&] (TimeMarker& marker, double fraction) {
+    auto place = [&] (TimeMarker& marker, double fraction)
+    {
         const auto beats = nearest (duration * fraction / secondsPerBeat);
         marker.scoreTime = { (int32_t) nearest ((double) beats / 4.0), 0, 0.0 };
     };
@@ -224,8 +228,12 @@ int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, 
     // The section edited: the Climax of the default layout, or one section of 49 (2 % of the piece).
     const auto edited = benchCase.sections > 0 ? sectionCount / 2 : 2;
 
-    auto markers = [&] { return manager.getTimeMarkerValues(); };
-    auto importVideo = [&] {
+    auto markers = [&]
+    {
+        return manager.getTimeMarkerValues();
+    };
+    auto importVideo = [&]
+    {
         *manager.getScore() = {};
         kernel.createMainSong (library, duration, markers(), manager.getScore(), true);
     };
@@ -256,13 +264,20 @@ int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, 
 
     for (int run = 0; run < runs; ++run)
     {
-        const auto restore = [&] (bool undo) {
+        const auto restore = [&] (bool undo)
+        {
             if (undo ? manager.undo() : manager.redo())
                 kernel.createMainSong (library, duration, markers(), manager.getScore(), false);
         };
 
-        undoRedo.push_back (timeMs ([&] { restore (true); }));
-        undoRedo.push_back (timeMs ([&] { restore (false); }));
+        undoRedo.push_back (timeMs ([&]
+                                    {
+                                        restore (true);
+                                    }));
+        undoRedo.push_back (timeMs ([&]
+                                    {
+                                        restore (false);
+                                    }));
     }
 
     // Open: the saved project read back and rendered unchanged, after another piece played.
@@ -273,31 +288,37 @@ int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, 
     {
         Score other;
         kernel.createMainSong (library, 4.0, { *manager.getSection (0) }, &other, false);
-        open.push_back (timeMs ([&] {
-            if (manager.loadFromJson (saved).wasOk())
-                kernel.createMainSong (library, duration, markers(), manager.getScore(), false);
-        }));
+        open.push_back (timeMs ([&]
+                                {
+                                    if (manager.loadFromJson (saved).wasOk())
+                                        kernel.createMainSong (library, duration, markers(), manager.getScore(), false);
+                                }));
     }
 
     std::vector<double> reshuffle, melody, type;
 
     for (int run = 0; run < runs; ++run)
-        reshuffle.push_back (timeMs ([&] { kernel.reshuffleSection (library, markers(), edited); }));
+        reshuffle.push_back (timeMs ([&]
+                                     {
+                                         kernel.reshuffleSection (library, markers(), edited);
+                                     }));
 
     for (int run = 0; run < runs; ++run)
-        melody.push_back (timeMs ([&] {
-            auto* marker = manager.getSection (edited);
-            marker->usesTheme = ! marker->usesTheme;
-            kernel.rebuildAll (library, markers(), true);
-        }));
+        melody.push_back (timeMs ([&]
+                                  {
+                                      auto* marker = manager.getSection (edited);
+                                      marker->usesTheme = ! marker->usesTheme;
+                                      kernel.rebuildAll (library, markers(), true);
+                                  }));
 
     for (int run = 0; run < runs; ++run)
-        type.push_back (timeMs ([&] {
-            auto* marker = manager.getSection (edited);
-            marker->type = marker->type == climaxType ? buildUpType : climaxType;
-            kernel.rebuildAll (library, markers(), false);
-            kernel.reshuffleSection (library, markers(), edited);
-        }));
+        type.push_back (timeMs ([&]
+                                {
+                                    auto* marker = manager.getSection (edited);
+                                    marker->type = marker->type == climaxType ? buildUpType : climaxType;
+                                    kernel.rebuildAll (library, markers(), false);
+                                    kernel.reshuffleSection (library, markers(), edited);
+                                }));
 
     const auto peak = peakMiB();
     const auto cached = (double) kernel.getSampleCache().getBytes() / (1024.0 * 1024.0);
@@ -311,9 +332,10 @@ int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, 
         bool ok = false;
         const auto command = ffmpegMixCommand (events, tempo, rate, (int64_t) std::ceil (rate * duration),
                                                output.getFullPathName().toStdString());
-        ffmpeg.push_back (timeMs ([&] {
-            ok = runProcess (command, { ChildOutput::discard, ChildOutput::inherit, {} }).succeeded();
-        }));
+        ffmpeg.push_back (timeMs ([&]
+                                  {
+                                      ok = runProcess (command, { ChildOutput::discard, ChildOutput::inherit, {} }).succeeded();
+                                  }));
 
         if (! ok)
         {

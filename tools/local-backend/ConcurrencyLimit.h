@@ -16,15 +16,21 @@ namespace orlavo
 class ConcurrencyLimit final
 {
 public:
-    explicit ConcurrencyLimit (int places) : free (places < 1 ? 1 : places) {}
+    explicit ConcurrencyLimit (int places)
+        : free (places < 1 ? 1 : places)
+    {}
 
     class Slot final
     {
     public:
-        explicit Slot (ConcurrencyLimit& l) : limit (l)
+        explicit Slot (ConcurrencyLimit& l)
+            : limit (l)
         {
             std::unique_lock<std::mutex> lock (limit.mutex);
-            limit.changed.wait (lock, [this] { return limit.free > 0; });
+            limit.changed.wait (lock, [this]
+                                {
+                                    return limit.free > 0;
+                                });
             --limit.free;
         }
 

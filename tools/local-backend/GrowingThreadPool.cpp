@@ -23,7 +23,10 @@ void GrowingThreadPool::enqueue (std::function<void()> job)
     {
         try
         {
-            threads.emplace_back ([this] { work(); });
+            threads.emplace_back ([this]
+                                  {
+                                      work();
+                                  });
         }
         catch (const std::system_error&)
         {
@@ -55,7 +58,10 @@ void GrowingThreadPool::work()
     for (;;)
     {
         ++idle;
-        changed.wait (lock, [this] { return ! jobs.empty() || stopping; });
+        changed.wait (lock, [this]
+                      {
+                          return ! jobs.empty() || stopping;
+                      });
         --idle;
 
         if (jobs.empty())

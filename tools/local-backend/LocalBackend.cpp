@@ -21,166 +21,169 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    const char* const host = "127.0.0.1";
+const char* const host = "127.0.0.1";
 
-    void sendJson (httplib::Response& response, int status, const nlohmann::json& body)
+void sendJson (httplib::Response& response, int status, const nlohmann::json& body)
+{
+    response.status = status;
+    response.set_content (body.dump(), "application/json");
+}
+
+void sendError (httplib::Response& response, int status, const std::string& message)
+{
+    sendJson (response, status, { { "code", status }, { "message", message } });
+}
+
+// The message of an error reply that the library answers by itself.
+std::string errorMessage (int status)
+{
+    switch (status)
     {
-        response.status = status;
-        response.set_content (body.dump(), "application/json");
+        case 400: return "bad request";
+        case 404: return "not found";
+        case 405: return "method not allowed";
+        case 411: return "a body needs a Content-Length";
+        case 413: return "the body is too large";
+        case 414: return "the address is too long";
+        case 415: return "unsupported content encoding";
+        case 416: return "unsatisfiable range";
+        default: return status >= 500 ? "server error" : "request refused";
     }
+}
 
-    void sendError (httplib::Response& response, int status, const std::string& message)
+bool hasBody (const httplib::Request& request)
+{
+    return request.has_header ("Content-Length") || request.has_header ("Transfer-Encoding");
+}
+
+// Reads and drops a body the server refuses, so that the connection stays in step for the
+// next request; bodies over the server's limit are skipped by the library without keeping them.
+// The answer already given stands, even when the body turns out too large.
+void discardBody (const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader)
+{
+    const auto status = response.status;
+
+    if (hasBody (request))
+        reader ([] (const char*, size_t)
+                {
+                    return true;
+                });
+
+    response.status = status;
+}
+
+// Reads the body into text, refusing one over the limit (413) or cut short (400).
+bool readBody (const httplib::Request& request, const httplib::ContentReader& reader, size_t limit,
+               std::string& text, httplib::Response& response)
+{
+    if (! hasBody (request))
+        return true;
+
+    if (std::strtoull (request.get_header_value ("Content-Length").c_str(), nullptr, 10) > limit)
     {
-        sendJson (response, status, { { "code", status }, { "message", message } });
-    }
-
-    // The message of an error reply that the library answers by itself.
-    std::string errorMessage (int status)
-    {
-        switch (status)
-        {
-            case 400: return "bad request";
-            case 404: return "not found";
-            case 405: return "method not allowed";
-            case 411: return "a body needs a Content-Length";
-            case 413: return "the body is too large";
-            case 414: return "the address is too long";
-            case 415: return "unsupported content encoding";
-            case 416: return "unsatisfiable range";
-            default: return status >= 500 ? "server error" : "request refused";
-        }
-    }
-
-    bool hasBody (const httplib::Request& request)
-    {
-        return request.has_header ("Content-Length") || request.has_header ("Transfer-Encoding");
-    }
-
-    // Reads and drops a body the server refuses, so that the connection stays in step for the
-    // next request; bodies over the server's limit are skipped by the library without keeping them.
-    // The answer already given stands, even when the body turns out too large.
-    void discardBody (const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader)
-    {
-        const auto status = response.status;
-
-        if (hasBody (request))
-            reader ([] (const char*, size_t) { return true; });
-
-        response.status = status;
-    }
-
-    // Reads the body into text, refusing one over the limit (413) or cut short (400).
-    bool readBody (const httplib::Request& request, const httplib::ContentReader& reader, size_t limit,
-                   std::string& text, httplib::Response& response)
-    {
-        if (! hasBody (request))
-            return true;
-
-        if (std::strtoull (request.get_header_value ("Content-Length").c_str(), nullptr, 10) > limit)
-        {
-            discardBody (request, response, reader);
-            sendError (response, 413, errorMessage (413));
-            return false;
-        }
-
-        bool tooLarge = false;
-        const bool complete = reader ([&] (const char* data, size_t size)
-                                      {
-                                          tooLarge = text.size() + size > limit;
-
-                                          if (! tooLarge)
-                                              text.append (data, size);
-
-                                          return ! tooLarge;
-                                      });
-
-        if (complete)
-            return true;
-
-        const int status = tooLarge || response.status == 413 ? 413 : 400;
-        sendError (response, status, status == 413 ? errorMessage (413) : "the body ended early");
+        discardBody (request, response, reader);
+        sendError (response, 413, errorMessage (413));
         return false;
     }
 
-    std::string newToken()
+    bool tooLarge = false;
+    const bool complete = reader ([&] (const char* data, size_t size)
+                                  {
+                                      tooLarge = text.size() + size > limit;
+
+                                      if (! tooLarge)
+                                          text.append (data, size);
+
+                                      return ! tooLarge;
+                                  });
+
+    if (complete)
+        return true;
+
+    const int status = tooLarge || response.status == 413 ? 413 : 400;
+    sendError (response, status, status == 413 ? errorMessage (413) : "the body ended early");
+    return false;
+}
+
+std::string newToken()
+{
+    static std::mutex mutex;
+    static std::random_device device;
+    const std::lock_guard<std::mutex> lock (mutex);
+
+    std::ostringstream out;
+    out << std::hex << std::setfill ('0');
+
+    for (int i = 0; i < 8; ++i)
+        out << std::setw (8) << static_cast<uint32_t> (device());
+
+    return out.str();
+}
+
+int hexValue (char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string formDecode (const std::string& text)
+{
+    std::string out;
+
+    for (size_t i = 0; i < text.size(); ++i)
     {
-        static std::mutex mutex;
-        static std::random_device device;
-        const std::lock_guard<std::mutex> lock (mutex);
+        const char c = text[i];
 
-        std::ostringstream out;
-        out << std::hex << std::setfill ('0');
-
-        for (int i = 0; i < 8; ++i)
-            out << std::setw (8) << static_cast<uint32_t> (device());
-
-        return out.str();
-    }
-
-    int hexValue (char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
-    std::string formDecode (const std::string& text)
-    {
-        std::string out;
-
-        for (size_t i = 0; i < text.size(); ++i)
+        if (c == '+')
         {
-            const char c = text[i];
-
-            if (c == '+')
-            {
-                out += ' ';
-            }
-            else if (c == '%' && i + 2 < text.size() && hexValue (text[i + 1]) >= 0 && hexValue (text[i + 2]) >= 0)
-            {
-                out += static_cast<char> (hexValue (text[i + 1]) * 16 + hexValue (text[i + 2]));
-                i += 2;
-            }
-            else
-            {
-                out += c;
-            }
+            out += ' ';
         }
-
-        return out;
+        else if (c == '%' && i + 2 < text.size() && hexValue (text[i + 1]) >= 0 && hexValue (text[i + 2]) >= 0)
+        {
+            out += static_cast<char> (hexValue (text[i + 1]) * 16 + hexValue (text[i + 2]));
+            i += 2;
+        }
+        else
+        {
+            out += c;
+        }
     }
 
-    // A relative path under the files folder with no empty, "." or ".." segment.
-    bool isSafeRelativePath (const std::string& path)
-    {
-        if (path.empty() || path.front() == '/' || path.find ('\\') != std::string::npos
-            || path.find ('\0') != std::string::npos)
+    return out;
+}
+
+// A relative path under the files folder with no empty, "." or ".." segment.
+bool isSafeRelativePath (const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.find ('\\') != std::string::npos
+        || path.find ('\0') != std::string::npos)
+        return false;
+
+    std::istringstream segments (path);
+    std::string segment;
+
+    while (std::getline (segments, segment, '/'))
+        if (segment.empty() || segment == "." || segment == "..")
             return false;
 
-        std::istringstream segments (path);
-        std::string segment;
+    return path.back() != '/';
+}
 
-        while (std::getline (segments, segment, '/'))
-            if (segment.empty() || segment == "." || segment == "..")
-                return false;
+std::string contentTypeOf (const std::string& path)
+{
+    const auto extension = fs::path (path).extension().string();
 
-        return path.back() != '/';
-    }
-
-    std::string contentTypeOf (const std::string& path)
-    {
-        const auto extension = fs::path (path).extension().string();
-
-        if (extension == ".wav")
-            return "audio/wav";
-        if (extension == ".mp3")
-            return "audio/mpeg";
-        return "application/octet-stream";
-    }
+    if (extension == ".wav")
+        return "audio/wav";
+    if (extension == ".mp3")
+        return "audio/mpeg";
+    return "application/octet-stream";
+}
 } // namespace
 
 std::map<std::string, std::string> parseFormBody (const std::string& body)
@@ -302,27 +305,27 @@ bool LocalBackend::Server::process_and_close_socket (socket_t socket)
 
 namespace
 {
-    // The cost of the dearest stored password, so that checking the dummy takes as long as a
-    // real check.
-    PasswordHash dummyPasswordFor (const std::vector<UserAccount>& users)
-    {
-        PasswordHash dummy;
-        dummy.iterations = 1;
+// The cost of the dearest stored password, so that checking the dummy takes as long as a
+// real check.
+PasswordHash dummyPasswordFor (const std::vector<UserAccount>& users)
+{
+    PasswordHash dummy;
+    dummy.iterations = 1;
 
-        for (const auto& user : users)
-            dummy.iterations = std::max (dummy.iterations, user.password.iterations);
+    for (const auto& user : users)
+        dummy.iterations = std::max (dummy.iterations, user.password.iterations);
 
-        dummy.salt.assign (16, 'x');
-        dummy.hash.assign (32, '\0');
-        return dummy;
-    }
+    dummy.salt.assign (16, 'x');
+    dummy.hash.assign (32, '\0');
+    return dummy;
+}
 
-    // Every processor but one, which stays free for the cheap requests.
-    int hashingPlaces()
-    {
-        const auto processors = static_cast<int> (std::thread::hardware_concurrency());
-        return std::max (1, processors - 1);
-    }
+// Every processor but one, which stays free for the cheap requests.
+int hashingPlaces()
+{
+    const auto processors = static_cast<int> (std::thread::hardware_concurrency());
+    return std::max (1, processors - 1);
+}
 } // namespace
 
 LocalBackend::LocalBackend (LocalBackendOptions o)
@@ -336,7 +339,10 @@ LocalBackend::LocalBackend (LocalBackendOptions o)
 
 void LocalBackend::configureServer()
 {
-    server.new_task_queue = [] { return new GrowingThreadPool (maxWorkers); };
+    server.new_task_queue = []
+    {
+        return new GrowingThreadPool (maxWorkers);
+    };
     server.set_payload_max_length (maxBodyBytes);
     server.set_keep_alive_timeout (keepAliveSeconds);
 
@@ -369,7 +375,9 @@ void LocalBackend::configureServer()
 
     // A handler's exception answers 500 without putting its text into a header, as the library would.
     server.set_exception_handler ([] (const httplib::Request&, httplib::Response& response, std::exception_ptr)
-                                  { sendError (response, 500, errorMessage (500)); });
+                                  {
+                                      sendError (response, 500, errorMessage (500));
+                                  });
 }
 
 bool LocalBackend::loadCatalogue (std::string& error)
@@ -450,7 +458,7 @@ void LocalBackend::route (const std::string& method, const std::string& pattern,
     // The body is read through a content reader of our own: the library's built-in reading
     // refuses form bodies over 8 KiB, which a crash log easily passes.
     server.Post (pattern, [this, handler, needsToken, bodyLimit] (const httplib::Request& request, httplib::Response& response,
-                                                                   const httplib::ContentReader& reader)
+                                                                  const httplib::ContentReader& reader)
                  {
                      std::string user, body;
 
@@ -507,18 +515,35 @@ void LocalBackend::refuseOtherMethods (const std::string& pattern, const std::st
 
 void LocalBackend::installRoutes()
 {
-    route ("POST", "/api/login_check", [this] (const auto&, const auto& body, const auto&, auto& rs) { handleLogin (body, rs); },
-           maxSignInBodyBytes);
+    route (
+        "POST", "/api/login_check", [this] (const auto&, const auto& body, const auto&, auto& rs)
+        {
+            handleLogin (body, rs);
+        },
+        maxSignInBodyBytes);
     route ("POST", "/api/latest_version", [this] (const auto&, const auto&, const auto&, auto& rs)
-           { sendJson (rs, 200, { { "build", options.latestVersion } }); });
+           {
+               sendJson (rs, 200, { { "build", options.latestVersion } });
+           });
 
     for (const char* endpoint : { "log", "logExport", "push_crashlog" })
         route ("POST", std::string ("/api/private/") + endpoint, [this, endpoint] (const auto&, const auto& body, const auto& user, auto& rs)
-               { handleReport (endpoint, user, body, rs); });
+               {
+                   handleReport (endpoint, user, body, rs);
+               });
 
-    route ("POST", "/api/private/user_info", [this] (const auto&, const auto&, const auto& user, auto& rs) { handleUserInfo (user, rs); });
-    route ("POST", "/api/private/assets", [this] (const auto&, const auto&, const auto&, auto& rs) { handleAssets (rs); });
-    route ("GET", R"(/files/(.+))", [this] (const auto& rq, const auto&, const auto&, auto& rs) { handleFile (rq, rs); });
+    route ("POST", "/api/private/user_info", [this] (const auto&, const auto&, const auto& user, auto& rs)
+           {
+               handleUserInfo (user, rs);
+           });
+    route ("POST", "/api/private/assets", [this] (const auto&, const auto&, const auto&, auto& rs)
+           {
+               handleAssets (rs);
+           });
+    route ("GET", R"(/files/(.+))", [this] (const auto& rq, const auto&, const auto&, auto& rs)
+           {
+               handleFile (rq, rs);
+           });
 
     if (! options.testMode)
         return;
@@ -540,7 +565,10 @@ void LocalBackend::installRoutes()
     for (const char* command : { "journal", "reports" })
     {
         const auto pattern = std::string ("/test/") + command;
-        server.Get (pattern, [this, command] (const auto& rq, auto& rs) { handleControl (command, rq, {}, rs); });
+        server.Get (pattern, [this, command] (const auto& rq, auto& rs)
+                    {
+                        handleControl (command, rq, {}, rs);
+                    });
         refuseOtherMethods (pattern, "GET, HEAD");
     }
 }
@@ -651,7 +679,10 @@ void LocalBackend::handleLogin (const std::string& text, httplib::Response& resp
 
     const auto username = body["username"].get<std::string>();
     const auto password = body["password"].get<std::string>();
-    const auto account = std::find_if (options.users.begin(), options.users.end(), [&] (const auto& user) { return user.email == username; });
+    const auto account = std::find_if (options.users.begin(), options.users.end(), [&] (const auto& user)
+                                       {
+                                           return user.email == username;
+                                       });
     const bool known = account != options.users.end();
     bool accepted = false;
     {

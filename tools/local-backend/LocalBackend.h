@@ -29,13 +29,13 @@ struct UserAccount
 
 struct LocalBackendOptions
 {
-    int port = 0;                 // 0 picks a free port
-    std::string dataDir;          // holds catalogue.json and files/; empty serves an empty catalogue
+    int port = 0; // 0 picks a free port
+    std::string dataDir; // holds catalogue.json and files/; empty serves an empty catalogue
     std::vector<UserAccount> users;
-    bool testMode = false;        // enables the /test/ control requests and the journal
+    bool testMode = false; // enables the /test/ control requests and the journal
     int tokenLifetimeSeconds = 3600;
     std::string latestVersion = ORLAVO_VERSION_STRING; // the application built beside it
-    std::string reportsFile;      // reports are appended here as JSON lines when set
+    std::string reportsFile; // reports are appended here as JSON lines when set
 };
 
 // The stand-in for the backend service, bound to 127.0.0.1 only.

@@ -11,22 +11,22 @@ namespace orlavo
 
 namespace
 {
-    constexpr int saltBytes = 16;
-    constexpr int hashBytes = 32;
+constexpr int saltBytes = 16;
+constexpr int hashBytes = 32;
 
-    std::string derive (const std::string& password, const std::string& salt, int iterations)
-    {
-        std::string out (hashBytes, '\0');
+std::string derive (const std::string& password, const std::string& salt, int iterations)
+{
+    std::string out (hashBytes, '\0');
 
-        if (iterations < 1
-            || PKCS5_PBKDF2_HMAC (password.data(), static_cast<int> (password.size()),
-                                  reinterpret_cast<const unsigned char*> (salt.data()), static_cast<int> (salt.size()),
-                                  iterations, EVP_sha256(), hashBytes, reinterpret_cast<unsigned char*> (out.data()))
-                   != 1)
-            throw std::runtime_error ("cannot hash the password");
+    if (iterations < 1
+        || PKCS5_PBKDF2_HMAC (password.data(), static_cast<int> (password.size()),
+                              reinterpret_cast<const unsigned char*> (salt.data()), static_cast<int> (salt.size()),
+                              iterations, EVP_sha256(), hashBytes, reinterpret_cast<unsigned char*> (out.data()))
+               != 1)
+        throw std::runtime_error ("cannot hash the password");
 
-        return out;
-    }
+    return out;
+}
 } // namespace
 
 PasswordHash hashPassword (const std::string& password, int iterations)
@@ -80,9 +80,12 @@ std::optional<std::string> fromHex (const std::string& text)
 
     auto value = [] (char c) -> int
     {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
 

@@ -13,40 +13,40 @@ namespace orlavo
 
 namespace
 {
-    // Waits for the socket to become ready for the events, up to the time-out; retried when a
-    // signal interrupts it.
-    bool waitFor (int fd, short events, std::chrono::milliseconds timeout)
+// Waits for the socket to become ready for the events, up to the time-out; retried when a
+// signal interrupts it.
+bool waitFor (int fd, short events, std::chrono::milliseconds timeout)
+{
+    pollfd entry { fd, events, 0 };
+    const auto end = std::chrono::steady_clock::now() + timeout;
+
+    for (;;)
     {
-        pollfd entry { fd, events, 0 };
-        const auto end = std::chrono::steady_clock::now() + timeout;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now());
+        const auto result = ::poll (&entry, 1, static_cast<int> (std::max<long long> (0, left.count())));
 
-        for (;;)
-        {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now());
-            const auto result = ::poll (&entry, 1, static_cast<int> (std::max<long long> (0, left.count())));
+        if (result > 0)
+            return true;
 
-            if (result > 0)
-                return true;
-
-            if (result == 0 || errno != EINTR)
-                return false;
-        }
+        if (result == 0 || errno != EINTR)
+            return false;
     }
+}
 
-    void describeAddress (const sockaddr_storage& address, socklen_t length, std::string& ip, int& port)
-    {
-        if (address.ss_family == AF_INET)
-            port = ntohs (reinterpret_cast<const sockaddr_in*> (&address)->sin_port);
-        else if (address.ss_family == AF_INET6)
-            port = ntohs (reinterpret_cast<const sockaddr_in6*> (&address)->sin6_port);
-        else
-            return;
+void describeAddress (const sockaddr_storage& address, socklen_t length, std::string& ip, int& port)
+{
+    if (address.ss_family == AF_INET)
+        port = ntohs (reinterpret_cast<const sockaddr_in*> (&address)->sin_port);
+    else if (address.ss_family == AF_INET6)
+        port = ntohs (reinterpret_cast<const sockaddr_in6*> (&address)->sin6_port);
+    else
+        return;
 
-        char text[NI_MAXHOST] = {};
+    char text[NI_MAXHOST] = {};
 
-        if (::getnameinfo (reinterpret_cast<const sockaddr*> (&address), length, text, sizeof (text), nullptr, 0, NI_NUMERICHOST) == 0)
-            ip = text;
-    }
+    if (::getnameinfo (reinterpret_cast<const sockaddr*> (&address), length, text, sizeof (text), nullptr, 0, NI_NUMERICHOST) == 0)
+        ip = text;
+}
 } // namespace
 
 RequestStream::RequestStream (int socket, std::chrono::milliseconds readTimeoutIn, std::chrono::milliseconds writeTimeoutIn,

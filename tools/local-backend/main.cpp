@@ -35,166 +35,175 @@
 
 namespace
 {
-    namespace fs = std::filesystem;
-    using orlavo::UserAccount;
+namespace fs = std::filesystem;
+using orlavo::UserAccount;
 
-    [[noreturn]] void fail (const std::string& message)
+[[noreturn]] void fail (const std::string& message)
+{
+    std::cerr << "orlavo_local_backend: " << message << std::endl;
+    std::exit (2);
+}
+
+// Reads the users file. A clear-text "password" entry, as earlier versions wrote, is refused
+// unless hashClearText is set, when it is hashed here with that many rounds (add-user then
+// stores it hashed).
+std::vector<UserAccount> readUsers (const std::string& path, bool hashClearText = false,
+                                    int rounds = orlavo::storedPasswordIterations)
+{
+    std::ifstream in (path);
+
+    if (! in)
+        fail ("cannot read the users file " + path);
+
+    std::vector<UserAccount> users;
+
+    try
     {
-        std::cerr << "orlavo_local_backend: " << message << std::endl;
-        std::exit (2);
-    }
+        const auto list = nlohmann::json::parse (in);
 
-    // Reads the users file. A clear-text "password" entry, as earlier versions wrote, is refused
-    // unless hashClearText is set, when it is hashed here with that many rounds (add-user then
-    // stores it hashed).
-    std::vector<UserAccount> readUsers (const std::string& path, bool hashClearText = false,
-                                        int rounds = orlavo::storedPasswordIterations)
-    {
-        std::ifstream in (path);
+        if (! list.is_array())
+            throw std::runtime_error ("not a JSON array");
 
-        if (! in)
-            fail ("cannot read the users file " + path);
-
-        std::vector<UserAccount> users;
-
-        try
+        for (const auto& entry : list)
         {
-            const auto list = nlohmann::json::parse (in);
+            UserAccount user { entry.at ("email").get<std::string>(), {}, entry.value ("firstName", std::string()), entry.value ("lastName", std::string()) };
 
-            if (! list.is_array())
-                throw std::runtime_error ("not a JSON array");
-
-            for (const auto& entry : list)
+            if (! entry.contains ("passwordHash") && entry.contains ("password"))
             {
-                UserAccount user { entry.at ("email").get<std::string>(), {}, entry.value ("firstName", std::string()),
-                                   entry.value ("lastName", std::string()) };
+                if (! hashClearText)
+                    fail ("the users file " + path + " keeps the password of " + user.email
+                          + " in clear text; run `orlavo_local_backend add-user --users " + path
+                          + " ...` once to store every password in it hashed");
 
-                if (! entry.contains ("passwordHash") && entry.contains ("password"))
-                {
-                    if (! hashClearText)
-                        fail ("the users file " + path + " keeps the password of " + user.email
-                              + " in clear text; run `orlavo_local_backend add-user --users " + path
-                              + " ...` once to store every password in it hashed");
-
-                    user.password = orlavo::hashPassword (entry.at ("password").get<std::string>(), rounds);
-                }
-                else
-                {
-                    const auto salt = orlavo::fromHex (entry.at ("salt").get<std::string>());
-                    const auto hash = orlavo::fromHex (entry.at ("passwordHash").get<std::string>());
-                    const auto iterations = entry.at ("iterations").get<int>();
-
-                    if (! salt || salt->empty() || ! hash || hash->size() != 32 || iterations < 1)
-                        throw std::runtime_error ("the password of " + user.email + " is not a salt, a 32-byte hash and a round count");
-
-                    user.password = { iterations, *salt, *hash };
-                }
-
-                users.push_back (user);
+                user.password = orlavo::hashPassword (entry.at ("password").get<std::string>(), rounds);
             }
-        }
-        catch (const std::exception& e)
-        {
-            fail ("the users file " + path + " is not a list of {email, salt, iterations, passwordHash, firstName, lastName}: " + e.what());
-        }
-
-        return users;
-    }
-
-    nlohmann::json userEntry (const UserAccount& user)
-    {
-        return { { "email", user.email },
-                 { "salt", orlavo::toHex (user.password.salt) },
-                 { "iterations", user.password.iterations },
-                 { "passwordHash", orlavo::toHex (user.password.hash) },
-                 { "firstName", user.firstName },
-                 { "lastName", user.lastName } };
-    }
-
-    // Replaces the target through a temporary file readable by the owner only. The temporary
-    // file gets a fresh unique name and is created exclusively, so nothing planted beside the
-    // target (a symbolic link to another file, say) is followed or overwritten; renaming it
-    // over the target is atomic.
-    void writePrivateFile (const std::string& path, const std::string& text)
-    {
-        std::string temporary = path + ".XXXXXX";
-        const int fd = ::mkstemp (temporary.data());
-
-        if (fd < 0)
-            fail ("cannot create a temporary file beside " + path + ": " + std::strerror (errno));
-
-        bool written = ::fchmod (fd, 0600) == 0;
-
-        for (size_t done = 0; written && done < text.size();)
-        {
-            const auto n = ::write (fd, text.data() + done, text.size() - done);
-            written = n > 0;
-            done += written ? static_cast<size_t> (n) : 0;
-        }
-
-        written = written && ::fsync (fd) == 0;
-        written = ::close (fd) == 0 && written;
-
-        if (! written || ::rename (temporary.c_str(), path.c_str()) != 0)
-        {
-            const auto reason = std::strerror (errno);
-            ::unlink (temporary.c_str());
-            fail ("cannot write " + path + ": " + reason);
-        }
-    }
-
-    int addUser (int argc, char** argv)
-    {
-        std::string usersFile, email, firstName, lastName;
-        int rounds = orlavo::storedPasswordIterations;
-
-        for (int i = 2; i < argc; ++i)
-        {
-            const std::string arg = argv[i];
-            auto next = [&] { if (i + 1 >= argc) fail ("missing value after " + arg); return std::string (argv[++i]); };
-
-            if (arg == "--users") usersFile = next();
-            else if (arg == "--email") email = next();
-            else if (arg == "--first-name") firstName = next();
-            else if (arg == "--last-name") lastName = next();
-            else if (arg == "--rounds")
+            else
             {
-                const auto value = next();
-                char* end = nullptr;
-                const auto parsed = std::strtol (value.c_str(), &end, 10);
+                const auto salt = orlavo::fromHex (entry.at ("salt").get<std::string>());
+                const auto hash = orlavo::fromHex (entry.at ("passwordHash").get<std::string>());
+                const auto iterations = entry.at ("iterations").get<int>();
 
-                if (end == value.c_str() || *end != 0 || parsed < 1 || parsed > orlavo::storedPasswordIterations)
-                    fail ("--rounds needs a whole number from 1 to " + std::to_string (orlavo::storedPasswordIterations));
+                if (! salt || salt->empty() || ! hash || hash->size() != 32 || iterations < 1)
+                    throw std::runtime_error ("the password of " + user.email + " is not a salt, a 32-byte hash and a round count");
 
-                rounds = static_cast<int> (parsed);
+                user.password = { iterations, *salt, *hash };
             }
-            else fail ("unknown option " + arg);
+
+            users.push_back (user);
         }
-
-        const char* password = std::getenv ("ORLAVO_NEW_USER_PASSWORD");
-
-        if (usersFile.empty() || email.empty() || password == nullptr || *password == 0)
-            fail ("add-user needs --users, --email and ORLAVO_NEW_USER_PASSWORD");
-
-        auto list = nlohmann::json::array();
-
-        try
-        {
-            if (fs::exists (usersFile))
-                for (const auto& user : readUsers (usersFile, true, rounds))
-                    if (user.email != email)
-                        list.push_back (userEntry (user));
-
-            list.push_back (userEntry ({ email, orlavo::hashPassword (password, rounds), firstName, lastName }));
-        }
-        catch (const std::runtime_error& e)
-        {
-            fail (e.what());
-        }
-
-        writePrivateFile (usersFile, list.dump (2) + "\n");
-        return 0;
     }
+    catch (const std::exception& e)
+    {
+        fail ("the users file " + path + " is not a list of {email, salt, iterations, passwordHash, firstName, lastName}: " + e.what());
+    }
+
+    return users;
+}
+
+nlohmann::json userEntry (const UserAccount& user)
+{
+    return { { "email", user.email },
+             { "salt", orlavo::toHex (user.password.salt) },
+             { "iterations", user.password.iterations },
+             { "passwordHash", orlavo::toHex (user.password.hash) },
+             { "firstName", user.firstName },
+             { "lastName", user.lastName } };
+}
+
+// Replaces the target through a temporary file readable by the owner only. The temporary
+// file gets a fresh unique name and is created exclusively, so nothing planted beside the
+// target (a symbolic link to another file, say) is followed or overwritten; renaming it
+// over the target is atomic.
+void writePrivateFile (const std::string& path, const std::string& text)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp (temporary.data());
+
+    if (fd < 0)
+        fail ("cannot create a temporary file beside " + path + ": " + std::strerror (errno));
+
+    bool written = ::fchmod (fd, 0600) == 0;
+
+    for (size_t done = 0; written && done < text.size();)
+    {
+        const auto n = ::write (fd, text.data() + done, text.size() - done);
+        written = n > 0;
+        done += written ? static_cast<size_t> (n) : 0;
+    }
+
+    written = written && ::fsync (fd) == 0;
+    written = ::close (fd) == 0 && written;
+
+    if (! written || ::rename (temporary.c_str(), path.c_str()) != 0)
+    {
+        const auto reason = std::strerror (errno);
+        ::unlink (temporary.c_str());
+        fail ("cannot write " + path + ": " + reason);
+    }
+}
+
+int addUser (int argc, char** argv)
+{
+    std::string usersFile, email, firstName, lastName;
+    int rounds = orlavo::storedPasswordIterations;
+
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto next = [&]
+        {
+            if (i + 1 >= argc)
+                fail ("missing value after " + arg);
+            return std::string (argv[++i]);
+        };
+
+        if (arg == "--users")
+            usersFile = next();
+        else if (arg == "--email")
+            email = next();
+        else if (arg == "--first-name")
+            firstName = next();
+        else if (arg == "--last-name")
+            lastName = next();
+        else if (arg == "--rounds")
+        {
+            const auto value = next();
+            char* end = nullptr;
+            const auto parsed = std::strtol (value.c_str(), &end, 10);
+
+            if (end == value.c_str() || *end != 0 || parsed < 1 || parsed > orlavo::storedPasswordIterations)
+                fail ("--rounds needs a whole number from 1 to " + std::to_string (orlavo::storedPasswordIterations));
+
+            rounds = static_cast<int> (parsed);
+        }
+        else
+            fail ("unknown option " + arg);
+    }
+
+    const char* password = std::getenv ("ORLAVO_NEW_USER_PASSWORD");
+
+    if (usersFile.empty() || email.empty() || password == nullptr || *password == 0)
+        fail ("add-user needs --users, --email and ORLAVO_NEW_USER_PASSWORD");
+
+    auto list = nlohmann::json::array();
+
+    try
+    {
+        if (fs::exists (usersFile))
+            for (const auto& user : readUsers (usersFile, true, rounds))
+                if (user.email != email)
+                    list.push_back (userEntry (user));
+
+        list.push_back (userEntry ({ email, orlavo::hashPassword (password, rounds), firstName, lastName }));
+    }
+    catch (const std::runtime_error& e)
+    {
+        fail (e.what());
+    }
+
+    writePrivateFile (usersFile, list.dump (2) + "\n");
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -208,13 +217,24 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        auto next = [&] { if (i + 1 >= argc) fail ("missing value after " + arg); return std::string (argv[++i]); };
+        auto next = [&]
+        {
+            if (i + 1 >= argc)
+                fail ("missing value after " + arg);
+            return std::string (argv[++i]);
+        };
 
         try
         {
-            if (arg == "--port") options.port = std::stoi (next());
-            else if (arg == "--data") options.dataDir = next();
-            else if (arg == "--users") { for (auto& u : readUsers (next())) options.users.push_back (u); }
+            if (arg == "--port")
+                options.port = std::stoi (next());
+            else if (arg == "--data")
+                options.dataDir = next();
+            else if (arg == "--users")
+            {
+                for (auto& u : readUsers (next()))
+                    options.users.push_back (u);
+            }
             else if (arg == "--user")
             {
                 const auto value = next();
@@ -227,12 +247,18 @@ int main (int argc, char** argv)
                 // slow hashing would protect nothing here; one round keeps test sign-ins quick.
                 options.users.push_back ({ value.substr (0, colon), orlavo::hashPassword (value.substr (colon + 1), 1), "Demo", "User" });
             }
-            else if (arg == "--test-mode") options.testMode = true;
-            else if (arg == "--token-lifetime") options.tokenLifetimeSeconds = std::stoi (next());
-            else if (arg == "--latest-version") options.latestVersion = next();
-            else if (arg == "--reports") options.reportsFile = next();
-            else if (arg == "--port-file") portFile = next();
-            else fail ("unknown option " + arg);
+            else if (arg == "--test-mode")
+                options.testMode = true;
+            else if (arg == "--token-lifetime")
+                options.tokenLifetimeSeconds = std::stoi (next());
+            else if (arg == "--latest-version")
+                options.latestVersion = next();
+            else if (arg == "--reports")
+                options.reportsFile = next();
+            else if (arg == "--port-file")
+                portFile = next();
+            else
+                fail ("unknown option " + arg);
         }
         catch (const std::logic_error&)
         {

@@ -17,29 +17,29 @@
 
 namespace
 {
-    constexpr int width = 1440;
-    constexpr int height = 900;
+constexpr int width = 1440;
+constexpr int height = 900;
 
-    double medianMilliseconds (int runs, const std::function<void (juce::Graphics&)>& paint)
+double medianMilliseconds (int runs, const std::function<void (juce::Graphics&)>& paint)
+{
+    juce::Image target (juce::Image::ARGB, width, height, true);
+    std::vector<double> times;
+
+    // One unmeasured run decodes the images into the cache.
+    for (int run = 0; run <= runs; ++run)
     {
-        juce::Image target (juce::Image::ARGB, width, height, true);
-        std::vector<double> times;
+        juce::Graphics g (target);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        paint (g);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
-        // One unmeasured run decodes the images into the cache.
-        for (int run = 0; run <= runs; ++run)
-        {
-            juce::Graphics g (target);
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            paint (g);
-            const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-
-            if (run > 0)
-                times.push_back (elapsed);
-        }
-
-        std::sort (times.begin(), times.end());
-        return times[times.size() / 2];
+        if (run > 0)
+            times.push_back (elapsed);
     }
+
+    std::sort (times.begin(), times.end());
+    return times[times.size() / 2];
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -57,12 +57,17 @@ int main (int argc, char** argv)
                             orlavo::LoginServer::LogStarter(), nullptr);
     page.setSize (width, height);
 
-    const auto pageMs = medianMilliseconds (runs, [&page] (juce::Graphics& g) { page.paintEntireComponent (g, false); });
+    const auto pageMs = medianMilliseconds (runs, [&page] (juce::Graphics& g)
+                                            {
+                                                page.paintEntireComponent (g, false);
+                                            });
 
     const auto background = juce::ImageCache::getFromMemory (OrlavoResources::background_png, OrlavoResources::background_pngSize);
     const auto backgroundMs = medianMilliseconds (runs, [&background] (juce::Graphics& g)
-                                                  { g.drawImage (background, juce::Rectangle<float> (0.0f, 0.0f, width, height),
-                                                                 juce::RectanglePlacement::stretchToFit); });
+                                                  {
+                                                      g.drawImage (background, juce::Rectangle<float> (0.0f, 0.0f, width, height),
+                                                                   juce::RectanglePlacement::stretchToFit);
+                                                  });
 
     std::printf ("login page %d x %d, %d runs\n", width, height, runs);
     std::printf ("  median paint of the page:              %8.3f ms\n", pageMs);

@@ -34,156 +34,172 @@ namespace orlavo
 namespace
 {
 
-    constexpr double frameMs = 16.0;
+constexpr double frameMs = 16.0;
 
-    struct Figures
+struct Figures
+{
+    double median = 0.0;
+    double p90 = 0.0;
+};
+
+Figures measure (int runs, const std::function<void()>& step)
+{
+    std::vector<double> times;
+    times.reserve (static_cast<size_t> (runs));
+
+    step(); // warm-up: caches, first allocations
+
+    for (int i = 0; i < runs; ++i)
     {
-        double median = 0.0;
-        double p90 = 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        const auto end = std::chrono::steady_clock::now();
+        times.push_back (std::chrono::duration<double, std::milli> (end - start).count());
+    }
+
+    std::sort (times.begin(), times.end());
+    const auto at = [&times] (double q)
+    {
+        return times[std::min (times.size() - 1, static_cast<size_t> (q * static_cast<double> (times.size())))];
     };
+    return { at (0.5), at (0.9) };
+}
 
-    Figures measure (int runs, const std::function<void()>& step)
+void print (const char* what, int runs, Figures f)
+{
+    std::printf ("%-46s runs %5d  median %8.3f ms (%5.1f %% of 16 ms)  p90 %8.3f ms (%5.1f %%)\n",
+                 what, runs, f.median, 100.0 * f.median / frameMs, f.p90, 100.0 * f.p90 / frameMs);
+}
+
+// Runs the message loop until the condition holds; false after a minute.
+bool runUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+    while (! condition())
     {
-        std::vector<double> times;
-        times.reserve (static_cast<size_t> (runs));
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
 
-        step(); // warm-up: caches, first allocations
-
-        for (int i = 0; i < runs; ++i)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            step();
-            const auto end = std::chrono::steady_clock::now();
-            times.push_back (std::chrono::duration<double, std::milli> (end - start).count());
-        }
-
-        std::sort (times.begin(), times.end());
-        const auto at = [&times] (double q) { return times[std::min (times.size() - 1, static_cast<size_t> (q * static_cast<double> (times.size())))]; };
-        return { at (0.5), at (0.9) };
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
 
-    void print (const char* what, int runs, Figures f)
+    return true;
+}
+
+class PrintingAlertPresenter final : public AlertPresenter
+{
+public:
+    void presentWarning (const juce::String& title, const juce::String& message) override
     {
-        std::printf ("%-46s runs %5d  median %8.3f ms (%5.1f %% of 16 ms)  p90 %8.3f ms (%5.1f %%)\n",
-                     what, runs, f.median, 100.0 * f.median / frameMs, f.p90, 100.0 * f.p90 / frameMs);
+        std::fprintf (stderr, "%s %s\n", title.toRawUTF8(), message.toRawUTF8());
+        failed = true;
     }
 
-    // Runs the message loop until the condition holds; false after a minute.
-    bool runUntil (const std::function<bool()>& condition)
+    bool failed = false;
+};
+
+int run (int runs)
+{
+    constexpr double tempo = 120.0;
+
+    const auto folder = juce::File::createTempFile ("orlavo-player-bench");
+    folder.createDirectory();
+    const auto clip = folder.getChildFile ("clip.mp4");
+    std::printf ("making a 1920 x 1080 clip with ffmpeg...\n");
+    const auto made = makeDemoClip (clip.getFullPathName().toStdString(), 1920, 1080, 10);
+
+    if (! made.succeeded())
     {
-        const auto end = juce::Time::getMillisecondCounter() + 60000;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
+        std::fprintf (stderr, "ffmpeg could not make the clip (%s)\n%s", made.describe().c_str(), made.output.c_str());
+        return 1;
     }
 
-    class PrintingAlertPresenter final : public AlertPresenter
+    AssetLibrary library;
+    SectionSettingsManager manager { &library };
+    AudioKernel kernel;
+    PrintingAlertPresenter alerts;
+    VideoPlayerComponent player { nullptr, &manager, &kernel, alerts };
+    player.setSize (1440, 900);
+
+    bool loaded = false;
+    player.loadVideo (juce::URL (clip), [&loaded]
+                      {
+                          loaded = true;
+                      });
+
+    if (! runUntil ([&]
+                    {
+                        return loaded || alerts.failed;
+                    })
+        || ! loaded)
     {
-    public:
-        void presentWarning (const juce::String& title, const juce::String& message) override
-        {
-            std::fprintf (stderr, "%s %s\n", title.toRawUTF8(), message.toRawUTF8());
-            failed = true;
-        }
-
-        bool failed = false;
-    };
-
-    int run (int runs)
-    {
-        constexpr double tempo = 120.0;
-
-        const auto folder = juce::File::createTempFile ("orlavo-player-bench");
-        folder.createDirectory();
-        const auto clip = folder.getChildFile ("clip.mp4");
-        std::printf ("making a 1920 x 1080 clip with ffmpeg...\n");
-        const auto made = makeDemoClip (clip.getFullPathName().toStdString(), 1920, 1080, 10);
-
-        if (! made.succeeded())
-        {
-            std::fprintf (stderr, "ffmpeg could not make the clip (%s)\n%s", made.describe().c_str(), made.output.c_str());
-            return 1;
-        }
-
-        AssetLibrary library;
-        SectionSettingsManager manager { &library };
-        AudioKernel kernel;
-        PrintingAlertPresenter alerts;
-        VideoPlayerComponent player { nullptr, &manager, &kernel, alerts };
-        player.setSize (1440, 900);
-
-        bool loaded = false;
-        player.loadVideo (juce::URL (clip), [&loaded] { loaded = true; });
-
-        if (! runUntil ([&] { return loaded || alerts.failed; }) || ! loaded)
-        {
-            std::fprintf (stderr, "the clip did not load\n");
-            folder.deleteRecursively();
-            return 1;
-        }
-
-        // Five sections over the clip at 120 BPM, with the waveform of a demo piece.
-        const auto duration = player.getDuration();
-        const int beats[] = { 0, 4, 8, 12, 16 };
-
-        for (int i = 0; i < manager.getSectionCount(); ++i)
-            manager.getSection (i)->scoreTime = { beats[i] / 4, 0, 0.0 };
-
-        manager.setTempo (tempo);
-        manager.setDuration (duration);
-        player.rebuildSections();
-        const auto piece = makeDemoPiece (duration, 48000.0, tempo);
-        player.setWaveformData (piece.data(), piece.size());
-        player.setTempo (tempo);
-
-        auto& view = player.getVideoView();
-        player.seekVideo (1.0f);
-
-        if (! runUntil ([&] { return std::abs (view.getCurrentFrame().time - 1.0) < 0.02; }))
-        {
-            std::fprintf (stderr, "the frame at 1 s did not arrive\n");
-            folder.deleteRecursively();
-            return 1;
-        }
-
-        player.timerCallback();
-        const auto frame = view.getCurrentFrame().image;
-        std::printf ("frame %d x %d in a %d x %d video area\n\n", frame.getWidth(), frame.getHeight(), view.getWidth(), view.getHeight());
-
-        juce::Image image (juce::Image::ARGB, player.getWidth(), player.getHeight(), true);
-
-        print ("full paint of the player (1440 x 900)", runs, measure (runs, [&] {
-            juce::Graphics g (image);
-            player.paintEntireComponent (g, false);
-        }));
-
-        const auto videoArea = view.getBounds();
-        const auto repaint = measure (runs, [&] {
-            juce::Graphics g (image);
-            g.reduceClipRegion (videoArea);
-            player.paintEntireComponent (g, false);
-        });
-        print ("repaint for one new frame", runs, repaint);
-
-        const auto placed = fitVideoFrame (static_cast<double> (frame.getWidth()) / frame.getHeight(), videoArea.toFloat());
-        const auto peer = measure (runs, [&] {
-            juce::Graphics g (image);
-            g.reduceClipRegion (videoArea);
-            g.drawImage (frame, placed);
-        });
-        print ("peer: the frame alone, drawn scaled", runs, peer);
-        std::printf ("\nrepaint / peer: median %.2f, p90 %.2f\n", repaint.median / peer.median, repaint.p90 / peer.p90);
-
+        std::fprintf (stderr, "the clip did not load\n");
         folder.deleteRecursively();
-        return 0;
+        return 1;
     }
+
+    // Five sections over the clip at 120 BPM, with the waveform of a demo piece.
+    const auto duration = player.getDuration();
+    const int beats[] = { 0, 4, 8, 12, 16 };
+
+    for (int i = 0; i < manager.getSectionCount(); ++i)
+        manager.getSection (i)->scoreTime = { beats[i] / 4, 0, 0.0 };
+
+    manager.setTempo (tempo);
+    manager.setDuration (duration);
+    player.rebuildSections();
+    const auto piece = makeDemoPiece (duration, 48000.0, tempo);
+    player.setWaveformData (piece.data(), piece.size());
+    player.setTempo (tempo);
+
+    auto& view = player.getVideoView();
+    player.seekVideo (1.0f);
+
+    if (! runUntil ([&]
+                    {
+                        return std::abs (view.getCurrentFrame().time - 1.0) < 0.02;
+                    }))
+    {
+        std::fprintf (stderr, "the frame at 1 s did not arrive\n");
+        folder.deleteRecursively();
+        return 1;
+    }
+
+    player.timerCallback();
+    const auto frame = view.getCurrentFrame().image;
+    std::printf ("frame %d x %d in a %d x %d video area\n\n", frame.getWidth(), frame.getHeight(), view.getWidth(), view.getHeight());
+
+    juce::Image image (juce::Image::ARGB, player.getWidth(), player.getHeight(), true);
+
+    print ("full paint of the player (1440 x 900)", runs, measure (runs, [&]
+                                                                   {
+                                                                       juce::Graphics g (image);
+                                                                       player.paintEntireComponent (g, false);
+                                                                   }));
+
+    const auto videoArea = view.getBounds();
+    const auto repaint = measure (runs, [&]
+                                  {
+                                      juce::Graphics g (image);
+                                      g.reduceClipRegion (videoArea);
+                                      player.paintEntireComponent (g, false);
+                                  });
+    print ("repaint for one new frame", runs, repaint);
+
+    const auto placed = fitVideoFrame (static_cast<double> (frame.getWidth()) / frame.getHeight(), videoArea.toFloat());
+    const auto peer = measure (runs, [&]
+                               {
+                                   juce::Graphics g (image);
+                                   g.reduceClipRegion (videoArea);
+                                   g.drawImage (frame, placed);
+                               });
+    print ("peer: the frame alone, drawn scaled", runs, peer);
+    std::printf ("\nrepaint / peer: median %.2f, p90 %.2f\n", repaint.median / peer.median, repaint.p90 / peer.p90);
+
+    folder.deleteRecursively();
+    return 0;
+}
 
 } // namespace
 } // namespace orlavo

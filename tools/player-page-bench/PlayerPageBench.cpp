@@ -88,22 +88,26 @@ void benchmarkPaint (int runs, const juce::File& folder)
             manager.setVideoUrl (juce::URL (clip));
             page.loadVideo (false, true);
             test::pumpUntil ([&]
-                             { return manager.getHistorySize() > 0 || ! alerts.boxes.empty(); });
+                             {
+                                 return manager.getHistorySize() > 0 || ! alerts.boxes.empty();
+                             });
         }
 
         std::printf ("player page %d x %d with %d sections, %d runs\n", width, height, manager.getSectionCount(), runs);
         juce::Image target (juce::Image::ARGB, width, height, true);
         const auto pageMs = medianMilliseconds (runs, [&]
                                                 {
-                                                        juce::Graphics g (target);
-                                                        page.paintEntireComponent (g, false); });
+                                                    juce::Graphics g (target);
+                                                    page.paintEntireComponent (g, false);
+                                                });
 
         const auto frame = target.createCopy();
         juce::Image blit (juce::Image::ARGB, width, height, true);
         const auto imageMs = medianMilliseconds (runs, [&]
                                                  {
-                                                         juce::Graphics g (blit);
-                                                         g.drawImageAt (frame, 0, 0); });
+                                                     juce::Graphics g (blit);
+                                                     g.drawImageAt (frame, 0, 0);
+                                                 });
 
         printRatio ("median paint of the page:", pageMs, "median draw of one full-window image:", imageMs);
     }
@@ -154,15 +158,18 @@ void benchmarkWavExport (int runs, const juce::File& folder)
 
     const auto oursMs = medianMilliseconds (runs, [&]
                                             {
-                                                    ours.deleteFile();
-                                                    ok = renderMainSongToWav (kernel, ours) && ok; });
+                                                ours.deleteFile();
+                                                ok = renderMainSongToWav (kernel, ours) && ok;
+                                            });
     const auto rate = juce::String (static_cast<int> (kernel.getMainSongRate())).toStdString();
     const auto ffmpegMs = medianMilliseconds (runs, [&]
-                                              { ok = runFfmpeg ({ "-f", "f32le", "-ar", rate, "-ac", std::to_string (channels),
-                                                                  "-i", raw.getFullPathName().toStdString(),
-                                                                  "-c:a", "pcm_s24le", theirs.getFullPathName().toStdString() })
-                                                         .succeeded()
-                                                     && ok; });
+                                              {
+                                                  ok = runFfmpeg ({ "-f", "f32le", "-ar", rate, "-ac", std::to_string (channels),
+                                                                    "-i", raw.getFullPathName().toStdString(),
+                                                                    "-c:a", "pcm_s24le", theirs.getFullPathName().toStdString() })
+                                                           .succeeded()
+                                                       && ok;
+                                              });
 
     std::printf ("WAV export of a %.0f-second piece (%d channels, %d samples), %d runs%s\n", seconds, channels, length, runs,
                  ok ? "" : " (A WRITE FAILED)");

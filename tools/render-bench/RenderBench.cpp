@@ -52,7 +52,9 @@ constexpr int beatFrames = 24000; // 0.5 s at 48000 Hz
 class Noise
 {
 public:
-    explicit Noise (uint32_t seed) : state (seed) {}
+    explicit Noise (uint32_t seed)
+        : state (seed)
+    {}
 
     float next()
     {
@@ -275,15 +277,33 @@ ScoreTime beatsToTime (double b)
 const std::vector<PieceEvent>& pieceEvents()
 {
     static const std::vector<PieceEvent> events {
-        { "chords", 0, 24, 0 }, { "melody", 0, 24, 0.125 }, { "riser", 20, 4, 0 }, { "phrase", 8, 3, 0 },
-        { "drums", 24, 24, 0 }, { "bass", 24, 24, 0 }, { "chords", 24, 24, 0.0625 }, { "crash", 24, 4, 0 },
-        { "riser", 44, 4, 0 }, { "fill", 46, 2, 0 },
-        { "drums", 48, 32, 0 }, { "groove", 48, 32, 0.0625 }, { "bass", 48, 32, 0 }, { "chords", 48, 32, 0 },
-        { "melody", 48, 31.5, 0.125 }, { "theme", 48, 32, 0 }, { "crash", 48, 4, 0 }, { "phrase", 60, 3, 0 },
+        { "chords", 0, 24, 0 },
+        { "melody", 0, 24, 0.125 },
+        { "riser", 20, 4, 0 },
+        { "phrase", 8, 3, 0 },
+        { "drums", 24, 24, 0 },
+        { "bass", 24, 24, 0 },
+        { "chords", 24, 24, 0.0625 },
+        { "crash", 24, 4, 0 },
+        { "riser", 44, 4, 0 },
+        { "fill", 46, 2, 0 },
+        { "drums", 48, 32, 0 },
+        { "groove", 48, 32, 0.0625 },
+        { "bass", 48, 32, 0 },
+        { "chords", 48, 32, 0 },
+        { "melody", 48, 31.5, 0.125 },
+        { "theme", 48, 32, 0 },
+        { "crash", 48, 4, 0 },
+        { "phrase", 60, 3, 0 },
         { "fill", 78, 2, 0 },
-        { "chords", 80, 24, 0.125 }, { "melody", 80, 24, 0 }, { "theme", 80, 24, 0.125 }, { "crash", 80, 4, 0 },
+        { "chords", 80, 24, 0.125 },
+        { "melody", 80, 24, 0 },
+        { "theme", 80, 24, 0.125 },
+        { "crash", 80, 4, 0 },
         { "riser", 100, 4, 0 },
-        { "crash", 104, 4, 0 }, { "logo", 104, 8, 0 }, { "chords", 104, 16, 0.125 },
+        { "crash", 104, 4, 0 },
+        { "logo", 104, 8, 0 },
+        { "chords", 104, 16, 0.125 },
     };
     return events;
 }
@@ -299,10 +319,17 @@ struct SourceInfo
 const std::map<std::string, SourceInfo>& sourceInfo()
 {
     static const std::map<std::string, SourceInfo> info {
-        { "drums", { true, -1.0f, 0, 0 } }, { "groove", { true, -4.0f, 0, 0 } }, { "bass", { true, -2.0f, 0, 0 } },
-        { "chords", { true, -6.0f, 1, 9 } }, { "melody", { true, -5.0f, 0, 0 } }, { "theme", { true, -3.0f, 0, 0 } },
-        { "crash", { false, -8.0f, 0, 0 } }, { "riser", { false, -6.0f, 0, 0 } }, { "fill", { false, -4.0f, 0, 0 } },
-        { "phrase", { false, -5.0f, 0, 0 } }, { "logo", { false, 0.0f, 0, 0 } },
+        { "drums", { true, -1.0f, 0, 0 } },
+        { "groove", { true, -4.0f, 0, 0 } },
+        { "bass", { true, -2.0f, 0, 0 } },
+        { "chords", { true, -6.0f, 1, 9 } },
+        { "melody", { true, -5.0f, 0, 0 } },
+        { "theme", { true, -3.0f, 0, 0 } },
+        { "crash", { false, -8.0f, 0, 0 } },
+        { "riser", { false, -6.0f, 0, 0 } },
+        { "fill", { false, -4.0f, 0, 0 } },
+        { "phrase", { false, -5.0f, 0, 0 } },
+        { "logo", { false, 0.0f, 0, 0 } },
     };
     return info;
 }
@@ -374,7 +401,6 @@ std::unique_ptr<Song> renderOurs (Score& score)
     song->prepare (package, duration, {}, &score, false);
     return song;
 }
-
 
 std::vector<float> readRaw (const std::string& path)
 {

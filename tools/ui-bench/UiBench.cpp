@@ -55,7 +55,10 @@ Figures measure (int runs, const std::function<void()>& step)
     }
 
     std::sort (times.begin(), times.end());
-    const auto at = [&times] (double q) { return times[std::min (times.size() - 1, static_cast<size_t> (q * static_cast<double> (times.size())))]; };
+    const auto at = [&times] (double q)
+    {
+        return times[std::min (times.size() - 1, static_cast<size_t> (q * static_cast<double> (times.size())))];
+    };
     return { at (0.5), at (0.9) };
 }
 
@@ -97,28 +100,30 @@ int run (int runs)
 
     juce::Image image (juce::Image::ARGB, transport.getWidth(), transport.getHeight(), true);
 
-    print ("full paint of the transport bar (1440 px)", runs, measure (runs, [&] {
-        juce::Graphics g (image);
-        transport.paintEntireComponent (g, false);
-    }));
+    print ("full paint of the transport bar (1440 px)", runs, measure (runs, [&]
+                                                                       {
+                                                                           juce::Graphics g (image);
+                                                                           transport.paintEntireComponent (g, false);
+                                                                       }));
 
     auto& thumb = transport.getSlider().getThumb();
     auto position = 21.0;
 
-    print ("repaint after a 16 ms playhead move", runs * 5, measure (runs * 5, [&] {
-        const auto before = thumb.getBoundsInParent();
-        position += 0.016;
+    print ("repaint after a 16 ms playhead move", runs * 5, measure (runs * 5, [&]
+                                                                     {
+                                                                         const auto before = thumb.getBoundsInParent();
+                                                                         position += 0.016;
 
-        if (position > duration)
-            position = 0.0;
+                                                                         if (position > duration)
+                                                                             position = 0.0;
 
-        transport.setPosition (position);
-        const auto dirty = before.getUnion (thumb.getBoundsInParent()).translated (transport.getSlider().getX(), 0);
+                                                                         transport.setPosition (position);
+                                                                         const auto dirty = before.getUnion (thumb.getBoundsInParent()).translated (transport.getSlider().getX(), 0);
 
-        juce::Graphics g (image);
-        g.reduceClipRegion (dirty);
-        transport.paintEntireComponent (g, false);
-    }));
+                                                                         juce::Graphics g (image);
+                                                                         g.reduceClipRegion (dirty);
+                                                                         transport.paintEntireComponent (g, false);
+                                                                     }));
 
     for (const auto seconds : { 60.0, 600.0 })
     {
@@ -127,10 +132,11 @@ int run (int runs)
         const auto reductionRuns = seconds > 100.0 ? std::max (5, runs / 10) : runs;
         const auto* what = seconds > 100.0 ? "waveform reduction, 10 min at 48 kHz" : "waveform reduction, 60 s at 48 kHz";
 
-        print (what, reductionRuns, measure (reductionRuns, [&] {
-            reducer.setSamples (longPiece.data(), longPiece.size());
-            reducer.reduce (1382);
-        }));
+        print (what, reductionRuns, measure (reductionRuns, [&]
+                                             {
+                                                 reducer.setSamples (longPiece.data(), longPiece.size());
+                                                 reducer.reduce (1382);
+                                             }));
     }
 
     return 0;

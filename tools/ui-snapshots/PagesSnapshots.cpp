@@ -12,29 +12,32 @@ namespace orlavo::snapshots
 
 namespace
 {
-    struct PageSize
-    {
-        int width, height;
-        const char* name;
-    };
+struct PageSize
+{
+    int width, height;
+    const char* name;
+};
 
-    const PageSize pageSizes[] = { { 1440, 900, "1440x900" }, { 800, 600, "800x600" } };
+const PageSize pageSizes[] = { { 1440, 900, "1440x900" }, { 800, 600, "800x600" } };
 
-    // A page without a backend: no version check, and no sign-in is started.
-    std::unique_ptr<LoginPage> makeLoginPage (UserProfile& profile, const PageSize& size)
-    {
-        auto page = std::make_unique<LoginPage> (nullptr, nullptr, &profile, nullptr, "", "", LoginServer::LogStarter(), nullptr);
-        page->setSize (size.width, size.height);
-        return page;
-    }
+// A page without a backend: no version check, and no sign-in is started.
+std::unique_ptr<LoginPage> makeLoginPage (UserProfile& profile, const PageSize& size)
+{
+    auto page = std::make_unique<LoginPage> (nullptr, nullptr, &profile, nullptr, "", "", LoginServer::LogStarter(), nullptr);
+    page->setSize (size.width, size.height);
+    return page;
+}
 
-    // The framework's bar moves toward a new value at a fixed speed (0.8 per second), so the
-    // snapshot waits until it has got there.
-    void waitForTheBarToSettle()
-    {
-        const auto start = juce::Time::getMillisecondCounter();
-        test::pumpUntil ([start] { return juce::Time::getMillisecondCounter() - start > 800; });
-    }
+// The framework's bar moves toward a new value at a fixed speed (0.8 per second), so the
+// snapshot waits until it has got there.
+void waitForTheBarToSettle()
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    test::pumpUntil ([start]
+                     {
+                         return juce::Time::getMillisecondCounter() - start > 800;
+                     });
+}
 } // namespace
 
 void writePagesSnapshots()

@@ -51,7 +51,9 @@ struct PlayerPageScene
         page->loadVideo (false, true);
 
         if (! test::pumpUntil ([&]
-                               { return manager.getHistorySize() > 0 || ! alerts.boxes.empty(); })
+                               {
+                                   return manager.getHistorySize() > 0 || ! alerts.boxes.empty();
+                               })
             || manager.getHistorySize() == 0)
         {
             std::cerr << "the clip did not load: " << alerts.text() << std::endl;
@@ -61,7 +63,9 @@ struct PlayerPageScene
         auto& player = page->getVideoPlayer();
         player.seekVideo (1.0f);
         const auto shown = test::pumpUntil ([&]
-                                            { return std::abs (player.getVideoView().getCurrentFrame().time - 1.0) < 0.02; });
+                                            {
+                                                return std::abs (player.getVideoView().getCurrentFrame().time - 1.0) < 0.02;
+                                            });
         player.timerCallback();
         return shown;
     }
@@ -104,7 +108,9 @@ void writePlayerPageSnapshots()
         write (*scene.page, "ui6-player-page-selector");
         scene.page->closePopUp();
         test::pumpUntil ([&]
-                         { return ! scene.page->getBlackOverlay().isVisible(); });
+                         {
+                             return ! scene.page->getBlackOverlay().isVisible();
+                         });
 
         auto& scoreView = scene.page->getVideoPlayer().getTransport().getSlider().getScoreView();
         scene.page->sectionClicked (scoreView.getSectionView (2));

@@ -22,32 +22,32 @@ namespace orlavo::snapshots
 
 namespace
 {
-    // The component painted over the window background with a margin around it, as it shows in
-    // its call-out box.
-    void writeOnBackground (juce::Component& component, const juce::String& name)
+// The component painted over the window background with a margin around it, as it shows in
+// its call-out box.
+void writeOnBackground (juce::Component& component, const juce::String& name)
+{
+    constexpr int margin = 16;
+    juce::Image image (juce::Image::ARGB, component.getWidth() + 2 * margin, component.getHeight() + 2 * margin, true);
+    juce::Graphics g (image);
+    g.fillAll (windowBackgroundColour);
+    g.drawImageAt (component.createComponentSnapshot (component.getLocalBounds()), margin, margin);
+    write (image, name);
+}
+
+std::vector<Package> demoPackages (int count)
+{
+    std::vector<Package> packages;
+
+    for (const auto& name : demoUniverseNames (count))
     {
-        constexpr int margin = 16;
-        juce::Image image (juce::Image::ARGB, component.getWidth() + 2 * margin, component.getHeight() + 2 * margin, true);
-        juce::Graphics g (image);
-        g.fillAll (windowBackgroundColour);
-        g.drawImageAt (component.createComponentSnapshot (component.getLocalBounds()), margin, margin);
-        write (image, name);
+        Package package;
+        package.id = static_cast<int32_t> (packages.size());
+        package.name = name.toStdString();
+        packages.push_back (package);
     }
 
-    std::vector<Package> demoPackages (int count)
-    {
-        std::vector<Package> packages;
-
-        for (const auto& name : demoUniverseNames (count))
-        {
-            Package package;
-            package.id = static_cast<int32_t> (packages.size());
-            package.name = name.toStdString();
-            packages.push_back (package);
-        }
-
-        return packages;
-    }
+    return packages;
+}
 } // namespace
 
 void writePopUpSnapshots()
@@ -65,7 +65,12 @@ void writePopUpSnapshots()
         writeOnBackground (group, "ui4-cloud-buttons");
     }
 
-    const struct { ScorePartType type; bool usesTheme; const char* name; } sections[] = {
+    const struct
+    {
+        ScorePartType type;
+        bool usesTheme;
+        const char* name;
+    } sections[] = {
         { buildUpType, true, "ui4-section-settings" },
         { sonicLogoType, false, "ui4-section-settings-sonic-logo" },
     };

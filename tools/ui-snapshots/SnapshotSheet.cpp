@@ -11,19 +11,19 @@ namespace orlavo::snapshots
 
 namespace
 {
-    int failureCount = 0;
+int failureCount = 0;
 
-    void report (bool written, const juce::String& name)
+void report (bool written, const juce::String& name)
+{
+    if (written)
     {
-        if (written)
-        {
-            std::cout << test::snapshotFolder().getChildFile (name + ".png").getFullPathName() << std::endl;
-            return;
-        }
-
-        ++failureCount;
-        std::cerr << "could not write the snapshot " << name << std::endl;
+        std::cout << test::snapshotFolder().getChildFile (name + ".png").getFullPathName() << std::endl;
+        return;
     }
+
+    ++failureCount;
+    std::cerr << "could not write the snapshot " << name << std::endl;
+}
 } // namespace
 
 SnapshotSheet::SnapshotSheet (juce::String titleToUse, juce::StringArray columnCaptions, int cellWidthToUse, int cellHeightToUse)
@@ -84,7 +84,7 @@ void SnapshotSheet::paint (juce::Graphics& g)
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (cell);
             g.setOrigin (cell.getPosition());
-            row.cells[column] (g, cell.withZeroOrigin());
+            row.cells[column](g, cell.withZeroOrigin());
         }
     }
 }

@@ -13,12 +13,12 @@
 
 namespace orlavo::snapshots
 {
-    void writeLookAndFeelSnapshots();
-    void writeTimelineSnapshots();
-    void writeVideoPlayerSnapshots();
-    void writePopUpSnapshots();
-    void writePagesSnapshots();
-    void writePlayerPageSnapshots();
+void writeLookAndFeelSnapshots();
+void writeTimelineSnapshots();
+void writeVideoPlayerSnapshots();
+void writePopUpSnapshots();
+void writePagesSnapshots();
+void writePlayerPageSnapshots();
 } // namespace orlavo::snapshots
 
 int main()

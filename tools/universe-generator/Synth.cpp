@@ -8,44 +8,44 @@ namespace orlavo::synth
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = 6.283185307179586;
 
-    int64_t framesOf (const Buffer& b, double seconds)
+int64_t framesOf (const Buffer& b, double seconds)
+{
+    return static_cast<int64_t> (std::llround (seconds * b.rate));
+}
+
+// A band-limited-enough sawtooth from a few harmonics.
+double softSaw (double phase, int harmonics)
+{
+    double value = 0.0;
+    for (int h = 1; h <= harmonics; ++h)
+        value += std::sin (phase * h) / h;
+    return value * 0.55;
+}
+
+// Attack-decay-sustain-release amplitude at time t (seconds) for a note held `held` seconds.
+double adsr (double t, double held, double attack, double decay, double sustain, double release)
+{
+    if (t < 0.0)
+        return 0.0;
+
+    double level;
+    if (t < attack)
+        level = t / attack;
+    else if (t < attack + decay)
+        level = 1.0 - (1.0 - sustain) * (t - attack) / decay;
+    else
+        level = sustain;
+
+    if (t > held)
     {
-        return static_cast<int64_t> (std::llround (seconds * b.rate));
+        const auto r = (t - held) / release;
+        level *= std::max (0.0, 1.0 - r);
     }
 
-    // A band-limited-enough sawtooth from a few harmonics.
-    double softSaw (double phase, int harmonics)
-    {
-        double value = 0.0;
-        for (int h = 1; h <= harmonics; ++h)
-            value += std::sin (phase * h) / h;
-        return value * 0.55;
-    }
-
-    // Attack-decay-sustain-release amplitude at time t (seconds) for a note held `held` seconds.
-    double adsr (double t, double held, double attack, double decay, double sustain, double release)
-    {
-        if (t < 0.0)
-            return 0.0;
-
-        double level;
-        if (t < attack)
-            level = t / attack;
-        else if (t < attack + decay)
-            level = 1.0 - (1.0 - sustain) * (t - attack) / decay;
-        else
-            level = sustain;
-
-        if (t > held)
-        {
-            const auto r = (t - held) / release;
-            level *= std::max (0.0, 1.0 - r);
-        }
-
-        return level;
-    }
+    return level;
+}
 } // namespace
 
 uint32_t hashText (const std::string& text)
@@ -65,7 +65,10 @@ double midiToHz (double note)
 }
 
 Buffer::Buffer (int channels, int64_t frames, double r, bool w)
-    : numChannels (channels), numFrames (frames), rate (r), wrap (w),
+    : numChannels (channels),
+      numFrames (frames),
+      rate (r),
+      wrap (w),
       data (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (frames), 0.0f))
 {
 }

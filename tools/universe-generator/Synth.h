@@ -14,7 +14,9 @@ namespace orlavo::synth
 class Noise final
 {
 public:
-    explicit Noise (uint32_t seed) : state (seed != 0 ? seed : 0x9e3779b9u) {}
+    explicit Noise (uint32_t seed)
+        : state (seed != 0 ? seed : 0x9e3779b9u)
+    {}
 
     float next() // uniform in [-1, 1)
     {

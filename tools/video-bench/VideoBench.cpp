@@ -86,9 +86,16 @@ std::vector<double> seekTimes (const juce::File& clip, int threads)
     VideoView view;
     view.setDecoderThreads (threads);
     bool loaded = false;
-    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result) { loaded = result.wasOk(); });
+    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result)
+                    {
+                        loaded = result.wasOk();
+                    });
 
-    if (! pumpUntil ([&] { return loaded; }, 10000))
+    if (! pumpUntil ([&]
+                     {
+                         return loaded;
+                     },
+                     10000))
         return {};
 
     const auto duration = view.getVideoDuration();
@@ -121,9 +128,16 @@ double drawTime (const juce::File& clip)
 {
     VideoView view;
     bool loaded = false;
-    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result) { loaded = result.wasOk(); });
+    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result)
+                    {
+                        loaded = result.wasOk();
+                    });
 
-    if (! pumpUntil ([&] { return loaded; }, 10000))
+    if (! pumpUntil ([&]
+                     {
+                         return loaded;
+                     },
+                     10000))
         return 0.0;
 
     view.setSize (1068, 642);
@@ -146,9 +160,16 @@ int framesShownWhilePlaying (const juce::File& clip, double seconds)
 {
     VideoView view;
     bool loaded = false;
-    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result) { loaded = result.wasOk(); });
+    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result)
+                    {
+                        loaded = result.wasOk();
+                    });
 
-    if (! pumpUntil ([&] { return loaded; }, 10000))
+    if (! pumpUntil ([&]
+                     {
+                         return loaded;
+                     },
+                     10000))
         return 0;
 
     view.play();

@@ -20,7 +20,8 @@ void SystemExportFileChooser::chooseExportFile (ExportKind kind, const juce::Fil
                                   return;
 
                               const auto chosen = finished.getResult();
-                              done (chosen == juce::File() ? chosen : withExportExtension (chosen, kind)); });
+                              done (chosen == juce::File() ? chosen : withExportExtension (chosen, kind));
+                          });
 }
 
 } // namespace orlavo

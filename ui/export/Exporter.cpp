@@ -72,7 +72,9 @@ Exporter::Outcome Exporter::finish (ExportKind kind, bool ok)
         auto* reporter = client;
 
         juce::MessageManager::callAsync ([reporter, packageId, length, type, result]
-                                         { reporter->logExport (packageId, length, type, result); });
+                                         {
+                                             reporter->logExport (packageId, length, type, result);
+                                         });
     }
 
     return { ok, ok ? texts.success : texts.failure };

@@ -11,10 +11,10 @@ namespace orlavo
 
 namespace
 {
-    juce::String twoDigits (int64_t value)
-    {
-        return juce::String (value).paddedLeft ('0', 2);
-    }
+juce::String twoDigits (int64_t value)
+{
+    return juce::String (value).paddedLeft ('0', 2);
+}
 } // namespace
 
 juce::String formatTimeLabel (double seconds)

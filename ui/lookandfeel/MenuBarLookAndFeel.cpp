@@ -51,8 +51,7 @@ void MenuBarLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const 
     }
 
     g.setFont (getCustomFont (6));
-    g.drawFittedText (item.text, { static_cast<int> (r.getX() + 6.0f), static_cast<int> (r.getY()), static_cast<int> (r.getWidth()),
-                                   static_cast<int> (r.getHeight()) },
+    g.drawFittedText (item.text, { static_cast<int> (r.getX() + 6.0f), static_cast<int> (r.getY()), static_cast<int> (r.getWidth()), static_cast<int> (r.getHeight()) },
                       juce::Justification::left, 1);
 }
 

@@ -11,12 +11,12 @@ namespace orlavo
 
 namespace
 {
-    const juce::Colour linkColour = textColour.withAlpha (static_cast<juce::uint8> (128));
-    const juce::Colour linkHoverColour = textColour;
-    const juce::Colour editorHighlightColour = textColour.withAlpha (static_cast<juce::uint8> (128));
+const juce::Colour linkColour = textColour.withAlpha (static_cast<juce::uint8> (128));
+const juce::Colour linkHoverColour = textColour;
+const juce::Colour editorHighlightColour = textColour.withAlpha (static_cast<juce::uint8> (128));
 
-    // The framework's password character on Linux, a bullet.
-    constexpr juce::juce_wchar bullet = 0x2022;
+// The framework's password character on Linux, a bullet.
+constexpr juce::juce_wchar bullet = 0x2022;
 } // namespace
 
 LoginPage::LoginPage (AssetManager* assetManagerToUse, AudioKernel* audioKernelToUse, UserProfile* profile,
@@ -57,7 +57,10 @@ LoginPage::LoginPage (AssetManager* assetManagerToUse, AudioKernel* audioKernelT
     }
 
     passwordEditor.setPasswordCharacter (bullet);
-    loginButton.onClick = [this] { loginClicked(); };
+    loginButton.onClick = [this]
+    {
+        loginClicked();
+    };
 
     emailEditor.setText (savedMail, false);
     passwordEditor.setText (savedPassword, false);
@@ -81,7 +84,10 @@ void LoginPage::checkForUpdate (BackendClient& client)
     auto onReply = [actions = updateActions] (const juce::String& build)
     {
         if (isNewerVersion (ORLAVO_VERSION_STRING, build))
-            juce::MessageManager::callAsync ([build, actions] { showUpdateDialog (build, actions); });
+            juce::MessageManager::callAsync ([build, actions]
+                                             {
+                                                 showUpdateDialog (build, actions);
+                                             });
     };
 
     client.getLatestVersion (versionReplyGuard.wrap (std::move (onReply)));
@@ -99,7 +105,10 @@ void LoginPage::loginClicked()
 
     // The sign-in is synchronous: the completion runs before login returns.
     loginServer.login (emailEditor.getText(), passwordEditor.getText(), *userProfile,
-                       [this] (bool ok) { onLoginResult (ok); });
+                       [this] (bool ok)
+                       {
+                           onLoginResult (ok);
+                       });
 }
 
 void LoginPage::onLoginResult (bool ok)

@@ -11,7 +11,7 @@ namespace orlavo
 
 namespace
 {
-    constexpr int refreshIntervalMs = 100;
+constexpr int refreshIntervalMs = 100;
 } // namespace
 
 OnBoardingPage::OnBoardingPage (AssetManager* assetManagerToUse, AudioKernel* audioKernelToUse, UserProfile*,
@@ -42,7 +42,10 @@ void OnBoardingPage::downloadProgress (const std::string& message, double fracti
 
 void OnBoardingPage::assetsReady()
 {
-    postToMessageThread (self, [] (OnBoardingPage& page) { page.finish(); });
+    postToMessageThread (self, [] (OnBoardingPage& page)
+                         {
+                             page.finish();
+                         });
 }
 
 void OnBoardingPage::finish()

@@ -5,8 +5,8 @@ namespace orlavo
 
 namespace
 {
-    constexpr int columnWidth = 300;
-    constexpr int gap = 6;
+constexpr int columnWidth = 300;
+constexpr int gap = 6;
 } // namespace
 
 juce::Rectangle<int> pageLogoBounds (int w, int h)

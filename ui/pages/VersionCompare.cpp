@@ -7,39 +7,39 @@ namespace orlavo
 
 namespace
 {
-    bool isBlank (juce::juce_wchar c) noexcept
+bool isBlank (juce::juce_wchar c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+juce::StringArray versionParts (const juce::String& text)
+{
+    juce::StringArray parts;
+
+    if (text.isEmpty())
+        return parts;
+
+    int start = 0;
+
+    for (;;)
     {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    }
+        const auto stop = text.indexOfChar (start, '.');
 
-    juce::StringArray versionParts (const juce::String& text)
-    {
-        juce::StringArray parts;
-
-        if (text.isEmpty())
-            return parts;
-
-        int start = 0;
-
-        for (;;)
+        if (stop < 0)
         {
-            const auto stop = text.indexOfChar (start, '.');
-
-            if (stop < 0)
-            {
-                parts.add (text.substring (start));
-                return parts;
-            }
-
-            parts.add (text.substring (start, stop));
-            start = stop + 1;
+            parts.add (text.substring (start));
+            return parts;
         }
-    }
 
-    int64_t partAt (const juce::StringArray& parts, int index) noexcept
-    {
-        return index < parts.size() ? versionPartValue (parts[index]) : 0;
+        parts.add (text.substring (start, stop));
+        start = stop + 1;
     }
+}
+
+int64_t partAt (const juce::StringArray& parts, int index) noexcept
+{
+    return index < parts.size() ? versionPartValue (parts[index]) : 0;
+}
 } // namespace
 
 int64_t versionPartValue (const juce::String& part) noexcept

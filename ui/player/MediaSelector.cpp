@@ -13,41 +13,41 @@ namespace orlavo
 
 namespace
 {
-    // The framework's URL unescaping, except that bytes which do not form valid UTF-8 give no
-    // text (the framework asserts on them and would show a garbled name).
-    std::optional<juce::String> unescape (const juce::String& text)
+// The framework's URL unescaping, except that bytes which do not form valid UTF-8 give no
+// text (the framework asserts on them and would show a garbled name).
+std::optional<juce::String> unescape (const juce::String& text)
+{
+    const auto spaced = text.replaceCharacter ('+', ' ');
+    std::vector<char> bytes (spaced.toRawUTF8(), spaced.toRawUTF8() + spaced.getNumBytesAsUTF8());
+    std::vector<char> decoded;
+    decoded.reserve (bytes.size());
+
+    for (size_t i = 0; i < bytes.size(); ++i)
     {
-        const auto spaced = text.replaceCharacter ('+', ' ');
-        std::vector<char> bytes (spaced.toRawUTF8(), spaced.toRawUTF8() + spaced.getNumBytesAsUTF8());
-        std::vector<char> decoded;
-        decoded.reserve (bytes.size());
-
-        for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '%' && i + 2 < bytes.size())
         {
-            if (bytes[i] == '%' && i + 2 < bytes.size())
+            const auto high = juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (bytes[i + 1])));
+            const auto low = juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (bytes[i + 2])));
+
+            if (high >= 0 && low >= 0)
             {
-                const auto high = juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (bytes[i + 1])));
-                const auto low = juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (bytes[i + 2])));
-
-                if (high >= 0 && low >= 0)
-                {
-                    decoded.push_back (static_cast<char> ((high << 4) + low));
-                    i += 2;
-                    continue;
-                }
+                decoded.push_back (static_cast<char> ((high << 4) + low));
+                i += 2;
+                continue;
             }
-
-            decoded.push_back (bytes[i]);
         }
 
-        if (decoded.empty())
-            return juce::String();
-
-        if (! juce::CharPointer_UTF8::isValidString (decoded.data(), static_cast<int> (decoded.size())))
-            return std::nullopt;
-
-        return juce::String::fromUTF8 (decoded.data(), static_cast<int> (decoded.size()));
+        decoded.push_back (bytes[i]);
     }
+
+    if (decoded.empty())
+        return juce::String();
+
+    if (! juce::CharPointer_UTF8::isValidString (decoded.data(), static_cast<int> (decoded.size())))
+        return std::nullopt;
+
+    return juce::String::fromUTF8 (decoded.data(), static_cast<int> (decoded.size()));
+}
 } // namespace
 
 juce::String videoFileName (const juce::String& urlText, const juce::String& placeholder)

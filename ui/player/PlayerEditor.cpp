@@ -219,7 +219,9 @@ void PlayerEditor::refreshAllSectionsLater()
 {
     postToMessageThread (juce::WeakReference<PlayerEditor> (this),
                          [] (PlayerEditor& editor)
-                         { editor.listener.allSectionsChanged(); });
+                         {
+                             editor.listener.allSectionsChanged();
+                         });
 }
 
 } // namespace orlavo

@@ -145,7 +145,8 @@ void PlayerPage::loadVideoFrom (const juce::URL& url, bool keepSections, bool sn
                                 if (! keepSections)
                                     self->sectionSettingsManager->getScore()->events.clear();
 
-                                self->layoutSections (! keepSections, false, snapshot); });
+                                self->layoutSections (! keepSections, false, snapshot);
+                            });
 }
 
 bool PlayerPage::isVideoLoaded() const
@@ -171,7 +172,8 @@ void PlayerPage::importVideoClicked()
     chooseVideoFile ([self] (const juce::File& chosen)
                      {
                          if (self != nullptr && chosen.getFileName().isNotEmpty())
-                             self->loadVideoFrom (juce::URL (chosen), false, true, true); });
+                             self->loadVideoFrom (juce::URL (chosen), false, true, true);
+                     });
 }
 
 void PlayerPage::audioUniverseClicked()
@@ -428,7 +430,8 @@ void PlayerPage::chooseExportFile (ExportKind kind)
                                          if (kind == ExportKind::audio)
                                              self->exportAudio (chosen);
                                          else
-                                             self->exportVideo (chosen); });
+                                             self->exportVideo (chosen);
+                                     });
 }
 
 void PlayerPage::exportAudio (const juce::File& target)

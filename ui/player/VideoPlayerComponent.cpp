@@ -19,16 +19,16 @@ namespace orlavo
 
 namespace
 {
-    // The engine's render buffer holds at most this many samples per channel.
-    constexpr double longestPieceInSamples = 2147483647.0;
+// The engine's render buffer holds at most this many samples per channel.
+constexpr double longestPieceInSamples = 2147483647.0;
 
-    // The engine's own rate when there is no kernel to ask.
-    constexpr double defaultSampleRate = 44100.0;
+// The engine's own rate when there is no kernel to ask.
+constexpr double defaultSampleRate = 44100.0;
 
-    juce::String urlText (const juce::URL& url)
-    {
-        return url.toString (false);
-    }
+juce::String urlText (const juce::URL& url)
+{
+    return url.toString (false);
+}
 } // namespace
 
 bool isScorableVideoLength (double seconds, double sampleRate) noexcept
@@ -86,16 +86,28 @@ VideoPlayerComponent::VideoPlayerComponent (VideoPlayerComponentDelegate* listen
             listener->importVideoClicked();
     };
 
-    playButton->onClick = [this] { togglePlayPause(); };
-    stopButton->onClick = [this] { stopVideo(); };
+    playButton->onClick = [this]
+    {
+        togglePlayPause();
+    };
+    stopButton->onClick = [this]
+    {
+        stopVideo();
+    };
 
     juce::DrawableImage exportImage;
     exportImage.setImage (juce::ImageCache::getFromMemory (OrlavoResources::export_white_png, OrlavoResources::export_white_pngSize));
     exportButton->setImages (&exportImage);
 
     // The view calls these through messages it posts for itself; it is gone with this component.
-    videoComponent->onPlaybackStarted = [this] { playbackChanged (true); };
-    videoComponent->onPlaybackStopped = [this] { playbackChanged (false); };
+    videoComponent->onPlaybackStarted = [this]
+    {
+        playbackChanged (true);
+    };
+    videoComponent->onPlaybackStopped = [this]
+    {
+        playbackChanged (false);
+    };
     videoComponent->setVisible (false);
 
     playButton->setLookAndFeel (&playButtonLookAndFeel);

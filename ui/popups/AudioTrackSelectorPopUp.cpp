@@ -50,9 +50,15 @@ AudioTrackSelectorPopUp::AudioTrackSelectorPopUp (std::vector<Package>* packageL
     searchField.setIndents (40, 0);
     searchField.setColour (juce::TextEditor::textColourId, secondaryTextColour);
 
-    closeButton.onClick = [this] { closeCallOut(); };
+    closeButton.onClick = [this]
+    {
+        closeCallOut();
+    };
 
-    buttons.onButtonSelected = [this] (int index) { packageClicked (index); };
+    buttons.onButtonSelected = [this] (int index)
+    {
+        packageClicked (index);
+    };
     buttons.onButtonHovered = [] (int) {};
 
     selectButton.setEnabled (chosen != nullptr);

@@ -20,7 +20,10 @@ CloudButtonGroup::CloudButtonGroup (juce::StringArray names, int selectedIndex)
 
     for (int i = 0; i < getNumButtons(); ++i)
     {
-        buttons[(size_t) i]->onClick = [this, i] { select (i); };
+        buttons[(size_t) i]->onClick = [this, i]
+        {
+            select (i);
+        };
         buttons[(size_t) i]->onHover = [this, i]
         {
             if (onButtonHovered)

@@ -11,11 +11,11 @@ namespace orlavo
 // between buttons, 66 pixels from one row to the next, every button 48 pixels high.
 namespace cloudLayout
 {
-    inline constexpr int rowWidth = 640;
-    inline constexpr int gap = 24;
-    inline constexpr int rowStep = 66;
-    inline constexpr int buttonHeight = 48;
-    inline constexpr int minimumWidth = 100;
+inline constexpr int rowWidth = 640;
+inline constexpr int gap = 24;
+inline constexpr int rowStep = 66;
+inline constexpr int buttonHeight = 48;
+inline constexpr int minimumWidth = 100;
 } // namespace cloudLayout
 
 // One button of a cloud as the layout sees it. The layout writes visible and bounds; a hidden

@@ -5,9 +5,9 @@ namespace orlavo
 
 namespace
 {
-    constexpr int controlHeight = 40;
-    constexpr int sideMargin = 16;
-    constexpr float cardCorner = 8.0f;
+constexpr int controlHeight = 40;
+constexpr int sideMargin = 16;
+constexpr float cardCorner = 8.0f;
 } // namespace
 
 std::vector<PopUpCard> popUpCards (const std::vector<int>& rowHeights, int width)

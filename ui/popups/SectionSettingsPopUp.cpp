@@ -9,7 +9,7 @@ namespace orlavo
 
 namespace
 {
-    constexpr int sonicLogoId = sonicLogoType + 1;
+constexpr int sonicLogoId = sonicLogoType + 1;
 } // namespace
 
 SectionSettingsPopUp::SectionSettingsPopUp (TimeMarker* sectionMarker)
@@ -40,7 +40,10 @@ SectionSettingsPopUp::SectionSettingsPopUp (TimeMarker* sectionMarker)
 
     typeBox.setLookAndFeel (&presetLookAndFeel);
     typeBox.setColour (juce::ComboBox::textColourId, greyColour);
-    typeBox.onChange = [this] { typeChosen(); };
+    typeBox.onChange = [this]
+    {
+        typeChosen();
+    };
 
     refreshFromMarker();
 }

@@ -7,38 +7,38 @@ namespace orlavo
 
 namespace
 {
-    // The two typefaces, parsed from the embedded font data on first use. JUCE deletes this
-    // object when it shuts down: a function-local static would outlive JUCE's own caches and
-    // leave their glyph objects behind at exit.
-    class EmbeddedTypefaces final : public juce::DeletedAtShutdown
+// The two typefaces, parsed from the embedded font data on first use. JUCE deletes this
+// object when it shuts down: a function-local static would outlive JUCE's own caches and
+// leave their glyph objects behind at exit.
+class EmbeddedTypefaces final : public juce::DeletedAtShutdown
+{
+public:
+    EmbeddedTypefaces()
+        : semiBold (juce::Typeface::createSystemTypefaceFor (OrlavoResources::InterDisplaySemiBold_ttf,
+                                                             static_cast<size_t> (OrlavoResources::InterDisplaySemiBold_ttfSize))),
+          medium (juce::Typeface::createSystemTypefaceFor (OrlavoResources::InterDisplayMedium_ttf,
+                                                           static_cast<size_t> (OrlavoResources::InterDisplayMedium_ttfSize)))
     {
-    public:
-        EmbeddedTypefaces()
-            : semiBold (juce::Typeface::createSystemTypefaceFor (OrlavoResources::InterDisplaySemiBold_ttf,
-                                                                 static_cast<size_t> (OrlavoResources::InterDisplaySemiBold_ttfSize))),
-              medium (juce::Typeface::createSystemTypefaceFor (OrlavoResources::InterDisplayMedium_ttf,
-                                                               static_cast<size_t> (OrlavoResources::InterDisplayMedium_ttfSize)))
-        {
-        }
-
-        ~EmbeddedTypefaces() override
-        {
-            clearSingletonInstance();
-        }
-
-        const juce::Typeface::Ptr semiBold;
-        const juce::Typeface::Ptr medium;
-
-        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (EmbeddedTypefaces)
-        JUCE_DECLARE_NON_COPYABLE (EmbeddedTypefaces)
-    };
-
-    JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
-
-    std::unique_ptr<juce::Drawable> drawableFrom (const char* data, int size)
-    {
-        return juce::Drawable::createFromImageData (data, static_cast<size_t> (size));
     }
+
+    ~EmbeddedTypefaces() override
+    {
+        clearSingletonInstance();
+    }
+
+    const juce::Typeface::Ptr semiBold;
+    const juce::Typeface::Ptr medium;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (EmbeddedTypefaces)
+    JUCE_DECLARE_NON_COPYABLE (EmbeddedTypefaces)
+};
+
+JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
+
+std::unique_ptr<juce::Drawable> drawableFrom (const char* data, int size)
+{
+    return juce::Drawable::createFromImageData (data, static_cast<size_t> (size));
+}
 } // namespace
 
 juce::Font getCustomFont (int index)

@@ -109,7 +109,10 @@ void ScoreView::layoutSectionViews()
 
 void ScoreView::sortSectionViews()
 {
-    std::stable_sort (sectionViews.begin(), sectionViews.end(), [] (const auto& a, const auto& b) { return a->position < b->position; });
+    std::stable_sort (sectionViews.begin(), sectionViews.end(), [] (const auto& a, const auto& b)
+                      {
+                          return a->position < b->position;
+                      });
     layoutSectionViews();
 }
 

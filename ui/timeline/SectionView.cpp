@@ -46,7 +46,7 @@ void SectionView::setHandlesVisible (bool show)
 bool SectionView::isInEdgeZone (int x) const noexcept
 {
     return (x < edgeZoneWidth && ! isFirstSection)
-        || (x > getWidth() - edgeZoneWidth && ! isLastSection);
+           || (x > getWidth() - edgeZoneWidth && ! isLastSection);
 }
 
 void SectionView::updateTypeName()

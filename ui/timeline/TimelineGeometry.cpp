@@ -10,41 +10,41 @@ namespace orlavo
 
 namespace
 {
-    double secondsPerBeat (double tempo) noexcept
-    {
-        return 60.0 / tempo;
-    }
-
-    // Whole beats nearest to a position, in 64 bits so that the bounds' ± 2 cannot overflow.
-    int64_t beatsAt (double position, double tempo, double duration) noexcept
-    {
-        return roundToInt32 (position * duration / secondsPerBeat (tempo));
-    }
-
-    ScoreTime scoreTimeFromWideBeats (int64_t beats) noexcept
-    {
-        const auto clamped = std::clamp<int64_t> (beats, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-        return scoreTimeFromBeats (static_cast<int32_t> (clamped));
-    }
-
-    float clampToUnit (float value) noexcept
-    {
-        if (std::isnan (value))
-            return 0.0f;
-
-        return std::clamp (value, 0.0f, 1.0f);
-    }
-
-    int floorToInt (double value) noexcept
-    {
-        return clampToInt32 (std::floor (value));
-    }
-
-    int ceilToInt (double value) noexcept
-    {
-        return clampToInt32 (std::ceil (value));
-    }
+double secondsPerBeat (double tempo) noexcept
+{
+    return 60.0 / tempo;
 }
+
+// Whole beats nearest to a position, in 64 bits so that the bounds' ± 2 cannot overflow.
+int64_t beatsAt (double position, double tempo, double duration) noexcept
+{
+    return roundToInt32 (position * duration / secondsPerBeat (tempo));
+}
+
+ScoreTime scoreTimeFromWideBeats (int64_t beats) noexcept
+{
+    const auto clamped = std::clamp<int64_t> (beats, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    return scoreTimeFromBeats (static_cast<int32_t> (clamped));
+}
+
+float clampToUnit (float value) noexcept
+{
+    if (std::isnan (value))
+        return 0.0f;
+
+    return std::clamp (value, 0.0f, 1.0f);
+}
+
+int floorToInt (double value) noexcept
+{
+    return clampToInt32 (std::floor (value));
+}
+
+int ceilToInt (double value) noexcept
+{
+    return clampToInt32 (std::ceil (value));
+}
+} // namespace
 
 bool hasUsableTiming (double tempo, double duration) noexcept
 {
@@ -121,7 +121,10 @@ BodyDragSwap swapForBodyDrag (std::vector<float>& positions, size_t index, float
 
     const auto start = positions[index];
     const auto target = start + offset;
-    const auto endAfter = [&positions] (size_t i) { return i + 1 < positions.size() ? positions[i + 1] : 1.0f; };
+    const auto endAfter = [&positions] (size_t i)
+    {
+        return i + 1 < positions.size() ? positions[i + 1] : 1.0f;
+    };
 
     if (index + 1 < positions.size() && target > positions[index + 1])
     {

@@ -25,7 +25,10 @@ TransportComponent::TransportComponent (TransportComponentDelegate* listenerToUs
     timeLabel->setText ("00:00:00", juce::dontSendNotification);
     timeLabel->setJustificationType (juce::Justification::centred);
 
-    addButton->onClick = [this] { addSection(); };
+    addButton->onClick = [this]
+    {
+        addSection();
+    };
 
     slider->onDragStart = [this]
     {

@@ -12,7 +12,7 @@ namespace orlavo
 
 namespace
 {
-    constexpr size_t maximumSampleCount = static_cast<size_t> (std::numeric_limits<int32_t>::max());
+constexpr size_t maximumSampleCount = static_cast<size_t> (std::numeric_limits<int32_t>::max());
 }
 
 WaveformReducer::WaveformReducer()

@@ -19,50 +19,56 @@ namespace orlavo
 
 namespace
 {
-    // Demuxers a file may be read with. Everything else is refused before it parses a byte: among
-    // them playlists and concatenation lists that open further files or network addresses, and
-    // demuxers that take any text for a picture.
-    constexpr const char* acceptedFormats[] = {
-        "mov,mp4,m4a,3gp,3g2,mj2", "avi", "matroska,webm", "mpeg", "mpegts", "flv", "asf", "ogg",
-        "wav", "mp3", "flac", "aiff"
-    };
+// Demuxers a file may be read with. Everything else is refused before it parses a byte: among
+// them playlists and concatenation lists that open further files or network addresses, and
+// demuxers that take any text for a picture.
+constexpr const char* acceptedFormats[] = {
+    "mov,mp4,m4a,3gp,3g2,mj2", "avi", "matroska,webm", "mpeg", "mpegts", "flv", "asf", "ogg",
+    "wav", "mp3", "flac", "aiff"
+};
 
-    bool isAcceptedFormat (const AVInputFormat* format)
-    {
-        if (format == nullptr || format->name == nullptr)
-            return false;
+bool isAcceptedFormat (const AVInputFormat* format)
+{
+    if (format == nullptr || format->name == nullptr)
+        return false;
 
-        return std::any_of (std::begin (acceptedFormats), std::end (acceptedFormats),
-                            [format] (const char* name) { return std::strcmp (format->name, name) == 0; });
-    }
+    return std::any_of (std::begin (acceptedFormats), std::end (acceptedFormats),
+                        [format] (const char* name)
+                        {
+                            return std::strcmp (format->name, name) == 0;
+                        });
+}
 
-    constexpr int ioBufferSize = 1 << 16;
+constexpr int ioBufferSize = 1 << 16;
 
-    // So many undecodable pictures in a row end the stream.
-    constexpr int maxFailuresInARow = 64;
+// So many undecodable pictures in a row end the stream.
+constexpr int maxFailuresInARow = 64;
 
-    // Larger pictures are refused rather than given images of hundreds of megabytes.
-    constexpr int maxDimension = 8192;
+// Larger pictures are refused rather than given images of hundreds of megabytes.
+constexpr int maxDimension = 8192;
 
-    // Differences in time below this count as equal (timestamps are rounded to their time base).
-    constexpr double timeTolerance = 1.0e-4;
+// Differences in time below this count as equal (timestamps are rounded to their time base).
+constexpr double timeTolerance = 1.0e-4;
 
-    void quietenLibraryLog()
-    {
-        static std::once_flag once;
-        std::call_once (once, [] { av_log_set_level (AV_LOG_FATAL); });
-    }
+void quietenLibraryLog()
+{
+    static std::once_flag once;
+    std::call_once (once, []
+                    {
+                        av_log_set_level (AV_LOG_FATAL);
+                    });
+}
 
-    double finiteOrZero (double value)
-    {
-        return std::isfinite (value) ? value : 0.0;
-    }
+double finiteOrZero (double value)
+{
+    return std::isfinite (value) ? value : 0.0;
+}
 
-    // A nested open from inside the file (external references, playlists) is never allowed.
-    int refuseNestedOpen (AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
-    {
-        return AVERROR (EPERM);
-    }
+// A nested open from inside the file (external references, playlists) is never allowed.
+int refuseNestedOpen (AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR (EPERM);
+}
 } // namespace
 
 struct VideoDecoder::Impl
@@ -171,7 +177,8 @@ struct VideoDecoder::Impl
             return juce::Result::fail (VideoErrors::fileNotFound);
 
         // Only a regular file: opening a pipe or a device could block or never end.
-        struct stat status {};
+        struct stat status
+        {};
 
         if (stat (file.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISREG (status.st_mode))
             return juce::Result::fail (VideoErrors::unreadableFile);
@@ -279,7 +286,8 @@ struct VideoDecoder::Impl
     {
         const auto best = av_find_best_stream (format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
 
-        auto isMovingPicture = [] (const AVStream* s) {
+        auto isMovingPicture = [] (const AVStream* s)
+        {
             return s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
                    && (s->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
         };
@@ -464,7 +472,8 @@ struct VideoDecoder::Impl
         double heldTime = -1.0;
         av_frame_unref (held);
 
-        auto restoreHeld = [&] {
+        auto restoreHeld = [&]
+        {
             av_frame_unref (frame);
             av_frame_move_ref (frame, held);
             frameTime = heldTime;

@@ -11,13 +11,13 @@ namespace orlavo
 // Texts of a failed open. Callers compare with unsupportedStream to suggest installing codecs.
 namespace VideoErrors
 {
-    constexpr const char* unsupportedStream = "Unsupported stream";
-    constexpr const char* fileNotFound = "The file doesn't exist";
-    constexpr const char* unreadableFile = "The file can't be read";
-    constexpr const char* unknownFileType = "Unknown file type";
-    constexpr const char* damagedFile = "The file is damaged or incomplete";
-    constexpr const char* notLocalFile = "Only local video files can be played";
-    constexpr const char* cancelled = "Loading was cancelled";
+constexpr const char* unsupportedStream = "Unsupported stream";
+constexpr const char* fileNotFound = "The file doesn't exist";
+constexpr const char* unreadableFile = "The file can't be read";
+constexpr const char* unknownFileType = "Unknown file type";
+constexpr const char* damagedFile = "The file is damaged or incomplete";
+constexpr const char* notLocalFile = "Only local video files can be played";
+constexpr const char* cancelled = "Loading was cancelled";
 } // namespace VideoErrors
 
 // One decoded picture ready for drawing.

@@ -10,20 +10,20 @@ namespace orlavo
 
 namespace
 {
-    // While playing, the thread looks at the clock at least this often.
-    constexpr int pollMilliseconds = 10;
+// While playing, the thread looks at the clock at least this often.
+constexpr int pollMilliseconds = 10;
 
-    // A late frame is skipped when the next one is due too, unless nothing was shown for this long.
-    constexpr double longestFreeze = 0.1;
+// A late frame is skipped when the next one is due too, unless nothing was shown for this long.
+constexpr double longestFreeze = 0.1;
 } // namespace
 
 VideoPlayback::VideoPlayback (const juce::File& videoFile, VideoClock::TimeSource timeSource,
                               Callbacks callbacksToUse, int threads)
-    : juce::Thread ("Video playback")
-    , file (videoFile)
-    , callbacks (std::move (callbacksToUse))
-    , decoderThreads (threads)
-    , clock (std::move (timeSource))
+    : juce::Thread ("Video playback"),
+      file (videoFile),
+      callbacks (std::move (callbacksToUse)),
+      decoderThreads (threads),
+      clock (std::move (timeSource))
 {
     startThread();
 }
@@ -149,7 +149,10 @@ void VideoPlayback::run()
 {
     VideoDecoder::Options options;
     options.threads = decoderThreads;
-    options.stop = [this] { return threadShouldExit(); };
+    options.stop = [this]
+    {
+        return threadShouldExit();
+    };
 
     const auto opened = decoder.open (file, options);
 
@@ -173,7 +176,10 @@ void VideoPlayback::run()
         callbacks.opened (juce::Result::ok());
 
     const auto frameDuration = decoder.getFrameDuration();
-    const auto interrupt = [this] { return threadShouldExit() || seekPending(); };
+    const auto interrupt = [this]
+    {
+        return threadShouldExit() || seekPending();
+    };
 
     bool pending = false; // the decoder holds a frame that is not yet on show
     bool ended = false; // no frame follows the last one decoded

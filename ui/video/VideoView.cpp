@@ -62,15 +62,24 @@ void VideoView::loadAsync (const juce::URL& url, LoadCompletion completion)
 
     callbacks.opened = [safeThis, load] (juce::Result result)
     {
-        postToMessageThread (safeThis, [load, result] (VideoView& view) { view.loadFinished (load, result); });
+        postToMessageThread (safeThis, [load, result] (VideoView& view)
+                             {
+                                 view.loadFinished (load, result);
+                             });
     };
 
     // The view stops the playback thread before it goes, so the thread may reach it directly.
-    callbacks.frameReady = [this] { triggerAsyncUpdate(); };
+    callbacks.frameReady = [this]
+    {
+        triggerAsyncUpdate();
+    };
 
     callbacks.reachedEnd = [safeThis, load] (juce::uint64 epoch)
     {
-        postToMessageThread (safeThis, [load, epoch] (VideoView& view) { view.endReached (load, epoch); });
+        postToMessageThread (safeThis, [load, epoch] (VideoView& view)
+                             {
+                                 view.endReached (load, epoch);
+                             });
     };
 
     assignUrl (loadingURL, url);

@@ -20,8 +20,7 @@ juce::Rectangle<float> fitVideoFrame (double aspectRatio, juce::Rectangle<float>
 // Plays a local video file and draws its newest frame scaled to fit, centred, keeping the aspect
 // ratio. Decoding runs on a thread of its own; the video's own sound is never played.
 // Every function is for the message thread, and every callback arrives there.
-class VideoView final : public juce::Component
-    , private juce::AsyncUpdater
+class VideoView final : public juce::Component, private juce::AsyncUpdater
 {
 public:
     // Receives the URL that was asked for and a result whose error text is not empty on failure.

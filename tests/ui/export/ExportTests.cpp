@@ -190,7 +190,9 @@ TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsRep
 {
     bool loggedIn = false;
     client.login ("ana@orlavo.example", "secret", [&] (bool ok)
-                  { loggedIn = ok; });
+                  {
+                      loggedIn = ok;
+                  });
     ASSERT_TRUE (loggedIn);
 
     struct Setup
@@ -212,7 +214,9 @@ TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsRep
 
     AudioKernel withoutPiece;
     const auto noPiece = [&withoutPiece] (Setup& s)
-    { s.kernel = &withoutPiece; };
+    {
+        s.kernel = &withoutPiece;
+    };
     const auto emptyPiece = [] (Setup& s)
     {
         s.world.kernel.createMainSong (s.world.demo.library, 0.0, s.world.manager.getTimeMarkerValues(), s.world.manager.getScore(), false);
@@ -224,10 +228,16 @@ TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsRep
         s.target = plain.getChildFile (s.target.getFileName());
     };
     const auto fullDisk = [] (Setup& s)
-    { s.limit = std::make_unique<FileSizeLimit> (65536); };
+    {
+        s.limit = std::make_unique<FileSizeLimit> (65536);
+    };
     const auto fake = [] (const char* mode)
-    { return [mode] (Setup&)
-      { setenv ("ORLAVO_FAKE_FFMPEG_MODE", mode, 1); }; };
+    {
+        return [mode] (Setup&)
+        {
+            setenv ("ORLAVO_FAKE_FFMPEG_MODE", mode, 1);
+        };
+    };
 
     std::vector<Case> cases {
         { "audio: written", ExportKind::audio, [] (Setup&) {}, true },
@@ -237,11 +247,17 @@ TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsRep
         { "audio: a full disk", ExportKind::audio, fullDisk },
         { "video: written", ExportKind::video, [] (Setup&) {}, true },
         { "video: no video in the project", ExportKind::video, [] (Setup& s)
-          { s.world.manager.setVideoUrl (juce::URL()); } },
+          {
+              s.world.manager.setVideoUrl (juce::URL());
+          } },
         { "video: a missing video", ExportKind::video, [] (Setup& s)
-          { s.world.manager.setVideoUrl (juce::URL (s.target.getSiblingFile ("gone.mp4"))); } },
+          {
+              s.world.manager.setVideoUrl (juce::URL (s.target.getSiblingFile ("gone.mp4")));
+          } },
         { "video: no ffmpeg", ExportKind::video, [] (Setup& s)
-          { s.ffmpeg = juce::File(); } },
+          {
+              s.ffmpeg = juce::File();
+          } },
         { "video: ffmpeg exits with 1", ExportKind::video, fake ("fail") },
         { "video: ffmpeg is killed", ExportKind::video, fake ("signal") },
         { "video: ffmpeg writes an empty file", ExportKind::video, fake ("empty") },
@@ -254,7 +270,9 @@ TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsRep
     if (geteuid() != 0) // the superuser writes into read-only folders
         for (const auto kind : { ExportKind::audio, ExportKind::video })
             cases.push_back ({ "a read-only folder", kind, [] (Setup& s)
-                               { s.target.getParentDirectory().setReadOnly (true); } });
+                               {
+                                   s.target.getParentDirectory().setReadOnly (true);
+                               } });
 
     const auto listing = [] (const juce::File& folder)
     {

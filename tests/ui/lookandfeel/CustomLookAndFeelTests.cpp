@@ -51,7 +51,9 @@ TEST_F (CustomLook, ButtonBackgroundFollowsTheStateNotTheButtonsColour)
     {
         SCOPED_TRACE (juce::String (static_cast<int> (c.highlighted)) + juce::String (static_cast<int> (c.down)));
         const auto image = paintImage (120, 40, [&] (juce::Graphics& g)
-                                       { look.drawButtonBackground (g, button, removeButtonColour, c.highlighted, c.down); });
+                                       {
+                                           look.drawButtonBackground (g, button, removeButtonColour, c.highlighted, c.down);
+                                       });
         EXPECT_TRUE (pixelNear (image, 60, 20, c.expected));
         EXPECT_EQ (pixelAt (image, 0, 0).getAlpha(), 0); // rounded corner
     }
@@ -64,7 +66,13 @@ TEST_F (CustomLook, ButtonTextIsWhiteAndHalfTransparentWhenDisabled)
     parent.addAndMakeVisible (button);
     button.setSize (120, 40);
 
-    const auto text = [&] { return paintImage (120, 40, [&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); }); };
+    const auto text = [&]
+    {
+        return paintImage (120, 40, [&] (juce::Graphics& g)
+                           {
+                               look.drawButtonText (g, button, false, false);
+                           });
+    };
 
     const auto enabled = text();
     EXPECT_TRUE (containsColour (enabled, { 0, 0, 120, 40 }, textColour));
@@ -105,7 +113,10 @@ TEST_F (CustomLook, ToggleSwitchKnobTrackAndText)
         toggle.setToggleState (c.on, juce::dontSendNotification);
         toggle.setEnabled (c.enabled);
 
-        const auto image = paintImage (200, c.height, [&] (juce::Graphics& g) { look.drawToggleButton (g, toggle, true, true); });
+        const auto image = paintImage (200, c.height, [&] (juce::Graphics& g)
+                                       {
+                                           look.drawToggleButton (g, toggle, true, true);
+                                       });
         const auto knob = pixelAt (image, c.knob.x, c.knob.y);
 
         if (c.enabled)
@@ -135,7 +146,10 @@ TEST_F (CustomLook, ToggleSwitchKnobTrackAndText)
 // A 160 x 40 drawable button painted by the look-and-feel alone (its image child not drawn).
 juce::Image paintDrawableButton (CustomLookAndFeel& look, juce::DrawableButton& button, bool highlighted, bool down)
 {
-    return paintImage (button.getWidth(), button.getHeight(), [&] (juce::Graphics& g) { look.drawDrawableButton (g, button, highlighted, down); });
+    return paintImage (button.getWidth(), button.getHeight(), [&] (juce::Graphics& g)
+                       {
+                           look.drawDrawableButton (g, button, highlighted, down);
+                       });
 }
 
 TEST_F (CustomLook, DrawableButtonUsesItsColourOrTheAccent)
@@ -207,7 +221,10 @@ TEST_F (CustomLook, DrawableButtonWithoutIconCentresItsText)
 // One popup row of 200 x 40 painted by the look-and-feel.
 juce::Image paintPopupRow (juce::LookAndFeel_V4& look, const juce::PopupMenu::Item& item, bool highlighted, int height = 40)
 {
-    return paintImage (200, height, [&] (juce::Graphics& g) { look.drawPopupMenuItemWithOptions (g, { 0, 0, 200, height }, highlighted, item, {}); });
+    return paintImage (200, height, [&] (juce::Graphics& g)
+                       {
+                           look.drawPopupMenuItemWithOptions (g, { 0, 0, 200, height }, highlighted, item, {});
+                       });
 }
 
 juce::PopupMenu::Item popupItem (int id, const juce::String& text)
@@ -288,7 +305,10 @@ TEST_F (CustomLook, MenuBarHasFixedItemsOnItsPanel)
     EXPECT_EQ (look.getMenuBarItemWidth (bar, 3, "A menu title much longer than sixty pixels"), 60);
     EXPECT_FLOAT_EQ (look.getMenuBarFont (bar, 0, "File").getHeight(), 12.0f);
 
-    const auto background = paintImage (300, 32, [&] (juce::Graphics& g) { look.drawMenuBarBackground (g, 300, 32, false, bar); });
+    const auto background = paintImage (300, 32, [&] (juce::Graphics& g)
+                                        {
+                                            look.drawMenuBarBackground (g, 300, 32, false, bar);
+                                        });
     EXPECT_TRUE (pixelNear (background, 150, 16, panelColour));
 
     const struct
@@ -300,7 +320,10 @@ TEST_F (CustomLook, MenuBarHasFixedItemsOnItsPanel)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (static_cast<int> (c.overItem)) + juce::String (static_cast<int> (c.open)));
-        const auto item = paintImage (60, 32, [&] (juce::Graphics& g) { look.drawMenuBarItem (g, 60, 32, 0, "File", c.overItem, c.open, true, bar); });
+        const auto item = paintImage (60, 32, [&] (juce::Graphics& g)
+                                      {
+                                          look.drawMenuBarItem (g, 60, 32, 0, "File", c.overItem, c.open, true, bar);
+                                      });
         EXPECT_TRUE (pixelNear (item, 5, 16, c.lit ? controlColour : transparentBlackColour));
         EXPECT_TRUE (containsColour (item, { 15, 8, 30, 16 }, textColour));
     }
@@ -309,7 +332,9 @@ TEST_F (CustomLook, MenuBarHasFixedItemsOnItsPanel)
 juce::Image paintComboBox (juce::LookAndFeel_V4& look, juce::ComboBox& box, bool down = false)
 {
     return paintImage (box.getWidth(), box.getHeight(), [&] (juce::Graphics& g)
-                       { look.drawComboBox (g, box.getWidth(), box.getHeight(), down, 0, 0, box.getWidth(), box.getHeight(), box); });
+                       {
+                           look.drawComboBox (g, box.getWidth(), box.getHeight(), down, 0, 0, box.getWidth(), box.getHeight(), box);
+                       });
 }
 
 TEST_F (CustomLook, ComboBoxTextStartsAfterASquareAsWideAsTheBoxIsHigh)
@@ -342,8 +367,10 @@ TEST_F (CustomLook, ComboBoxTextStartsAfterASquareAsWideAsTheBoxIsHigh)
 juce::Image paintSlider (juce::LookAndFeel_V4& look, juce::Slider& slider, float position, int imageWidth)
 {
     return paintImage (imageWidth, slider.getHeight(), [&] (juce::Graphics& g)
-                       { look.drawLinearSlider (g, 0, 0, slider.getWidth(), slider.getHeight(), position, 0.0f, 0.0f,
-                                                juce::Slider::LinearHorizontal, slider); });
+                       {
+                           look.drawLinearSlider (g, 0, 0, slider.getWidth(), slider.getHeight(), position, 0.0f, 0.0f,
+                                                  juce::Slider::LinearHorizontal, slider);
+                       });
 }
 
 TEST_F (CustomLook, SliderThumbStaysWithinTheWidth)

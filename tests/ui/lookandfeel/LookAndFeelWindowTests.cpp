@@ -29,7 +29,7 @@ juce::Component* findWindow (const juce::String& classNamePart)
 
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing()
-                                                      && juce::String (typeid (*window).name()).contains (classNamePart))
+                                                     && juce::String (typeid (*window).name()).contains (classNamePart))
             return window;
 
     return nullptr;
@@ -47,10 +47,16 @@ TEST (LookAndFeelWindows, PopupMenuHasTransparentWindowAndRoundedFortyPixelRows)
 
     bool closed = false;
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 10, 10 }).withMinimumWidth (200),
-                        [&closed] (int) { closed = true; });
+                        [&closed] (int)
+                        {
+                            closed = true;
+                        });
 
     juce::Component* window = nullptr;
-    ASSERT_TRUE (test::pumpUntil ([&] { return (window = findWindow ("MenuWindow")) != nullptr; }));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return (window = findWindow ("MenuWindow")) != nullptr;
+                                  }));
     // Transparent wherever the display can show it (a bare virtual display cannot, and the
     // framework then paints the corners white).
     const auto transparent = juce::Desktop::canUseSemiTransparentWindows();
@@ -78,7 +84,10 @@ TEST (LookAndFeelWindows, PopupMenuHasTransparentWindowAndRoundedFortyPixelRows)
     EXPECT_EQ (test::pixelAt (image, first.getX() + 1, first.getBottom() - 2), backgroundDarkColour);
 
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (test::pumpUntil ([&] { return closed; }));
+    EXPECT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return closed;
+                                  }));
     menu.setLookAndFeel (nullptr);
 }
 
@@ -88,10 +97,16 @@ TEST (LookAndFeelWindows, AlertBoxHasARimNoIconAndWideMargins)
     bool closed = false;
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Couldn't load the file!",
                                             "The project file could not be read.", "OK", nullptr,
-                                            juce::ModalCallbackFunction::create ([&closed] (int) { closed = true; }));
+                                            juce::ModalCallbackFunction::create ([&closed] (int)
+                                                                                 {
+                                                                                     closed = true;
+                                                                                 }));
 
     auto* modal = juce::ModalComponentManager::getInstance();
-    ASSERT_TRUE (test::pumpUntil ([&] { return modal->getNumModalComponents() > 0; }));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return modal->getNumModalComponents() > 0;
+                                  }));
     auto* alert = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0));
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (&alert->getLookAndFeel(), &defaultLook.look);
@@ -119,7 +134,10 @@ TEST (LookAndFeelWindows, AlertBoxHasARimNoIconAndWideMargins)
     EXPECT_LE (textStart, 62);
 
     alert->exitModalState (0);
-    EXPECT_TRUE (test::pumpUntil ([&] { return closed; }));
+    EXPECT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return closed;
+                                  }));
 }
 
 } // namespace

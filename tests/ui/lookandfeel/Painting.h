@@ -28,7 +28,10 @@ inline juce::Image paintImage (int width, int height, const std::function<void (
 // lose a step or two to premultiplication.
 inline testing::AssertionResult coloursNear (juce::Colour actual, juce::Colour expected, int tolerance = 0)
 {
-    const auto near = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
+    const auto near = [tolerance] (int a, int b)
+    {
+        return std::abs (a - b) <= tolerance;
+    };
 
     if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed())
         && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))

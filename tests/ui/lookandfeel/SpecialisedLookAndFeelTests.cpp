@@ -36,7 +36,10 @@ juce::PopupMenu::Item menuItem (const juce::String& text, bool enabled = true)
 
 juce::Image paintMenuRow (MenuBarLookAndFeel& look, const juce::PopupMenu::Item& item, bool highlighted, int height = 30)
 {
-    return paintImage (200, height, [&] (juce::Graphics& g) { look.drawPopupMenuItemWithOptions (g, { 0, 0, 200, height }, highlighted, item, {}); });
+    return paintImage (200, height, [&] (juce::Graphics& g)
+                       {
+                           look.drawPopupMenuItemWithOptions (g, { 0, 0, 200, height }, highlighted, item, {});
+                       });
 }
 
 TEST (MenuBarLook, MenusHave200By30ItemsAnd6PixelSeparators)
@@ -59,7 +62,10 @@ TEST (MenuBarLook, MenusHave200By30ItemsAnd6PixelSeparators)
         EXPECT_EQ (height, c.height);
     }
 
-    const auto background = paintImage (200, 120, [&] (juce::Graphics& g) { look.drawPopupMenuBackground (g, 200, 120); });
+    const auto background = paintImage (200, 120, [&] (juce::Graphics& g)
+                                        {
+                                            look.drawPopupMenuBackground (g, 200, 120);
+                                        });
     EXPECT_TRUE (pixelNear (background, 100, 60, juce::Colour (0xf2262945), 2));
     EXPECT_TRUE (pixelNear (background, 100, 60, controlColour.withAlpha (juce::uint8 { 0xf2 }), 2));
     EXPECT_EQ (pixelAt (background, 100, 1).getAlpha(), 0);
@@ -128,7 +134,10 @@ TEST (MediaButtonLook, BackgroundFollowsTheState)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (static_cast<int> (c.highlighted)) + juce::String (static_cast<int> (c.down)));
-        const auto image = paintImage (200, 40, [&] (juce::Graphics& g) { look.drawButtonBackground (g, button, accentColour, c.highlighted, c.down); });
+        const auto image = paintImage (200, 40, [&] (juce::Graphics& g)
+                                       {
+                                           look.drawButtonBackground (g, button, accentColour, c.highlighted, c.down);
+                                       });
         EXPECT_TRUE (pixelNear (image, 100, 0, controlColour));
         EXPECT_TRUE (pixelNear (image, 100, 20, c.inner));
         EXPECT_TRUE (containsColour (image, { 183, 14, 6, 12 }, secondaryTextColour)); // the chevron
@@ -144,7 +153,10 @@ TEST (MediaButtonLook, LongTextIsCutNotSqueezed)
     {
         juce::TextButton button (name);
         button.setSize (width, 40);
-        return paintImage (width, 40, [&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); });
+        return paintImage (width, 40, [&] (juce::Graphics& g)
+                           {
+                               look.drawButtonText (g, button, false, false);
+                           });
     };
 
     // The start of the text looks the same in a narrow button as in one wide enough for all
@@ -179,7 +191,10 @@ TEST (PlayButtonLook, ShowsPauseOnlyOnceTheOwnerSaysItPlays)
     button.setSize (48, 40);
 
     // The icon's middle column: inside the play triangle, between the pause bars.
-    const auto showsPlay = [&] { return pixelAt (paintButton (look, button), 24, 20) == textColour; };
+    const auto showsPlay = [&]
+    {
+        return pixelAt (paintButton (look, button), 24, 20) == textColour;
+    };
 
     EXPECT_FALSE (look.isPlaying);
     EXPECT_TRUE (showsPlay());
@@ -222,12 +237,18 @@ TEST (TransportButtonLooks, BackgroundFollowsTheStateAndStopShowsASquare)
 
         for (auto* look : { static_cast<juce::LookAndFeel_V4*> (&play), static_cast<juce::LookAndFeel_V4*> (&stop) })
         {
-            const auto image = paintImage (48, 40, [&] (juce::Graphics& g) { look->drawDrawableButton (g, button, c.highlighted, c.down); });
+            const auto image = paintImage (48, 40, [&] (juce::Graphics& g)
+                                           {
+                                               look->drawDrawableButton (g, button, c.highlighted, c.down);
+                                           });
             EXPECT_TRUE (pixelNear (image, 24, 0, controlColour));
             EXPECT_TRUE (pixelNear (image, 5, 20, c.inner));
         }
 
-        const auto image = paintImage (48, 40, [&] (juce::Graphics& g) { stop.drawDrawableButton (g, button, c.highlighted, c.down); });
+        const auto image = paintImage (48, 40, [&] (juce::Graphics& g)
+                                       {
+                                           stop.drawDrawableButton (g, button, c.highlighted, c.down);
+                                       });
         EXPECT_TRUE (pixelNear (image, 24, 20, textColour));
         EXPECT_TRUE (pixelNear (image, 19, 15, textColour));
         EXPECT_TRUE (pixelNear (image, 16, 20, c.inner));
@@ -246,8 +267,14 @@ TEST (PresetComboBoxLook, ShowsTheSelectedTypesIconButNoneForSilenceOrNothing)
         int height;
         bool icon;
     } cases[] = {
-        { 0, 40, true }, { 1, 40, true }, { 2, 40, true }, { 3, 40, true }, { 4, 40, true },
-        { 5, 40, false }, { -1, 40, false }, { 2, 20, true },
+        { 0, 40, true },
+        { 1, 40, true },
+        { 2, 40, true },
+        { 3, 40, true },
+        { 4, 40, true },
+        { 5, 40, false },
+        { -1, 40, false },
+        { 2, 20, true },
     };
 
     for (const auto& c : cases)
@@ -256,7 +283,9 @@ TEST (PresetComboBoxLook, ShowsTheSelectedTypesIconButNoneForSilenceOrNothing)
         box.setSize (220, c.height);
         box.setSelectedItemIndex (c.index, juce::dontSendNotification);
         const auto image = paintImage (220, c.height, [&] (juce::Graphics& g)
-                                       { look.drawComboBox (g, 220, c.height, false, 0, 0, 220, c.height, box); });
+                                       {
+                                           look.drawComboBox (g, 220, c.height, false, 0, 0, 220, c.height, box);
+                                       });
 
         // The icon's square (6, 6, h - 12, h - 12) shows the box's dark inside unless an icon is drawn.
         bool drawn = false;
@@ -284,7 +313,10 @@ TEST (PresetComboBoxLook, ABoxTooLowForTheIconDrawsNone)
     {
         SCOPED_TRACE (height);
         box.setSize (220, height);
-        const auto image = paintImage (220, 40, [&] (juce::Graphics& g) { look.drawComboBox (g, 220, height, false, 0, 0, 220, height, box); });
+        const auto image = paintImage (220, 40, [&] (juce::Graphics& g)
+                                       {
+                                           look.drawComboBox (g, 220, height, false, 0, 0, 220, height, box);
+                                       });
         EXPECT_FALSE (containsColour (image, { 0, 0, 150, 40 }, secondaryTextColour));
         EXPECT_EQ (largestAlpha (image, { 0, height, height + 1, 40 - height }), 0);
     }
@@ -294,7 +326,10 @@ TEST (PresetComboBoxLook, ABoxTooLowForTheIconDrawsNone)
 // button (the tick may lie outside a button too narrow for its text).
 juce::Image paintCloudText (CloudButtonLookAndFeel& look, juce::TextButton& button, bool highlighted, int imageWidth)
 {
-    return paintImage (imageWidth, button.getHeight(), [&] (juce::Graphics& g) { look.drawButtonText (g, button, highlighted, false); });
+    return paintImage (imageWidth, button.getHeight(), [&] (juce::Graphics& g)
+                       {
+                           look.drawButtonText (g, button, highlighted, false);
+                       });
 }
 
 TEST (CloudButtonLook, TextIsDimUnlessOnOrUnderTheMouse)
@@ -303,7 +338,10 @@ TEST (CloudButtonLook, TextIsDimUnlessOnOrUnderTheMouse)
     juce::TextButton button ("Neon Drive");
     button.setSize (200, 40);
 
-    const auto background = paintImage (200, 40, [&] (juce::Graphics& g) { look.drawButtonBackground (g, button, accentColour, true, true); });
+    const auto background = paintImage (200, 40, [&] (juce::Graphics& g)
+                                        {
+                                            look.drawButtonBackground (g, button, accentColour, true, true);
+                                        });
     EXPECT_EQ (largestAlpha (background, { 0, 0, 200, 40 }), 0);
     EXPECT_FLOAT_EQ (look.getTextButtonFont (button, 40).getHeight(), 14.0f);
 
@@ -357,7 +395,9 @@ TEST (TimelineSliderLook, DrawsOnlyTheTimeLabels)
     slider.setValue (65.5);
 
     const auto image = paintImage (600, 60, [&] (juce::Graphics& g)
-                                   { look.drawLinearSlider (g, 0, 0, 600, 60, 60.0f, 0.0f, 600.0f, juce::Slider::LinearHorizontal, slider); });
+                                   {
+                                       look.drawLinearSlider (g, 0, 0, 600, 60, 60.0f, 0.0f, 600.0f, juce::Slider::LinearHorizontal, slider);
+                                   });
 
     // No track and no thumb; the labels sit 9 pixels higher than the plain slider's.
     EXPECT_EQ (largestAlpha (image, { 110, 0, 380, 60 }), 0);

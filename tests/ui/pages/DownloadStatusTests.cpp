@@ -29,8 +29,11 @@ TEST (DownloadStatus, StartsAtCheckingTheServerAndTakesTheLatestReport)
     EXPECT_EQ (status.getText(), "Checking server ... ");
     EXPECT_EQ (status.getProgress(), 0.75);
 
-    status.report ("T\xc3\xa9l\xc3\xa9" "chargement", 0.5);
-    EXPECT_EQ (status.getText(), juce::String::fromUTF8 ("T\xc3\xa9l\xc3\xa9" "chargement"));
+    status.report ("T\xc3\xa9l\xc3\xa9"
+                   "chargement",
+                   0.5);
+    EXPECT_EQ (status.getText(), juce::String::fromUTF8 ("T\xc3\xa9l\xc3\xa9"
+                                                         "chargement"));
 }
 
 TEST (DownloadStatus, ShowsOnlyFractionsAProgressBarCanDraw)

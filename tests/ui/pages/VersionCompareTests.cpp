@@ -24,7 +24,7 @@ TEST (VersionCompare, OnlyANewerBuildThanTheApplicationsCounts)
         { "1.2", true },
         { "2", true },
         { "1.1.11.1", true },
-        { " 1.2", true },  // leading blanks are skipped
+        { " 1.2", true }, // leading blanks are skipped
         { "\t2", true },
         { "+2", true },
         { "1..2", false }, // the empty part reads as 0, below 1
@@ -36,7 +36,7 @@ TEST (VersionCompare, OnlyANewerBuildThanTheApplicationsCounts)
         { "build", false },
         { "0.9.99", false },
         { "1.0.200", false },
-        { "1.1.9999999999999999999999999", true },  // a 25-digit part saturates
+        { "1.1.9999999999999999999999999", true }, // a 25-digit part saturates
         { "9999999999999999999999999.0", true },
         { "-9999999999999999999999999", false },
         { "1.1.-9999999999999999999999999", false },

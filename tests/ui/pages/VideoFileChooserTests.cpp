@@ -41,7 +41,10 @@ TEST (VideoFileChooser, APageHandsOnTheChoosersAnswerUnlessItIsGone)
 {
     const juce::File clip ("/videos/clip.mp4");
     std::vector<juce::File> received;
-    auto record = [&received] (const juce::File& chosen) { received.push_back (chosen); };
+    auto record = [&received] (const juce::File& chosen)
+    {
+        received.push_back (chosen);
+    };
 
     {
         Page page (nullptr, nullptr);
@@ -51,12 +54,18 @@ TEST (VideoFileChooser, APageHandsOnTheChoosersAnswerUnlessItIsGone)
 
         page.chooseVideoFile (record);
         EXPECT_TRUE (received.empty()) << "the answer comes later, through the message loop";
-        ASSERT_TRUE (test::pumpUntil ([&] { return received.size() == 1; }));
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return received.size() == 1;
+                                      }));
         EXPECT_EQ (received[0], clip);
 
         // A cancelled dialog answers with no file.
         page.chooseVideoFile (record);
-        ASSERT_TRUE (test::pumpUntil ([&] { return received.size() == 2; }));
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return received.size() == 2;
+                                      }));
         EXPECT_EQ (received[1], juce::File());
         EXPECT_EQ (scripted->requests, 2);
 

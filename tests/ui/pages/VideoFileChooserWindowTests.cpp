@@ -51,27 +51,42 @@ TEST (VideoFileChooserWindow, OpensOnTheDesktopAndAnswersOnceWithTheChoiceOrNoth
 
     SystemVideoFileChooser chooser (false);
     std::vector<juce::File> answers;
-    auto record = [&answers] (const juce::File& chosen) { answers.push_back (chosen); };
+    auto record = [&answers] (const juce::File& chosen)
+    {
+        answers.push_back (chosen);
+    };
 
     // Cancelled: no file. A second request while the box is open is ignored.
     chooser.chooseVideo (record);
-    ASSERT_TRUE (test::pumpUntil ([] { return openChooserBox() != nullptr && openChooserBox()->isShowing(); }));
+    ASSERT_TRUE (test::pumpUntil ([]
+                                  {
+                                      return openChooserBox() != nullptr && openChooserBox()->isShowing();
+                                  }));
     EXPECT_EQ (openChooserBox()->getName(), "Open video file...");
     chooser.chooseVideo (record);
     ASSERT_NE (findBrowser (*openChooserBox()), nullptr);
     EXPECT_EQ (findBrowser (*openChooserBox())->getRoot(), desktop);
     openChooserBox()->exitModalState (0);
-    ASSERT_TRUE (test::pumpUntil ([&] { return answers.size() == 1; }));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return answers.size() == 1;
+                                  }));
     EXPECT_EQ (answers[0], juce::File());
 
     // Chosen: the file.
     chooser.chooseVideo (record);
-    ASSERT_TRUE (test::pumpUntil ([] { return openChooserBox() != nullptr && openChooserBox()->isShowing(); }));
+    ASSERT_TRUE (test::pumpUntil ([]
+                                  {
+                                      return openChooserBox() != nullptr && openChooserBox()->isShowing();
+                                  }));
     findBrowser (*openChooserBox())->setFileName ("clip.mp4");
     auto* open = findButton (*openChooserBox(), "Open");
     ASSERT_NE (open, nullptr);
     open->triggerClick();
-    ASSERT_TRUE (test::pumpUntil ([&] { return answers.size() == 2; }));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return answers.size() == 2;
+                                  }));
     EXPECT_EQ (answers[1], clip);
 
     ASSERT_TRUE (test::deliverPostedMessages());

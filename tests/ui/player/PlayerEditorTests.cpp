@@ -106,34 +106,54 @@ TEST_F (PlayerEditorTest, EachEditAddsOneHistoryEntryAndAnEditThatChangesNothing
 
     const std::vector<Case> cases {
         { "preview a universe", [&]
-          { editor.previewPackage (&demo.package (1)); },
+          {
+              editor.previewPackage (&demo.package (1));
+          },
           0, 1 },
         { "preview it again (stops)", [&]
-          { editor.previewPackage (&demo.package (1)); },
+          {
+              editor.previewPackage (&demo.package (1));
+          },
           0, 0 },
         { "preview nothing", [&]
-          { editor.previewPackage (nullptr); },
+          {
+              editor.previewPackage (nullptr);
+          },
           0, 0 },
         { "reshuffle", [&]
-          { editor.reshuffleSection (section (1)); },
+          {
+              editor.reshuffleSection (section (1));
+          },
           1, 1 },
         { "brand melody on", [&]
-          { editor.setUsesTheme (true, section (1)); },
+          {
+              editor.setUsesTheme (true, section (1));
+          },
           1, 1 },
         { "brand melody on again", [&]
-          { editor.setUsesTheme (true, section (1)); },
+          {
+              editor.setUsesTheme (true, section (1));
+          },
           0, 0 },
         { "type change", [&]
-          { editor.setSectionType (climaxType, section (3)); },
+          {
+              editor.setSectionType (climaxType, section (3));
+          },
           1, 1 },
         { "the same type", [&]
-          { editor.setSectionType (climaxType, section (3)); },
+          {
+              editor.setSectionType (climaxType, section (3));
+          },
           0, 0 },
         { "a type outside the table", [&]
-          { editor.setSectionType (6, section (3)); },
+          {
+              editor.setSectionType (6, section (3));
+          },
           0, 0 },
         { "a negative type", [&]
-          { editor.setSectionType (-1, section (3)); },
+          {
+              editor.setSectionType (-1, section (3));
+          },
           0, 0 },
         { "sections moved", [&]
           {
@@ -148,7 +168,9 @@ TEST_F (PlayerEditorTest, EachEditAddsOneHistoryEntryAndAnEditThatChangesNothing
           },
           1, 1 },
         { "section removed", [&]
-          { editor.removeSection (section (4)); },
+          {
+              editor.removeSection (section (4));
+          },
           1, 1 },
         { "a marker that is not in the project", [&]
           {
@@ -160,13 +182,19 @@ TEST_F (PlayerEditorTest, EachEditAddsOneHistoryEntryAndAnEditThatChangesNothing
           },
           0, 0 },
         { "choose the current universe", [&]
-          { editor.choosePackage (demo.library.getCurrentPackage()); },
+          {
+              editor.choosePackage (demo.library.getCurrentPackage());
+          },
           0, 0 },
         { "choose no universe", [&]
-          { editor.choosePackage (nullptr); },
+          {
+              editor.choosePackage (nullptr);
+          },
           0, 0 },
         { "choose another universe", [&]
-          { editor.choosePackage (&demo.package (1)); },
+          {
+              editor.choosePackage (&demo.package (1));
+          },
           1, 1 },
     };
 
@@ -219,7 +247,9 @@ TEST_F (PlayerEditorTest, PostedRefreshesSkipAMarkerThatWentMeanwhile)
     editor.setUsesTheme (true, kept);
     editor.setSectionType (silenceType, section (3));
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return ! listener.changedSections.empty() && listener.allChanged == 1; }));
+                                  {
+                                      return ! listener.changedSections.empty() && listener.allChanged == 1;
+                                  }));
     EXPECT_EQ (listener.changedSections, std::vector<const TimeMarker*> { kept });
 
     listener.changedSections.clear();
@@ -227,9 +257,13 @@ TEST_F (PlayerEditorTest, PostedRefreshesSkipAMarkerThatWentMeanwhile)
     ASSERT_TRUE (manager.removeSection (1)); // gone before the refresh runs
     bool flushed = false;
     juce::MessageManager::callAsync ([&]
-                                     { flushed = true; });
+                                     {
+                                         flushed = true;
+                                     });
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return flushed; }));
+                                  {
+                                      return flushed;
+                                  }));
     EXPECT_TRUE (listener.changedSections.empty());
 }
 
@@ -280,17 +314,29 @@ TEST_F (PlayerEditorTest, EditsStopTheMusicAndPauseTheVideo)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> edits {
         { "reshuffle", [&]
-          { editor.reshuffleSection (section (1)); } },
+          {
+              editor.reshuffleSection (section (1));
+          } },
         { "brand melody", [&]
-          { editor.setUsesTheme (! section (0)->usesTheme, section (0)); } },
+          {
+              editor.setUsesTheme (! section (0)->usesTheme, section (0));
+          } },
         { "type", [&]
-          { editor.setSectionType (buildDownType, section (1)); } },
+          {
+              editor.setSectionType (buildDownType, section (1));
+          } },
         { "moved", [&]
-          { editor.sectionsMoved(); } },
+          {
+              editor.sectionsMoved();
+          } },
         { "preview", [&]
-          { editor.previewPackage (&demo.package (1)); } },
+          {
+              editor.previewPackage (&demo.package (1));
+          } },
         { "universe", [&]
-          { editor.choosePackage (&demo.package (1)); } },
+          {
+              editor.choosePackage (&demo.package (1));
+          } },
     };
 
     for (const auto& [name, edit] : edits)

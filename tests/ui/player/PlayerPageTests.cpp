@@ -50,7 +50,9 @@ public:
             answers.pop_front();
 
         juce::MessageManager::callAsync ([answer, done = std::move (done)]
-                                         { done (answer); });
+                                         {
+                                             done (answer);
+                                         });
     }
 
     struct Request
@@ -75,7 +77,9 @@ struct PageWorld
         exportChooser = chooser.get();
         page->setExportFileChooser (std::move (chooser));
         page->showExportResult = [this] (bool ok, const juce::String& message)
-        { results.push_back ({ ok, message }); };
+        {
+            results.push_back ({ ok, message });
+        };
     }
 
     ~PageWorld()
@@ -93,7 +97,9 @@ struct PageWorld
         const auto entries = manager.getHistorySize();
         page->importVideoClicked();
         return test::pumpUntil ([&]
-                                { return manager.getHistorySize() > entries || ! alerts.boxes.empty(); })
+                                {
+                                    return manager.getHistorySize() > entries || ! alerts.boxes.empty();
+                                })
                && alerts.boxes.empty();
     }
 
@@ -174,16 +180,22 @@ TEST (PlayerPage, TheSelectorDimsThePageAndEveryWayOfClosingItUndimsAndStopsTheP
 
     const Case cases[] {
         { "the X button", [] (AudioTrackSelectorPopUp& popUp)
-          { test::TestMouse (popUp.getCloseButton()).click ({ 5.0f, 5.0f }); } },
+          {
+              test::TestMouse (popUp.getCloseButton()).click ({ 5.0f, 5.0f });
+          } },
         { "selecting the universe", [] (AudioTrackSelectorPopUp& popUp)
           {
               auto& select = popUp.getSelectButton();
               test::TestMouse (select).click (select.getLocalBounds().getCentre().toFloat());
           } },
         { "a menu command", [&] (AudioTrackSelectorPopUp&)
-          { world.page->closePopUp(); } },
+          {
+              world.page->closePopUp();
+          } },
         { "another pop-up", [&] (AudioTrackSelectorPopUp&)
-          { world.page->exportClicked(); } },
+          {
+              world.page->exportClicked();
+          } },
     };
 
     for (const auto& c : cases)
@@ -208,12 +220,16 @@ TEST (PlayerPage, TheSelectorDimsThePageAndEveryWayOfClosingItUndimsAndStopsTheP
         c.close (*popUp);
         EXPECT_FALSE (box != nullptr && box->isCurrentlyModal()) << "the box closes at once";
         ASSERT_TRUE (test::pumpUntil ([&]
-                                      { return ! world.page->getBlackOverlay().isVisible(); }));
+                                      {
+                                          return ! world.page->getBlackOverlay().isVisible();
+                                      }));
         EXPECT_FALSE (world.kernel.isPreviewPlaying());
         EXPECT_EQ (world.page->getEditor().getPreviewedPackage(), nullptr);
         world.page->closePopUp();
         ASSERT_TRUE (test::pumpUntil ([&]
-                                      { return world.page->getOpenCallOut() == nullptr; }));
+                                      {
+                                          return world.page->getOpenCallOut() == nullptr;
+                                      }));
         world.assets.setCurrentPackage (&world.assets.getPackages()->front());
     }
 }
@@ -255,7 +271,9 @@ TEST (PlayerPage, SelectingAUniverseMakesItCurrentAndTheProjectsOne)
     EXPECT_EQ (world.manager.getPackageId(), other.id);
     EXPECT_EQ (world.page->getVideoPlayer().getMediaSelector().getAudioButton().getButtonText(), juce::String (other.name));
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return world.page->getOpenCallOut() == nullptr; }));
+                                  {
+                                      return world.page->getOpenCallOut() == nullptr;
+                                  }));
 }
 
 TEST (PlayerPage, AFailedImportKeepsTheOldVideoAndAGoodOneLaysOutTheSections)
@@ -299,7 +317,9 @@ TEST (PlayerPage, SectionPopUpsReachTheEditsOfTheirMarker)
     EXPECT_EQ (world.manager.getHistorySize(), entries + 2);
     world.page->closePopUp();
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return world.page->getOpenCallOut() == nullptr; }));
+                                  {
+                                      return world.page->getOpenCallOut() == nullptr;
+                                  }));
 
     // "Cancel" removes nothing; "Yes, remove" removes the section and closes the box.
     world.page->removeSectionClicked (view);
@@ -308,7 +328,9 @@ TEST (PlayerPage, SectionPopUpsReachTheEditsOfTheirMarker)
     EXPECT_EQ (removal->getHeight(), 104);
     removal->onCancel();
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return world.page->getOpenCallOut() == nullptr; }));
+                                  {
+                                      return world.page->getOpenCallOut() == nullptr;
+                                  }));
     EXPECT_EQ (world.manager.getSectionCount(), 4);
 
     world.page->removeSectionClicked (world.scoreView().getSectionView (1));
@@ -316,7 +338,9 @@ TEST (PlayerPage, SectionPopUpsReachTheEditsOfTheirMarker)
     ASSERT_NE (removal, nullptr);
     removal->onRemove();
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return world.page->getOpenCallOut() == nullptr; }));
+                                  {
+                                      return world.page->getOpenCallOut() == nullptr;
+                                  }));
     EXPECT_EQ (world.manager.getSectionCount(), 3);
     EXPECT_EQ (world.manager.indexOfSection (marker), -1);
     EXPECT_EQ (world.scoreView().getNumSectionViews(), 3);
@@ -342,7 +366,9 @@ TEST (PlayerPage, ExportsAskWhereWithTheDefaultNameAndShowTheResult)
     popUp->onExportAudio();
     EXPECT_FALSE (world.kernel.isPreviewPlaying());
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return world.results.size() == 1 && world.page->getOpenCallOut() == nullptr; }));
+                                  {
+                                      return world.results.size() == 1 && world.page->getOpenCallOut() == nullptr;
+                                  }));
 
     ASSERT_EQ (world.exportChooser->requests.size(), 1u);
     const auto& request = world.exportChooser->requests.front();
@@ -355,7 +381,9 @@ TEST (PlayerPage, ExportsAskWhereWithTheDefaultNameAndShowTheResult)
     // A cancelled dialog: nothing written, nothing shown.
     world.page->chooseVideoExportFile();
     ASSERT_TRUE (test::pumpUntil ([&]
-                                  { return world.exportChooser->requests.size() == 2; }));
+                                  {
+                                      return world.exportChooser->requests.size() == 2;
+                                  }));
     test::deliverPostedMessages();
     EXPECT_EQ (world.results.size(), 1u);
 }
@@ -379,7 +407,9 @@ TEST (PlayerPage, GoingAwayWithABoxOpenLeavesNothingBehind)
         ASSERT_NE (box.getComponent(), nullptr);
         world->page.reset();
         ASSERT_TRUE (test::pumpUntil ([&]
-                                      { return box == nullptr; }));
+                                      {
+                                          return box == nullptr;
+                                      }));
         EXPECT_EQ (world->kernel.getMainSong() != nullptr, true);
     }
 }

@@ -33,9 +33,18 @@ struct SelectorTest : ::testing::Test
     std::unique_ptr<AudioTrackSelectorPopUp> open (std::vector<Package>* list, Package* current)
     {
         auto popUp = std::make_unique<AudioTrackSelectorPopUp> (list, current);
-        popUp->onPreviewPackage = [this] (Package* p) { previewed.push_back (p); };
-        popUp->onSelectPackage = [this] (Package* p) { selected.push_back (p); };
-        popUp->onClose = [this] { ++closes; };
+        popUp->onPreviewPackage = [this] (Package* p)
+        {
+            previewed.push_back (p);
+        };
+        popUp->onSelectPackage = [this] (Package* p)
+        {
+            selected.push_back (p);
+        };
+        popUp->onClose = [this]
+        {
+            ++closes;
+        };
         popUp->setSize (720, 590);
         return popUp;
     }
@@ -160,7 +169,10 @@ TEST_F (SelectorTest, TypingFiltersInAnyLetterCaseAndClearingShowsAll)
         orlavo::test::pressKey (field, juce::KeyPress (character, {}, character));
 
     const std::vector<bool> filtered { true, true, false, false, true };
-    ASSERT_TRUE (orlavo::test::pumpUntil ([&] { return visibleButtons (*popUp) == filtered; }));
+    ASSERT_TRUE (orlavo::test::pumpUntil ([&]
+                                          {
+                                              return visibleButtons (*popUp) == filtered;
+                                          }));
     EXPECT_EQ (popUp->getButtons().getHeight(), popUp->getButtons().getContentHeight());
     EXPECT_EQ (popUp->getButtons().getWidth(), 632);
 
@@ -172,11 +184,17 @@ TEST_F (SelectorTest, TypingFiltersInAnyLetterCaseAndClearingShowsAll)
 
     clearField();
     field.insertTextAtCaret ("anthem");
-    ASSERT_TRUE (orlavo::test::pumpUntil ([&] { return visibleButtons (*popUp) == std::vector<bool> { false, false, true, false, false }; }));
+    ASSERT_TRUE (orlavo::test::pumpUntil ([&]
+                                          {
+                                              return visibleButtons (*popUp) == std::vector<bool> { false, false, true, false, false };
+                                          }));
 
     clearField();
     EXPECT_TRUE (field.isEmpty());
-    ASSERT_TRUE (orlavo::test::pumpUntil ([&] { return visibleButtons (*popUp) == std::vector<bool> (5, true); }));
+    ASSERT_TRUE (orlavo::test::pumpUntil ([&]
+                                          {
+                                              return visibleButtons (*popUp) == std::vector<bool> (5, true);
+                                          }));
 }
 
 TEST_F (SelectorTest, WithoutCallbacksEveryButtonIsSafe)
@@ -204,7 +222,8 @@ TEST_F (SelectorTest, ChildrenSitWhereTheLayoutPutsThem)
 
 TEST_F (SelectorTest, NamesOfAnyScriptBecomeButtonTexts)
 {
-    packages[0].name = "\xe9\x9f\xb3\xe6\xa5\xbd \xc3\x9c" "ber";
+    packages[0].name = "\xe9\x9f\xb3\xe6\xa5\xbd \xc3\x9c"
+                       "ber";
     auto popUp = open (&packages, &packages[0]);
     EXPECT_EQ (popUp->getButtons().getButton (0)->getButtonText(), juce::String::fromUTF8 (packages[0].name.c_str()));
     EXPECT_EQ (popUp->getButtons().getButton (0)->getWidth(), 8 * 7 + 60);

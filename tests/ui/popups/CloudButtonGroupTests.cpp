@@ -31,8 +31,14 @@ struct CloudButtonGroupTest : ::testing::Test
     CloudButtonGroupTest()
     {
         group.setSize (632, 200);
-        group.onButtonSelected = [this] (int index) { selected.push_back (index); };
-        group.onButtonHovered = [this] (int index) { hovered.push_back (index); };
+        group.onButtonSelected = [this] (int index)
+        {
+            selected.push_back (index);
+        };
+        group.onButtonHovered = [this] (int index)
+        {
+            hovered.push_back (index);
+        };
     }
 
     CloudButtonGroup group { juce::StringArray { "Lofi", "Jazz", "Rock", "Folk", "Soul", "Funk" }, 1 };
@@ -129,7 +135,11 @@ TEST_F (CloudButtonGroupTest, IdleButtonsShowSeventyPercentAndHoveredOrSelectedO
     mouse.move (centreOf (*group.getButton (3)));
     const auto image = orlavo::test::renderComponent (group);
 
-    const struct { int index; int alpha; } rows[] = { { 0, 178 }, { 1, 255 }, { 3, 255 }, { 4, 178 } };
+    const struct
+    {
+        int index;
+        int alpha;
+    } rows[] = { { 0, 178 }, { 1, 255 }, { 3, 255 }, { 4, 178 } };
 
     for (const auto& row : rows)
     {

@@ -28,28 +28,52 @@ TEST (CloudLayout, PlacesRowsAsTheNumbersSay)
         int contentHeight;
     } cases[] = {
         { "five short names share one centred row",
-          slotsNamed ({ "Lofi", "Jazz", "Rock", "Folk", "Soul" }), {},
-          { { 22, 0, 100, 48 }, { 146, 0, 100, 48 }, { 270, 0, 100, 48 }, { 394, 0, 100, 48 }, { 518, 0, 100, 48 } }, 48 },
+          slotsNamed ({ "Lofi", "Jazz", "Rock", "Folk", "Soul" }),
+          {},
+          { { 22, 0, 100, 48 }, { 146, 0, 100, 48 }, { 270, 0, 100, 48 }, { 394, 0, 100, 48 }, { 518, 0, 100, 48 } },
+          48 },
         { "a sixth short name starts a second row",
-          slotsNamed ({ "Lofi", "Jazz", "Rock", "Folk", "Soul", "Funk" }), {},
-          { { 22, 0, 100, 48 }, { 146, 0, 100, 48 }, { 270, 0, 100, 48 }, { 394, 0, 100, 48 }, { 518, 0, 100, 48 }, { 270, 66, 100, 48 } }, 114 },
+          slotsNamed ({ "Lofi", "Jazz", "Rock", "Folk", "Soul", "Funk" }),
+          {},
+          { { 22, 0, 100, 48 }, { 146, 0, 100, 48 }, { 270, 0, 100, 48 }, { 394, 0, 100, 48 }, { 518, 0, 100, 48 }, { 270, 66, 100, 48 } },
+          114 },
         { "a fifteen-character name is 180 wide",
-          slotsNamed ({ "Fifteen letters" }), {}, { { 230, 0, 180, 48 } }, 48 },
+          slotsNamed ({ "Fifteen letters" }),
+          {},
+          { { 230, 0, 180, 48 } },
+          48 },
         { "a name wider than a row gets a row of its own, starting left of it",
-          slotsNamed ({ "Lofi", "This name is so very long that it needs more than six hundred and forty pixels on its own", "Jazz" }), {},
-          { { 270, 0, 100, 48 }, { -66, 66, 772, 48 }, { 270, 132, 100, 48 } }, 180 },
+          slotsNamed ({ "Lofi", "This name is so very long that it needs more than six hundred and forty pixels on its own", "Jazz" }),
+          {},
+          { { 270, 0, 100, 48 }, { -66, 66, 772, 48 }, { 270, 132, 100, 48 } },
+          180 },
         { "a filter matches anywhere, in any letter case",
-          slotsNamed ({ "Lofi", "Hello", "Rock" }), "LO",
-          { { 208, 0, 100, 48 }, { 332, 0, 100, 48 } }, 114 },
+          slotsNamed ({ "Lofi", "Hello", "Rock" }),
+          "LO",
+          { { 208, 0, 100, 48 }, { 332, 0, 100, 48 } },
+          114 },
         { "a filter that matches nothing leaves one empty row",
-          slotsNamed ({ "Lofi", "Hello", "Rock" }), "zz", {}, 48 },
+          slotsNamed ({ "Lofi", "Hello", "Rock" }),
+          "zz",
+          {},
+          48 },
         { "a hidden last name still adds a row step",
-          slotsNamed ({ "Am", "Bm", "C" }), "m", { { 208, 0, 100, 48 }, { 332, 0, 100, 48 } }, 114 },
+          slotsNamed ({ "Am", "Bm", "C" }),
+          "m",
+          { { 208, 0, 100, 48 }, { 332, 0, 100, 48 } },
+          114 },
         { "no names at all",
-          slotsNamed ({}), {}, {}, 48 },
+          slotsNamed ({}),
+          {},
+          {},
+          48 },
         { "names in other scripts count code points, not bytes",
-          slotsNamed ({ "\xc3\x9c" "ber Klangmusik", "\xe9\x9f\xb3\xe6\xa5\xbd" }), {},
-          { { 168, 0, 180, 48 }, { 372, 0, 100, 48 } }, 48 },
+          slotsNamed ({ "\xc3\x9c"
+                        "ber Klangmusik",
+                        "\xe9\x9f\xb3\xe6\xa5\xbd" }),
+          {},
+          { { 168, 0, 180, 48 }, { 372, 0, 100, 48 } },
+          48 },
     };
 
     for (const auto& c : cases)
@@ -87,8 +111,16 @@ TEST (CloudLayout, FilterHidesWithoutMovingAndClearingShowsAllAgain)
 
 TEST (CloudLayout, WidthsAndAlphas)
 {
-    const struct { const char* text; int width; } widths[] = {
-        { "", 100 }, { "Lofi", 100 }, { "Fivee", 100 }, { "Sixsix", 108 }, { "Fifteen letters", 180 },
+    const struct
+    {
+        const char* text;
+        int width;
+    } widths[] = {
+        { "", 100 },
+        { "Lofi", 100 },
+        { "Fivee", 100 },
+        { "Sixsix", 108 },
+        { "Fifteen letters", 180 },
     };
 
     for (const auto& row : widths)

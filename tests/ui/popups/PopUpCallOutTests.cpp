@@ -23,7 +23,10 @@ struct CallOutTest : ::testing::Test
     ~CallOutTest() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        orlavo::test::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        orlavo::test::pumpUntil ([]
+                                 {
+                                     return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+                                 });
     }
 
     // Opens the pop-up in a call-out box pointing at a small area in the window's upper left.
@@ -31,7 +34,10 @@ struct CallOutTest : ::testing::Test
     juce::Component::SafePointer<PopUp> launch (std::unique_ptr<PopUp> popUp)
     {
         juce::Component::SafePointer<PopUp> pointer (popUp.get());
-        popUp->onClose = [this] { calls.add ("close"); };
+        popUp->onClose = [this]
+        {
+            calls.add ("close");
+        };
         juce::CallOutBox::launchAsynchronously (std::move (popUp), { 40, 40, 20, 20 }, &window);
         return pointer;
     }
@@ -59,15 +65,24 @@ TEST_F (CallOutTest, CloseCallOutEndsTheBoxAndOnlyReportsTheClose)
     std::vector<Package> packages (3);
     auto popUp = std::make_unique<AudioTrackSelectorPopUp> (&packages, &packages[1]);
     popUp->setSize (720, 590);
-    popUp->onPreviewPackage = [this] (Package*) { calls.add ("preview"); };
-    popUp->onSelectPackage = [this] (Package*) { calls.add ("select"); };
+    popUp->onPreviewPackage = [this] (Package*)
+    {
+        calls.add ("preview");
+    };
+    popUp->onSelectPackage = [this] (Package*)
+    {
+        calls.add ("select");
+    };
     auto pointer = launch (std::move (popUp));
 
     ASSERT_NE (pointer.getComponent(), nullptr);
     ASSERT_NE (pointer->findParentComponentOfClass<juce::CallOutBox>(), nullptr);
     pointer->closeCallOut();
 
-    ASSERT_TRUE (orlavo::test::pumpUntil ([&] { return pointer == nullptr; }));
+    ASSERT_TRUE (orlavo::test::pumpUntil ([&]
+                                          {
+                                              return pointer == nullptr;
+                                          }));
     EXPECT_EQ (calls, juce::StringArray ("close"));
 }
 
@@ -75,10 +90,19 @@ TEST_F (CallOutTest, AClickOutsideTheBoxEndsItAndOnlyReportsTheClose)
 {
     auto popUp = std::make_unique<RemoveSectionPopUp>();
     popUp->setSize (300, 104);
-    popUp->onCancel = [this] { calls.add ("cancel"); };
-    popUp->onRemove = [this] { calls.add ("remove"); };
+    popUp->onCancel = [this]
+    {
+        calls.add ("cancel");
+    };
+    popUp->onRemove = [this]
+    {
+        calls.add ("remove");
+    };
     auto pointer = launch (std::move (popUp));
-    ASSERT_TRUE (orlavo::test::pumpUntil ([&] { return pointer != nullptr && pointer->isShowing(); }));
+    ASSERT_TRUE (orlavo::test::pumpUntil ([&]
+                                          {
+                                              return pointer != nullptr && pointer->isShowing();
+                                          }));
 
     auto* box = pointer->findParentComponentOfClass<juce::CallOutBox>();
     ASSERT_NE (box, nullptr);
@@ -86,7 +110,10 @@ TEST_F (CallOutTest, AClickOutsideTheBoxEndsItAndOnlyReportsTheClose)
     ASSERT_FALSE (box->getBounds().contains (outside));
     clickWindowAt (outside);
 
-    ASSERT_TRUE (orlavo::test::pumpUntil ([&] { return pointer == nullptr; }));
+    ASSERT_TRUE (orlavo::test::pumpUntil ([&]
+                                          {
+                                              return pointer == nullptr;
+                                          }));
     EXPECT_EQ (calls, juce::StringArray ("close"));
 }
 

@@ -29,13 +29,9 @@ TEST (PopUpLayout, CardsLeaveAOnePixelGapAndRoundOnlyTheOuterCorners)
         int width;
         std::vector<PopUpCard> cards;
     } cases[] = {
-        { "section settings", { 52, 72, 52, 72 }, 300,
-          { { { 0, 0, 300, 51 }, 8.0f, true, false }, { { 0, 52, 300, 71 }, 8.0f, false, false },
-            { { 0, 124, 300, 51 }, 8.0f, false, false }, { { 0, 176, 300, 71 }, 8.0f, false, true } } },
-        { "two cards", { 52, 52 }, 300,
-          { { { 0, 0, 300, 51 }, 8.0f, true, false }, { { 0, 52, 300, 51 }, 8.0f, false, true } } },
-        { "corners limited by a narrow width and a short card", { 10, 52 }, 12,
-          { { { 0, 0, 12, 9 }, 4.5f, true, false }, { { 0, 10, 12, 51 }, 6.0f, false, true } } },
+        { "section settings", { 52, 72, 52, 72 }, 300, { { { 0, 0, 300, 51 }, 8.0f, true, false }, { { 0, 52, 300, 71 }, 8.0f, false, false }, { { 0, 124, 300, 51 }, 8.0f, false, false }, { { 0, 176, 300, 71 }, 8.0f, false, true } } },
+        { "two cards", { 52, 52 }, 300, { { { 0, 0, 300, 51 }, 8.0f, true, false }, { { 0, 52, 300, 51 }, 8.0f, false, true } } },
+        { "corners limited by a narrow width and a short card", { 10, 52 }, 12, { { { 0, 0, 12, 9 }, 4.5f, true, false }, { { 0, 10, 12, 51 }, 6.0f, false, true } } },
         { "one card rounds all four corners", { 52 }, 300, { { { 0, 0, 300, 51 }, 8.0f, true, true } } },
     };
 
@@ -58,7 +54,11 @@ TEST (PopUpLayout, CardsLeaveAOnePixelGapAndRoundOnlyTheOuterCorners)
 
 TEST (PopUpLayout, TwoButtonPopUpsSplitTheSecondCard)
 {
-    const struct { int width; Rect title, left, right; } rows[] = {
+    const struct
+    {
+        int width;
+        Rect title, left, right;
+    } rows[] = {
         { 300, { 16, 6, 268, 40 }, { 16, 58, 128, 40 }, { 156, 58, 128, 40 } },
         { 301, { 16, 6, 269, 40 }, { 16, 58, 128, 40 }, { 156, 58, 128, 40 } },
         { 400, { 16, 6, 368, 40 }, { 16, 58, 178, 40 }, { 206, 58, 178, 40 } },

@@ -19,10 +19,22 @@ struct SectionSettingsTest : ::testing::Test
         marker.type = type;
         marker.usesTheme = usesTheme;
         auto popUp = std::make_unique<SectionSettingsPopUp> (&marker);
-        popUp->onReshuffle = [this] { calls.add ("reshuffle"); };
-        popUp->onBrandMelodyChanged = [this] (bool on) { calls.add (on ? "theme on" : "theme off"); };
-        popUp->onTypeChanged = [this] (ScorePartType t) { calls.add ("type " + juce::String (t)); };
-        popUp->onClose = [this] { calls.add ("close"); };
+        popUp->onReshuffle = [this]
+        {
+            calls.add ("reshuffle");
+        };
+        popUp->onBrandMelodyChanged = [this] (bool on)
+        {
+            calls.add (on ? "theme on" : "theme off");
+        };
+        popUp->onTypeChanged = [this] (ScorePartType t)
+        {
+            calls.add ("type " + juce::String (t));
+        };
+        popUp->onClose = [this]
+        {
+            calls.add ("close");
+        };
         popUp->setSize (300, 248);
         return popUp;
     }
@@ -38,7 +50,13 @@ struct SectionSettingsTest : ::testing::Test
 
 TEST_F (SectionSettingsTest, OpeningShowsTheMarkerAndSendsNothing)
 {
-    const struct { ScorePartType type; bool usesTheme; bool enabled; const char* text; } rows[] = {
+    const struct
+    {
+        ScorePartType type;
+        bool usesTheme;
+        bool enabled;
+        const char* text;
+    } rows[] = {
         { startType, true, true, "Start" },
         { climaxType, false, true, "Climax" },
         { sonicLogoType, true, false, "Sonic Logo" },
@@ -129,7 +147,10 @@ TEST_F (SectionSettingsTest, WithoutCallbacksEveryControlIsSafeAndCloseIsReporte
     int closes = 0;
     {
         SectionSettingsPopUp popUp (&marker);
-        popUp.onClose = [&closes] { ++closes; };
+        popUp.onClose = [&closes]
+        {
+            ++closes;
+        };
         popUp.setSize (300, 248);
         TestMouse mouse (popUp);
         mouse.click (popUp.getBrandMelodyToggle().getBounds().getCentre().toFloat());

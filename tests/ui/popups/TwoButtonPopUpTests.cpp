@@ -29,9 +29,18 @@ TEST (TwoButtonPopUps, ButtonsCallOnlyTheirOwnCallable)
     {
         ExportPopUp exportPopUp;
         exportPopUp.setSize (300, 104);
-        exportPopUp.onExportAudio = [&calls] { calls.add ("audio"); };
-        exportPopUp.onExportVideo = [&calls] { calls.add ("video"); };
-        exportPopUp.onClose = [&closes] { ++closes; };
+        exportPopUp.onExportAudio = [&calls]
+        {
+            calls.add ("audio");
+        };
+        exportPopUp.onExportVideo = [&calls]
+        {
+            calls.add ("video");
+        };
+        exportPopUp.onClose = [&closes]
+        {
+            ++closes;
+        };
         EXPECT_EQ (exportPopUp.getAudioButton().getBounds(), juce::Rectangle<int> (16, 58, 128, 40));
         EXPECT_EQ (exportPopUp.getVideoButton().getBounds(), juce::Rectangle<int> (156, 58, 128, 40));
         click (exportPopUp.getVideoButton());
@@ -39,9 +48,18 @@ TEST (TwoButtonPopUps, ButtonsCallOnlyTheirOwnCallable)
 
         RemoveSectionPopUp removePopUp;
         removePopUp.setSize (300, 104);
-        removePopUp.onCancel = [&calls] { calls.add ("cancel"); };
-        removePopUp.onRemove = [&calls] { calls.add ("remove"); };
-        removePopUp.onClose = [&closes] { ++closes; };
+        removePopUp.onCancel = [&calls]
+        {
+            calls.add ("cancel");
+        };
+        removePopUp.onRemove = [&calls]
+        {
+            calls.add ("remove");
+        };
+        removePopUp.onClose = [&closes]
+        {
+            ++closes;
+        };
         EXPECT_EQ (removePopUp.getCancelButton().getBounds(), juce::Rectangle<int> (16, 58, 128, 40));
         EXPECT_EQ (removePopUp.getRemoveButton().getBounds(), juce::Rectangle<int> (156, 58, 128, 40));
         click (removePopUp.getCancelButton());
@@ -86,7 +104,11 @@ TEST_F (PopUpPixels, CardsAreOnePixelApartWithRoundedOuterCorners)
     popUp.setSize (300, 104);
     const auto image = orlavo::test::renderComponent (popUp);
 
-    const struct { int x, y, alpha; const char* what; } rows[] = {
+    const struct
+    {
+        int x, y, alpha;
+        const char* what;
+    } rows[] = {
         { 150, 50, 0xe6, "last row of the first card" },
         { 150, 51, 0, "the gap" },
         { 150, 52, 0xe6, "first row of the second card" },

@@ -23,9 +23,16 @@ TEST (CustomFont, EachIndexGivesItsTypefaceAndHeightAndOutOfRangeIndicesClamp)
     };
 
     const Case cases[] = {
-        { 0, "Semi Bold", 56.0f }, { 1, "Semi Bold", 40.0f }, { 2, "Semi Bold", 24.0f }, { 3, "Semi Bold", 18.0f },
-        { 4, "Semi Bold", 14.0f }, { 5, "Medium", 14.0f },   { 6, "Medium", 12.0f },   { -1, "Semi Bold", 56.0f },
-        { 7, "Medium", 12.0f },   { 1000, "Medium", 12.0f },
+        { 0, "Semi Bold", 56.0f },
+        { 1, "Semi Bold", 40.0f },
+        { 2, "Semi Bold", 24.0f },
+        { 3, "Semi Bold", 18.0f },
+        { 4, "Semi Bold", 14.0f },
+        { 5, "Medium", 14.0f },
+        { 6, "Medium", 12.0f },
+        { -1, "Semi Bold", 56.0f },
+        { 7, "Medium", 12.0f },
+        { 1000, "Medium", 12.0f },
     };
 
     for (const auto& c : cases)
@@ -125,7 +132,10 @@ TEST (EmbeddedIcons, VectorIconsHaveTheirGeometry)
         bool empty;
     };
 
-    const auto svg = [] (const char* data, int size) { return juce::Drawable::createFromImageData (data, static_cast<size_t> (size)); };
+    const auto svg = [] (const char* data, int size)
+    {
+        return juce::Drawable::createFromImageData (data, static_cast<size_t> (size));
+    };
 
     Case cases[] = {
         { "pause", getPauseIcon(), { 2.0f, 2.0f, 16.0f, 16.0f }, false },

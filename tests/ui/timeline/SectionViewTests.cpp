@@ -164,10 +164,7 @@ juce::MouseEvent releaseAt (SectionView& view, juce::int64 milliseconds)
 {
     const juce::Point<float> point { 100.0f, 50.0f };
     const juce::Time time (milliseconds);
-    return { juce::Desktop::getInstance().getMainMouseSource(), point, {}, juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-             &view, &view, time, point, time, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(), point, {}, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &view, &view, time, point, time, 1, false };
 }
 
 TEST_F (SectionGestures, TheFirstClickIsNeverADoubleClickWhateverTheClocksOrigin)

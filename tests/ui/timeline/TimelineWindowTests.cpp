@@ -34,7 +34,10 @@ protected:
 
         transport.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         transport.setVisible (true);
-        ASSERT_TRUE (test::pumpUntil ([this] { return transport.isShowing(); }));
+        ASSERT_TRUE (test::pumpUntil ([this]
+                                      {
+                                          return transport.isShowing();
+                                      }));
     }
 
     void TearDown() override { transport.removeFromDesktop(); }
@@ -51,7 +54,10 @@ TEST_F (TransportInAWindow, APressOnTheWaveformReachesTheSectionBeneath)
 
     test::TestMouse mouse (transport);
     mouse.click (point);
-    ASSERT_TRUE (test::pumpUntil ([this] { return ! listener.events.empty(); }));
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  {
+                                      return ! listener.events.empty();
+                                  }));
     EXPECT_EQ (listener.events, (std::vector<std::string> { "click 1" }));
 }
 
@@ -65,7 +71,10 @@ TEST_F (TransportInAWindow, APressOnTheThumbMovesTheSlider)
     mouse.press ({ static_cast<float> (thumb.getCentreX() + 5), 10.0f });
     mouse.drag ({ static_cast<float> (thumb.getCentreX() + 250), 10.0f });
     mouse.release ({ static_cast<float> (thumb.getCentreX() + 250), 10.0f });
-    ASSERT_TRUE (test::pumpUntil ([this] { return std::find (listener.events.begin(), listener.events.end(), "seek 20.00") != listener.events.end(); }));
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  {
+                                      return std::find (listener.events.begin(), listener.events.end(), "seek 20.00") != listener.events.end();
+                                  }));
 
     EXPECT_EQ (listener.events.front(), "pause");
     EXPECT_NEAR (transport.getSlider().getValue(), 20.0, 0.01);
