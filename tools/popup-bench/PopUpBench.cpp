@@ -4,6 +4,7 @@
 //
 //   orlavo_popup_bench [--runs N]
 
+#include "tools/common/BenchFigures.h"
 #include "tools/common/DemoUniverseNames.h"
 #include "ui/lookandfeel/CustomLookAndFeel.h"
 #include "ui/popups/AudioTrackSelectorPopUp.h"
@@ -92,18 +93,10 @@ int run (int runs)
 
 int main (int argc, char** argv)
 {
-    int runs = 200;
+    const int runs = orlavo::runsFromArguments (argc, argv, "orlavo_popup_bench", 200);
 
-    for (int i = 1; i < argc; ++i)
-    {
-        if (std::strcmp (argv[i], "--runs") == 0 && i + 1 < argc)
-            runs = std::max (1, std::atoi (argv[++i]));
-        else
-        {
-            std::fprintf (stderr, "usage: orlavo_popup_bench [--runs N]\n");
-            return 2;
-        }
-    }
+    if (runs < 0)
+        return 2;
 
     juce::ScopedJuceInitialiser_GUI juce;
     return orlavo::run (runs);

@@ -12,6 +12,7 @@
 
 #include "model/AssetLibrary.h"
 #include "model/SectionSettingsManager.h"
+#include "tools/common/BenchFigures.h"
 #include "tools/common/DemoPiece.h"
 #include "ui/timeline/TransportComponent.h"
 #include "ui/timeline/WaveformReducer.h"
@@ -31,41 +32,16 @@ namespace orlavo
 namespace
 {
 
-constexpr double frameMs = 16.0;
-
-struct Figures
-{
-    double median = 0.0;
-    double p90 = 0.0;
-};
-
-Figures measure (int runs, const std::function<void()>& step)
-{
-    std::vector<double> times;
-    times.reserve (static_cast<size_t> (runs));
-
-    step(); // warm-up: caches, first allocations
-
-    for (int i = 0; i < runs; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back (std::chrono::duration<double, std::milli> (end - start).count());
-    }
-
-    std::sort (times.begin(), times.end());
-    const auto at = [&times] (double q)
-    {
-        return times[std::min (times.size() - 1, static_cast<size_t> (q * static_cast<double> (times.size())))];
-    };
-    return { at (0.5), at (0.9) };
-}
+using Figures = BenchFigures;
 
 void print (const char* what, int runs, Figures f)
 {
-    std::printf ("%-44s runs %5d  median %8.3f ms (%5.1f %% of 16 ms)  p90 %8.3f ms (%5.1f %%)\n",
-                 what, runs, f.median, 100.0 * f.median / frameMs, f.p90, 100.0 * f.p90 / frameMs);
+    printFrameFigures (what, 44, runs, f);
+}
+
+Figures measure (int runs, const std::function<void()>& step)
+{
+    return measureRuns (runs, step);
 }
 
 int run (int runs)
@@ -147,20 +123,10 @@ int run (int runs)
 
 int main (int argc, char** argv)
 {
-    int runs = 200;
+    const int runs = orlavo::runsFromArguments (argc, argv, "orlavo_ui_bench", 200);
 
-    for (int i = 1; i < argc; ++i)
-    {
-        if (std::strcmp (argv[i], "--runs") == 0 && i + 1 < argc)
-        {
-            runs = std::max (1, std::atoi (argv[++i]));
-        }
-        else
-        {
-            std::fprintf (stderr, "usage: orlavo_ui_bench [--runs N]\n");
-            return 2;
-        }
-    }
+    if (runs < 0)
+        return 2;
 
     juce::ScopedJuceInitialiser_GUI juce;
     return orlavo::run (runs);
