@@ -1,7 +1,7 @@
 #include "app/AppLogger.h"
 
-#include "backend/AppDataFolder.h"
 #include "backend/BackendClient.h"
+#include "platform/AppDataFolder.h"
 
 namespace orlavo
 {

@@ -1,7 +1,7 @@
 #include "app/AudioOutput.h"
 
-#include "backend/PostToMessageThread.h"
 #include "engine/AudioKernel.h"
+#include "platform/PostToMessageThread.h"
 
 #include <algorithm>
 #include <iostream>

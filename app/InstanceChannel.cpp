@@ -1,6 +1,6 @@
 #include "app/InstanceChannel.h"
 
-#include "backend/PostToMessageThread.h"
+#include "platform/PostToMessageThread.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,10 +3,10 @@
 #include "app/ProjectFile.h"
 #include "app/ProjectNames.h"
 #include "app/Settings.h"
-#include "backend/PostToMessageThread.h"
 #include "model/AssetLibrary.h"
 #include "model/AssignUrl.h"
 #include "model/SectionSettingsManager.h"
+#include "platform/PostToMessageThread.h"
 
 #include <stdexcept>
 

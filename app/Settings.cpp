@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 
-#include "backend/AppDataFolder.h"
+#include "platform/AppDataFolder.h"
 
 namespace orlavo
 {

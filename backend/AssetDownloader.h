@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backend/CallbackGuard.h"
-#include "backend/SerialQueue.h"
 #include "model/Sample.h"
+#include "platform/CallbackGuard.h"
+#include "platform/SerialQueue.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,11 +1,11 @@
 #include "backend/AssetManager.h"
 
-#include "backend/AppDataFolder.h"
-#include "backend/AudioFileCheck.h"
 #include "backend/BackendClient.h"
-#include "backend/SampleFileReader.h"
+#include "media/AudioFileCheck.h"
+#include "media/SampleFileReader.h"
 #include "model/PackagesReader.h"
 #include "model/SamplesReader.h"
+#include "platform/AppDataFolder.h"
 
 #include <juce_events/juce_events.h>
 

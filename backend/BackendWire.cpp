@@ -1,8 +1,5 @@
 #include "backend/BackendWire.h"
 
-#include <iostream>
-#include <mutex>
-
 namespace orlavo
 {
 
@@ -14,17 +11,6 @@ bool isUnreserved (unsigned char c) noexcept
            || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
-std::mutex& sinkMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-DiagnosticSink& currentSink()
-{
-    static DiagnosticSink sink;
-    return sink;
-}
 } // namespace
 
 juce::String percentEncodeFormText (const juce::String& text)
@@ -116,30 +102,6 @@ bool isUsableToken (const std::string& token)
             return false;
 
     return true;
-}
-
-void writeDiagnostic (const std::string& text)
-{
-    const std::lock_guard<std::mutex> lock (sinkMutex());
-
-    if (auto& sink = currentSink())
-    {
-        sink (text);
-        return;
-    }
-
-    std::cout << text << std::flush;
-}
-
-void setDiagnosticSink (DiagnosticSink sink)
-{
-    const std::lock_guard<std::mutex> lock (sinkMutex());
-    currentSink() = std::move (sink);
-}
-
-void resetDiagnosticSink()
-{
-    setDiagnosticSink ({});
 }
 
 } // namespace orlavo

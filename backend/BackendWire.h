@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/BackendRequest.h"
+#include "platform/Diagnostics.h"
 
 #include <juce_core/juce_core.h>
 
@@ -38,12 +39,5 @@ juce::String describeResponseHeaders (const juce::StringPairArray& headers);
 // A usable bearer token holds no control character (below 0x20, or 0x7F): CR or LF in a token
 // would let the reply inject request headers.
 bool isUsableToken (const std::string& token);
-
-// Diagnostic text goes to standard output, written whole and flushed, unless a test has
-// replaced the sink. The sink is called under a lock, so lines from workers never interleave.
-using DiagnosticSink = std::function<void (const std::string& text)>;
-void writeDiagnostic (const std::string& text);
-void setDiagnosticSink (DiagnosticSink sink);
-void resetDiagnosticSink();
 
 } // namespace orlavo

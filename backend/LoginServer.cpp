@@ -1,6 +1,6 @@
 #include "backend/LoginServer.h"
 
-#include "backend/PostToMessageThread.h"
+#include "platform/PostToMessageThread.h"
 
 namespace orlavo
 {

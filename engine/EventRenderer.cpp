@@ -1,7 +1,7 @@
 #include "engine/EventRenderer.h"
 
-#include "backend/SampleFileReader.h"
 #include "engine/VectorOperations.h"
+#include "media/SampleFileReader.h"
 #include "model/NameTables.h"
 
 #include <algorithm>

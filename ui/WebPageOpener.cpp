@@ -1,7 +1,7 @@
 #include "ui/WebPageOpener.h"
 
 #include "backend/BackendWire.h"
-#include "backend/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <cstring>
 #include <thread>

@@ -4,12 +4,12 @@
 // times (start to login page, sign-in to player page, import to first render) without judging them.
 #include "app/MainWindow.h"
 
+#include "ScriptedShellDialogs.h"
 #include "backend/BackendClient.h"
-#include "backend/ProcessRunner.h"
 #include "engine/AudioKernel.h"
 #include "model/JsonValues.h"
 #include "model/SectionSettingsManager.h"
-#include "ScriptedShellDialogs.h"
+#include "platform/ProcessRunner.h"
 #include "support/ComponentTesting.h"
 #include "support/LocalBackendProcess.h"
 #include "support/MessageLoop.h"

@@ -1,7 +1,7 @@
 #include "app/InstanceChannel.h"
 
+#include "platform/ProcessRunner.h"
 #include "support/MessageLoop.h"
-#include "backend/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "app/Settings.h"
 #include "backend/BackendClient.h"
 #include "backend/LoginServer.h"
-#include "backend/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <juce_events/juce_events.h>
 

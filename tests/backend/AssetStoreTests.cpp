@@ -1,11 +1,11 @@
 // The asset store against the real local backend over loopback.
-#include "BackendTestSupport.h"
+#include "support/DiagnosticCapture.h"
 #include "support/LocalBackendProcess.h"
 #include "support/TestUniverse.h"
 
 #include "backend/AssetManager.h"
-#include "backend/AudioFileCheck.h"
 #include "backend/BackendClient.h"
+#include "media/AudioFileCheck.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingAlertPresenter.h"
 

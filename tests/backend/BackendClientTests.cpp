@@ -1,9 +1,10 @@
 // The backend client against the real local backend over loopback.
-#include "BackendTestSupport.h"
+#include "support/DiagnosticCapture.h"
+#include "support/Signal.h"
 #include "support/LocalBackendProcess.h"
 
 #include "backend/BackendClient.h"
-#include "backend/CallbackGuard.h"
+#include "platform/CallbackGuard.h"
 
 #include <gtest/gtest.h>
 

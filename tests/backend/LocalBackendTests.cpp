@@ -1,6 +1,7 @@
 // The local backend's catalogue and sample files, and its test-mode faults, seen through the
 // client and plain HTTP.
-#include "BackendTestSupport.h"
+#include "support/DiagnosticCapture.h"
+#include "support/Signal.h"
 #include "support/LocalBackendProcess.h"
 
 #include "backend/BackendClient.h"

@@ -4,7 +4,7 @@
 // count is not what a test checks; one user keeps the full count, and signs in once.
 #include "support/LocalBackendProcess.h"
 
-#include "backend/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -1,7 +1,7 @@
 #include "AudioFixtures.h"
 
-#include "backend/ProcessRunner.h"
-#include "backend/SampleFileReader.h"
+#include "media/SampleFileReader.h"
+#include "platform/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/SampleFileReader.h"
+#include "media/SampleFileReader.h"
 #include "model/AssetLibrary.h"
 #include "model/PackagesReader.h"
 #include "model/SamplesReader.h"

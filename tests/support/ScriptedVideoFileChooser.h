@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/PostToMessageThread.h"
+#include "platform/PostToMessageThread.h"
 #include "ui/pages/VideoFileChooser.h"
 
 #include <deque>

@@ -1,6 +1,6 @@
 #include "support/TestUniverse.h"
 
-#include "backend/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,5 +1,5 @@
 #include "backend/BackendConfig.h"
-#include "backend/BackendTestSupport.h"
+#include "support/DiagnosticCapture.h"
 #include "support/MessageLoop.h"
 #include "ui/WebPageOpener.h"
 

@@ -8,7 +8,7 @@
 // Scenarios: slow-clients, sign-ins, downloads, crash-logs, large-bodies, report-memory,
 // account-probe, protocol. --backend measures another build of the server (an older one, to
 // compare); by default the server of this build is used.
-#include "backend/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <nlohmann/json.hpp>
 

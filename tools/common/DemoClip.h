@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <string>
 

@@ -11,10 +11,9 @@
 // CASE is one of 1min, 3min, 10min, 10min-49; --ffmpeg-runs 0 leaves ffmpeg out. Run it from a
 // Release build.
 
-#include "backend/ProcessRunner.h"
-#include "backend/SampleFileReader.h"
 #include "engine/AudioKernel.h"
 #include "engine/AudioKernelDelegate.h"
+#include "media/SampleFileReader.h"
 #include "model/AlertBase.h"
 #include "model/AssetLibrary.h"
 #include "model/NameTables.h"
@@ -22,6 +21,7 @@
 #include "model/SamplesReader.h"
 #include "model/SectionSettingsManager.h"
 #include "model/SectionTemplate.h"
+#include "platform/ProcessRunner.h"
 #include "tools/render-bench/FfmpegMix.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

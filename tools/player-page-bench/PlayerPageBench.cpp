@@ -7,10 +7,10 @@
 //     orlavo_player_page_bench [--runs N]
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
-#include "backend/ProcessRunner.h"
 #include "engine/AudioKernel.h"
 #include "model/SectionLayout.h"
 #include "model/SectionSettingsManager.h"
+#include "platform/ProcessRunner.h"
 #include "support/DemoLibrary.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingAlertPresenter.h"

@@ -8,15 +8,15 @@
 //
 // --keep leaves the work folder (samples and both outputs) in place and prints its path.
 
-#include "backend/ProcessRunner.h"
-#include "backend/SampleFileReader.h"
 #include "engine/EventRenderer.h"
 #include "engine/Song.h"
 #include "engine/Track.h"
-#include "tools/render-bench/FfmpegMix.h"
+#include "media/SampleFileReader.h"
 #include "model/NameTables.h"
 #include "model/Sample.h"
 #include "model/ScoreEvent.h"
+#include "platform/ProcessRunner.h"
+#include "tools/render-bench/FfmpegMix.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>

@@ -1,8 +1,8 @@
 #include "UniverseGenerator.h"
 
 #include "Synth.h"
-#include "backend/ProcessRunner.h"
 #include "model/ScoreTime.h"
+#include "platform/ProcessRunner.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -5,8 +5,9 @@
 //  - the time to draw a frame into a view of the player's usual size;
 //  - the frames shown while playing in real time.
 // Usage: orlavo_video_bench [clip]. Without a clip one is made with ffmpeg in a temporary folder.
-#include "backend/ProcessRunner.h"
-#include "ui/video/VideoDecoder.h"
+#include "media/VideoDecoder.h"
+#include "platform/ProcessRunner.h"
+#include "support/MessageLoop.h"
 #include "ui/video/VideoView.h"
 
 #include <juce_events/juce_events.h>
@@ -65,21 +66,6 @@ double decodingRate (const juce::File& clip, int threads, int& frames)
     return frames / ((nowMs() - start) / 1000.0);
 }
 
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = nowMs() + timeoutMs;
-
-    while (! condition())
-    {
-        if (nowMs() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-
-    return true;
-}
-
 // Seeks while paused to spread positions; returns the milliseconds until each new frame showed.
 std::vector<double> seekTimes (const juce::File& clip, int threads)
 {
@@ -91,11 +77,11 @@ std::vector<double> seekTimes (const juce::File& clip, int threads)
                         loaded = result.wasOk();
                     });
 
-    if (! pumpUntil ([&]
-                     {
-                         return loaded;
-                     },
-                     10000))
+    if (! test::pumpUntil ([&]
+                           {
+                               return loaded;
+                           },
+                           10000))
         return {};
 
     const auto duration = view.getVideoDuration();
@@ -133,11 +119,11 @@ double drawTime (const juce::File& clip)
                         loaded = result.wasOk();
                     });
 
-    if (! pumpUntil ([&]
-                     {
-                         return loaded;
-                     },
-                     10000))
+    if (! test::pumpUntil ([&]
+                           {
+                               return loaded;
+                           },
+                           10000))
         return 0.0;
 
     view.setSize (1068, 642);
@@ -165,11 +151,11 @@ int framesShownWhilePlaying (const juce::File& clip, double seconds)
                         loaded = result.wasOk();
                     });
 
-    if (! pumpUntil ([&]
-                     {
-                         return loaded;
-                     },
-                     10000))
+    if (! test::pumpUntil ([&]
+                           {
+                               return loaded;
+                           },
+                           10000))
         return 0;
 
     view.play();

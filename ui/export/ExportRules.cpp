@@ -1,7 +1,7 @@
 #include "ui/export/ExportRules.h"
 
-#include "backend/ProcessRunner.h"
 #include "model/ScoreTime.h"
+#include "platform/ProcessRunner.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "ui/export/Exporter.h"
 
-#include "backend/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 #include "ui/export/WavExport.h"
 
 namespace orlavo

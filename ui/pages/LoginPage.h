@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backend/CallbackGuard.h"
 #include "backend/LoginServer.h"
+#include "platform/CallbackGuard.h"
 #include "ui/pages/LoginPageDelegate.h"
 #include "ui/pages/Page.h"
 #include "ui/pages/UpdateDialog.h"

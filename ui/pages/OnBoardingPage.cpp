@@ -1,9 +1,9 @@
 #include "ui/pages/OnBoardingPage.h"
 
 #include "backend/AssetManager.h"
-#include "backend/PostToMessageThread.h"
 #include "engine/AudioKernel.h"
 #include "model/SectionSettingsManager.h"
+#include "platform/PostToMessageThread.h"
 #include "ui/pages/PageLayout.h"
 
 namespace orlavo

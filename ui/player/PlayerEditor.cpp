@@ -1,7 +1,7 @@
 #include "ui/player/PlayerEditor.h"
 
-#include "backend/PostToMessageThread.h"
 #include "model/SectionLayout.h"
+#include "platform/PostToMessageThread.h"
 
 namespace orlavo
 {

@@ -3,13 +3,13 @@
 #include "backend/AlertPresenter.h"
 #include "backend/BackendConfig.h"
 #include "engine/AudioKernel.h"
+#include "media/VideoDecoder.h"
 #include "model/ScoreTime.h"
 #include "model/SectionSettingsManager.h"
 #include "model/TimeMarker.h"
 #include "ui/player/PlayerLayout.h"
 #include "ui/resources/EmbeddedResources.h"
 #include "ui/timeline/SectionView.h"
-#include "ui/video/VideoDecoder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "ui/video/VideoView.h"
 
-#include "backend/PostToMessageThread.h"
+#include "media/VideoPlayback.h"
 #include "model/AssignUrl.h"
-#include "ui/video/VideoPlayback.h"
+#include "platform/PostToMessageThread.h"
 
 #include <cmath>
 #include <utility>

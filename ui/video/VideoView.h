@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/video/VideoClock.h"
-#include "ui/video/VideoDecoder.h"
+#include "media/VideoClock.h"
+#include "media/VideoDecoder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

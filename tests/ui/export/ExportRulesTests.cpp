@@ -1,7 +1,7 @@
 // Names, blocks, report lengths and the ffmpeg command of the export.
 #include "ui/export/ExportRules.h"
 
-#include "backend/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

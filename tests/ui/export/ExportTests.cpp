@@ -4,10 +4,10 @@
 #include "ui/export/WavExport.h"
 
 #include "model/SectionLayout.h"
+#include "platform/ProcessRunner.h"
 #include "support/DemoLibrary.h"
 #include "support/LocalBackendProcess.h"
 #include "support/MessageLoop.h"
-#include "backend/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

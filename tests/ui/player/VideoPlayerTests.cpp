@@ -4,6 +4,7 @@
 
 #include "backend/BackendConfig.h"
 #include "engine/AudioKernel.h"
+#include "media/VideoDecoder.h"
 #include "model/AssetLibrary.h"
 #include "model/SectionSettingsManager.h"
 #include "model/TimeMarker.h"
@@ -14,7 +15,6 @@
 #include "ui/player/PlayerLayout.h"
 #include "ui/player/VideoPlayerComponent.h"
 #include "ui/timeline/SectionView.h"
-#include "ui/video/VideoDecoder.h"
 
 #include <gtest/gtest.h>
 

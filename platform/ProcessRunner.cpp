@@ -1,4 +1,4 @@
-#include "backend/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "backend/SerialQueue.h"
+#include "platform/SerialQueue.h"
 
-#include "backend/BackendWire.h"
+#include "platform/Diagnostics.h"
 
 namespace orlavo
 {

@@ -1,4 +1,4 @@
-#include "ui/video/VideoPlayback.h"
+#include "media/VideoPlayback.h"
 
 #include <algorithm>
 #include <cmath>

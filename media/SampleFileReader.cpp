@@ -1,6 +1,6 @@
-#include "backend/SampleFileReader.h"
+#include "media/SampleFileReader.h"
 
-#include "backend/Mp3EncoderGap.h"
+#include "media/Mp3EncoderGap.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/video/VideoDecoder.h"
+#include "media/VideoDecoder.h"
 
 extern "C"
 {

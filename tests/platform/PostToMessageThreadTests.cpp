@@ -1,4 +1,4 @@
-#include "backend/PostToMessageThread.h"
+#include "platform/PostToMessageThread.h"
 #include "support/MessageLoop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

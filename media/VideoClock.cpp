@@ -1,4 +1,4 @@
-#include "ui/video/VideoClock.h"
+#include "media/VideoClock.h"
 
 #include <chrono>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "backend/AudioFileCheck.h"
+#include "media/AudioFileCheck.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Running child programs: how they ended, what they printed, and what they were given.
-#include "backend/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "VideoTestClips.h"
 
-#include "backend/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "backend/CallbackGuard.h"
+#include "platform/CallbackGuard.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "BackendTestSupport.h"
+#include "support/Signal.h"
 
-#include "backend/CallbackGuard.h"
+#include "platform/CallbackGuard.h"
 
 #include <gtest/gtest.h>
 

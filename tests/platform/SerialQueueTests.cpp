@@ -1,6 +1,6 @@
-#include "BackendTestSupport.h"
+#include "support/DiagnosticCapture.h"
 
-#include "backend/SerialQueue.h"
+#include "platform/SerialQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "backend/Mp3EncoderGap.h"
+#include "media/Mp3EncoderGap.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "VideoTestClips.h"
+#include "media/VideoDecoder.h"
 #include "support/Printers.h"
-#include "ui/video/VideoDecoder.h"
 
 #include <gtest/gtest.h>
 
