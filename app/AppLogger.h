@@ -12,8 +12,9 @@ namespace orlavo
 class BackendClient;
 
 // The application's plain-text log file, whose main use is to carry a crash's backtrace to the
-// next run. Starting the log sends the previous run's file (when it holds a report) through the
-// given sender and resets the file to its header line.
+// next run. Starting the log sends what earlier runs left (when it holds a report: the backtraces
+// of every crash since the last sign-in) through the given sender and resets the file to its
+// header line.
 class AppLogger final
 {
 public:
@@ -39,6 +40,10 @@ public:
 
     // A log longer than this many characters holds a report worth sending.
     static constexpr int reportThreshold = 32;
+
+    // The crash handler keeps the file within this many bytes, so that even percent-encoded it fits
+    // in one crash-log request (the backend takes bodies of up to 1 MiB).
+    static constexpr size_t maxLogBytes = 256 * 1024;
 
     // Starts a log on the given file: sends an old report, then rewrites the file with the header.
     AppLogger (const juce::File& logFile, CrashLogSender sender);

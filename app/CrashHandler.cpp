@@ -1,10 +1,12 @@
 #include "app/CrashHandler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <execinfo.h>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +36,18 @@ char pipeChunk[2048];
 char lineEndChunk[2 * sizeof (pipeChunk)];
 
 std::atomic_flag crashing = ATOMIC_FLAG_INIT;
+std::atomic<bool> reportWritten { false };
+
+// How many more bytes the file may take, so that it stays within the log's size limit.
+size_t bytesLeft = 0;
+
+// An earlier report is kept only when at least this much room is left after it for the new
+// backtrace (128 frames of symbol text); otherwise the file starts afresh.
+constexpr size_t backtraceRoom = 64 * 1024;
+
+// How long a thread that crashes while another writes the report lets it finish.
+constexpr int reportWaitSteps = 300;
+constexpr long reportWaitStepNanoseconds = 10 * 1000 * 1000;
 
 constexpr int fatalSignals[] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS };
 
@@ -48,7 +62,7 @@ bool copyPath (char* target, const juce::String& path)
     return true;
 }
 
-void writeAll (int fd, const char* data, size_t size)
+void writeUnbounded (int fd, const char* data, size_t size)
 {
     while (size > 0)
     {
@@ -63,6 +77,14 @@ void writeAll (int fd, const char* data, size_t size)
         data += written;
         size -= (size_t) written;
     }
+}
+
+// Writes what still fits within the size limit and drops the rest.
+void writeAll (int fd, const char* data, size_t size)
+{
+    size = std::min (size, bytesLeft);
+    bytesLeft -= size;
+    writeUnbounded (fd, data, size);
 }
 
 void writeText (int fd, const char* text)
@@ -128,48 +150,99 @@ void writeBacktrace (int fd)
         drainPipeInto (fd, previous);
     }
 
-    // The log line ends after the backtrace's last line.
-    writeText (fd, "\r\n");
+    // The log line ends after the backtrace's last line, even when the limit cut the backtrace.
+    writeUnbounded (fd, "\r\n", 2);
+}
+
+// The existing log file, open for appending, when the backtrace belongs after what it holds: this
+// run's log once a sign-in has started it, or an earlier report that no sign-in has sent yet. -1
+// when the file is to start afresh: missing, not a regular file, no report, or too full.
+int openLogToKeep()
+{
+    // Non-blocking, so that something other than a file there cannot hold the handler.
+    const int fd = ::open (logFilePath, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+        return -1;
+
+    struct stat info
+    {};
+    const bool usable = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode)
+                        && (AppLogger::processLogStarted() || info.st_size > AppLogger::reportThreshold)
+                        && static_cast<size_t> (info.st_size) + backtraceRoom <= AppLogger::maxLogBytes;
+
+    if (! usable)
+    {
+        ::close (fd);
+        return -1;
+    }
+
+    bytesLeft = AppLogger::maxLogBytes - static_cast<size_t> (info.st_size) - 2;
+    return fd;
+}
+
+// Ends the process with the signal, whatever is pending or blocked.
+[[noreturn]] void endProcess (int signal)
+{
+    // From now on every fatal signal takes its default action, so nothing pending runs the
+    // handler again.
+    struct sigaction action
+    {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset (&action.sa_mask);
+
+    for (const int fatal : fatalSignals)
+        ::sigaction (fatal, &action, nullptr);
+
+    // The signal is blocked while the handler runs: raised, then unblocked, it ends the process.
+    sigset_t only;
+    sigemptyset (&only);
+    sigaddset (&only, signal);
+    ::raise (signal);
+    ::sigprocmask (SIG_UNBLOCK, &only, nullptr);
+    ::_exit (128 + signal);
 }
 
 void onCrash (int signal, siginfo_t*, void*)
 {
+    // The other fatal signals are blocked on this thread while it runs, so only another thread
+    // can get here again: it gives the report a moment to be written, then ends the process.
     if (crashing.test_and_set())
     {
-        // Another thread is already writing the report; it will end the process.
-        for (;;)
-            ::pause();
+        for (int step = 0; step < reportWaitSteps && ! reportWritten.load(); ++step)
+        {
+            const timespec pause { 0, reportWaitStepNanoseconds };
+            ::nanosleep (&pause, nullptr);
+        }
+
+        endProcess (signal);
     }
 
-    if (AppLogger::processLogStarted())
-    {
-        const int fd = ::open (logFilePath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    makeLogFolder();
 
-        if (fd >= 0)
-        {
-            writeBacktrace (fd);
-            ::close (fd);
-        }
+    if (const int fd = openLogToKeep(); fd >= 0)
+    {
+        writeBacktrace (fd);
+        ::close (fd);
     }
     else
     {
-        // The log is started now: a fresh file with the header, written beside the old one and
-        // then put in its place.
-        makeLogFolder();
-        const int fd = ::open (temporaryPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // A fresh file with the header, written beside the old one and then put in its place.
+        const int fresh = ::open (temporaryPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
-        if (fd >= 0)
+        if (fresh >= 0)
         {
-            writeText (fd, AppLogger::headerLine);
-            writeText (fd, "\r\n");
-            writeBacktrace (fd);
-            ::close (fd);
+            bytesLeft = AppLogger::maxLogBytes - 2;
+            writeText (fresh, AppLogger::headerLine);
+            writeText (fresh, "\r\n");
+            writeBacktrace (fresh);
+            ::close (fresh);
             ::rename (temporaryPath, logFilePath);
         }
     }
 
-    // The handler was reset to the default on entry: the signal now ends the process.
-    ::raise (signal);
+    reportWritten.store (true);
+    endProcess (signal);
 }
 } // namespace
 
@@ -205,8 +278,15 @@ bool CrashHandler::install (const juce::File& logFile)
     struct sigaction action
     {};
     action.sa_sigaction = onCrash;
-    action.sa_flags = static_cast<int> (SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+
+    // While one of them is handled the others wait: a second fatal signal on this thread (a fault
+    // in the handler itself, or one sent from outside) then ends the process instead of running
+    // the handler again inside itself.
     sigemptyset (&action.sa_mask);
+
+    for (const int signal : fatalSignals)
+        sigaddset (&action.sa_mask, signal);
 
     for (const int signal : fatalSignals)
         ::sigaction (signal, &action, nullptr);
