@@ -2,8 +2,12 @@
 
 #include "platform/PostToMessageThread.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <deque>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -17,12 +21,17 @@ namespace orlavo
 
 namespace
 {
-// A peer that connects but sends nothing is given this long before it is dropped.
-constexpr int peerTimeoutMs = 5000;
+using Clock = std::chrono::steady_clock;
 
-// How long a new instance keeps trying to reach one that holds the lock but is still starting.
-constexpr int connectAttempts = 100;
-constexpr int connectRetryMs = 20;
+// How often a new instance tries to connect to one that holds the lock but does not listen yet.
+constexpr auto connectRetry = std::chrono::milliseconds (20);
+
+// Milliseconds left until the deadline, for poll: 0 once it has passed.
+int millisecondsUntil (Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+    return static_cast<int> (std::clamp<decltype (left)> (left, 0, 60 * 1000));
+}
 
 bool socketAddress (const juce::File& file, sockaddr_un& address)
 {
@@ -56,7 +65,8 @@ std::optional<uid_t> peerUid (int connection)
     return credentials.uid;
 }
 
-bool writeAll (int descriptor, const std::string& bytes)
+// Sends every byte before the deadline on a non-blocking socket.
+bool writeAll (int descriptor, const std::string& bytes, Clock::time_point deadline)
 {
     size_t written = 0;
 
@@ -64,16 +74,61 @@ bool writeAll (int descriptor, const std::string& bytes)
     {
         const auto n = ::send (descriptor, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
 
+        if (n > 0)
+        {
+            written += static_cast<size_t> (n);
+            continue;
+        }
+
         if (n < 0 && errno == EINTR)
             continue;
 
-        if (n <= 0)
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
             return false;
 
-        written += static_cast<size_t> (n);
+        if (Clock::now() >= deadline)
+            return false;
+
+        pollfd watched { descriptor, POLLOUT, 0 };
+        ::poll (&watched, 1, millisecondsUntil (deadline));
     }
 
     return true;
+}
+enum class ReadOutcome
+{
+    more, // the peer may send more
+    complete, // the peer has closed its side: the bytes are its whole message
+    failed // an error, or more than a message may hold
+};
+
+// Reads what the peer has sent so far without waiting.
+ReadOutcome readPeer (int connection, std::string& bytes)
+{
+    char block[1024];
+
+    for (;;)
+    {
+        const auto n = ::recv (connection, block, sizeof (block), MSG_DONTWAIT);
+
+        if (n > 0)
+        {
+            bytes.append (block, static_cast<size_t> (n));
+
+            if (bytes.size() > InstanceChannel::maxMessageBytes)
+                return ReadOutcome::failed;
+
+            continue;
+        }
+
+        if (n == 0)
+            return ReadOutcome::complete;
+
+        if (errno == EINTR)
+            continue;
+
+        return errno == EAGAIN || errno == EWOULDBLOCK ? ReadOutcome::more : ReadOutcome::failed;
+    }
 }
 } // namespace
 
@@ -191,14 +246,14 @@ bool InstanceChannel::listen()
     // Whatever is there was left by an instance that no longer holds the lock.
     ::unlink (address.sun_path);
 
-    listenDescriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listenDescriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 
     if (listenDescriptor < 0)
         return false;
 
     if (::bind (listenDescriptor, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
         || ::chmod (address.sun_path, 0600) != 0
-        || ::listen (listenDescriptor, 8) != 0
+        || ::listen (listenDescriptor, 64) != 0
         || ::pipe2 (wakeDescriptors, O_CLOEXEC) != 0)
     {
         closeDescriptor (listenDescriptor);
@@ -220,106 +275,143 @@ bool InstanceChannel::sendToRunningInstance (const std::string& bytes) const
     if (! socketAddress (getSocketFile(), address))
         return false;
 
-    for (int attempt = 0; attempt < connectAttempts; ++attempt)
+    const auto deadline = Clock::now() + handOverTime;
+
+    for (;;)
     {
-        int connection = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int connection = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 
         if (connection < 0)
             return false;
 
+        // A local stream connects at once or not at all; EAGAIN means the listener's queue is full.
         if (::connect (connection, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
         {
             // Only a listener of our own user is told anything.
             const auto listener = peerUid (connection);
-            const bool sent = listener.has_value() && *listener == ::getuid() && writeAll (connection, bytes)
+            const bool sent = listener.has_value() && *listener == ::getuid() && writeAll (connection, bytes, deadline)
                               && ::shutdown (connection, SHUT_WR) == 0;
             closeDescriptor (connection);
             return sent;
         }
 
+        const auto failure = errno;
         closeDescriptor (connection);
 
-        // The running instance holds the lock but may not be listening yet.
-        if (errno != ENOENT && errno != ECONNREFUSED && errno != EAGAIN)
+        // The running instance holds the lock but may not be listening yet, or not accepting.
+        if (failure != ENOENT && failure != ECONNREFUSED && failure != EAGAIN && failure != EINTR)
             return false;
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (connectRetryMs));
-    }
+        if (Clock::now() + connectRetry >= deadline)
+            return false;
 
-    return false;
+        std::this_thread::sleep_for (connectRetry);
+    }
 }
 
 void InstanceChannel::serve (const std::weak_ptr<Receiver>& target)
 {
+    // Every peer is read as its bytes come, so that a slow one holds back no other; each has
+    // peerTime in all, however it trickles.
+    struct Peer
+    {
+        int descriptor;
+        uid_t user;
+        Clock::time_point deadline;
+        std::string bytes;
+    };
+
+    std::deque<Peer> peers;
+    std::vector<pollfd> watched;
+
+    const auto dropOldest = [&peers]
+    {
+        ::close (peers.front().descriptor);
+        peers.pop_front();
+    };
+
     for (;;)
     {
-        pollfd watched[2] { { listenDescriptor, POLLIN, 0 }, { wakeDescriptors[0], POLLIN, 0 } };
+        watched.clear();
+        watched.push_back ({ wakeDescriptors[0], POLLIN, 0 });
+        watched.push_back ({ listenDescriptor, POLLIN, 0 });
 
-        if (::poll (watched, 2, -1) < 0)
-        {
-            if (errno == EINTR)
-                continue;
+        for (const auto& peer : peers)
+            watched.push_back ({ peer.descriptor, POLLIN, 0 });
 
-            return;
-        }
+        const int timeout = peers.empty() ? -1 : millisecondsUntil (peers.front().deadline);
 
-        if (watched[1].revents != 0)
-            return;
-
-        if ((watched[0].revents & POLLIN) == 0)
-            continue;
-
-        const int connection = ::accept4 (listenDescriptor, nullptr, nullptr, SOCK_CLOEXEC);
-
-        if (connection >= 0)
-        {
-            serveConnection (connection, target);
-            ::close (connection);
-        }
-    }
-}
-
-void InstanceChannel::serveConnection (int connection, const std::weak_ptr<Receiver>& target)
-{
-    const auto peer = peerUid (connection);
-
-    if (! peer.has_value() || *peer != ::getuid())
-        return; // not read at all
-
-    std::string bytes;
-    char block[1024];
-
-    while (bytes.size() <= maxMessageBytes)
-    {
-        pollfd watched[2] { { connection, POLLIN, 0 }, { wakeDescriptors[0], POLLIN, 0 } };
-
-        if (::poll (watched, 2, peerTimeoutMs) <= 0 || watched[1].revents != 0)
-            return;
-
-        const auto n = ::recv (connection, block, sizeof (block), 0);
-
-        if (n < 0 && errno == EINTR)
-            continue;
-
-        if (n < 0)
-            return;
-
-        if (n == 0)
+        if (::poll (watched.data(), watched.size(), timeout) < 0 && errno != EINTR)
             break;
 
-        bytes.append (block, static_cast<size_t> (n));
+        if (watched[0].revents != 0)
+            break;
+
+        // Readable peers in the order they came, so that messages are handed on in that order.
+        for (size_t i = 0; i < peers.size(); ++i)
+        {
+            if (watched[i + 2].revents == 0)
+                continue;
+
+            const auto outcome = readPeer (peers[i].descriptor, peers[i].bytes);
+
+            if (outcome == ReadOutcome::more)
+                continue;
+
+            if (outcome == ReadOutcome::complete)
+            {
+                if (const auto message = acceptInstanceMessage (peers[i].user, ::getuid(), peers[i].bytes))
+                {
+                    postToMessageThread (target, [text = *message] (Receiver& r)
+                                         {
+                                             if (r.handler)
+                                                 r.handler (text);
+                                         });
+                }
+            }
+
+            closeDescriptor (peers[i].descriptor);
+        }
+
+        peers.erase (std::remove_if (peers.begin(), peers.end(), [] (const Peer& peer)
+                                     {
+                                         return peer.descriptor < 0;
+                                     }),
+                     peers.end());
+
+        // Peers are kept in the order they came, so the front one's time runs out first.
+        const auto now = Clock::now();
+
+        while (! peers.empty() && peers.front().deadline <= now)
+            dropOldest();
+
+        if ((watched[1].revents & POLLIN) == 0)
+            continue;
+
+        for (;;)
+        {
+            const int connection = ::accept4 (listenDescriptor, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+
+            if (connection < 0)
+                break;
+
+            const auto peer = peerUid (connection);
+
+            if (! peer.has_value() || *peer != ::getuid())
+            {
+                ::close (connection); // not read at all
+                continue;
+            }
+
+            if (peers.size() >= InstanceChannel::maxPeers)
+                dropOldest();
+
+            peers.push_back ({ connection, *peer, Clock::now() + InstanceChannel::peerTime, {} });
+        }
     }
 
-    const auto message = acceptInstanceMessage (*peer, ::getuid(), bytes);
-
-    if (! message.has_value())
-        return;
-
-    postToMessageThread (target, [text = *message] (Receiver& r)
-                         {
-                             if (r.handler)
-                                 r.handler (text);
-                         });
+    for (auto& peer : peers)
+        ::close (peer.descriptor);
 }
 
 } // namespace orlavo

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,9 +22,12 @@ namespace orlavo
 // running one; it listens on the Unix socket "orlavo.socket" beside it. The operating system
 // drops the lock when a process ends however it ends, so a socket left behind by a crashed
 // instance is simply replaced. A later instance finds the lock taken, connects, checks that the
-// listener runs as the same user, sends its message and ends. The listener accepts only
-// connections from its own user (SO_PEERCRED), reads at most maxMessageBytes, and takes a message
-// only as acceptInstanceMessage does; everything else is dropped unread.
+// listener runs as the same user, sends its message and ends; when it cannot hand the message over
+// within a few seconds (handOverTime) it runs alone instead, so a start never hangs. The listener
+// accepts only connections from its own user (SO_PEERCRED), reads at most maxMessageBytes, and
+// takes a message only as acceptInstanceMessage does; everything else is dropped unread. It reads
+// all its peers at once as their bytes come, gives each peerTime in all, and keeps at most
+// maxPeers (a new one drops the oldest), so a slow or silent peer holds back no other.
 //
 // The folder is the user's runtime folder ($XDG_RUNTIME_DIR), which only the user can enter.
 // Without a usable one there is no channel and every instance runs alone.
@@ -44,6 +48,9 @@ public:
     };
 
     static constexpr size_t maxMessageBytes = 4096;
+    static constexpr std::chrono::milliseconds peerTime { 2000 };
+    static constexpr size_t maxPeers = 16;
+    static constexpr std::chrono::milliseconds handOverTime { 3000 };
 
     // The user's runtime folder when it is a folder owned by the user that nobody else may
     // write to; otherwise a default juce::File (no channel).
@@ -71,7 +78,6 @@ private:
     bool listen();
     bool sendToRunningInstance (const std::string& bytes) const;
     void serve (const std::weak_ptr<Receiver>& target);
-    void serveConnection (int connection, const std::weak_ptr<Receiver>& target);
 
     juce::File folder;
     int lockDescriptor = -1;

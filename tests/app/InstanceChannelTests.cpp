@@ -1,14 +1,21 @@
 #include "app/InstanceChannel.h"
 
-#include "platform/ProcessRunner.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace orlavo
 {
@@ -33,14 +40,56 @@ protected:
         workFolder.deleteRecursively();
     }
 
-    // Starts a later instance as a process of its own and returns its exit code.
+    struct LaterInstance
+    {
+        int exitCode = -1; // -1 when it did not end by itself within the ceiling
+        double seconds = 0;
+    };
+
+    // Starts a later instance as a process of its own and waits for it to end, at most the
+    // ceiling (which only a hung start reaches): then it is killed and the test fails.
+    LaterInstance runLaterInstance (const std::string& commandLine, std::chrono::seconds ceiling = std::chrono::seconds (120))
+    {
+        std::string program = ORLAVO_INSTANCE_CHILD;
+        auto channelFolder = folder.getFullPathName().toStdString();
+        auto working = workFolder.getFullPathName().toStdString();
+        auto line = commandLine;
+        char* argv[] = { program.data(), channelFolder.data(), working.data(), line.data(), nullptr };
+
+        const auto started = std::chrono::steady_clock::now();
+        pid_t child = 0;
+        LaterInstance result;
+
+        if (posix_spawn (&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        {
+            ADD_FAILURE() << "cannot start the later instance";
+            return result;
+        }
+
+        int status = 0;
+
+        while (waitpid (child, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() - started > ceiling)
+            {
+                ::kill (child, SIGKILL);
+                waitpid (child, &status, 0);
+                ADD_FAILURE() << "the later instance was still running after " << ceiling.count() << " s";
+                return result;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+
+        result.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+        EXPECT_TRUE (WIFEXITED (status)) << "status " << status;
+        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        return result;
+    }
+
     int startLaterInstance (const std::string& commandLine)
     {
-        const auto result = runProcess ({ ORLAVO_INSTANCE_CHILD, folder.getFullPathName().toStdString(),
-                                          workFolder.getFullPathName().toStdString(), commandLine },
-                                        { ChildOutput::inherit, ChildOutput::inherit, {} });
-        EXPECT_EQ (result.signal, 0) << result.describe();
-        return result.exitCode;
+        return runLaterInstance (commandLine).exitCode;
     }
 
     // Starts this process's channel as the running instance, recording what reaches it.
@@ -55,17 +104,29 @@ protected:
         return channel;
     }
 
-    // Connects to the socket as any program of this user could, and sends raw bytes.
-    void sendRaw (const std::string& bytes)
+    // Connects to the socket as any program of this user could; -1 when that fails.
+    int connectToChannel()
     {
         const int connection = ::socket (AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_GE (connection, 0);
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
         const auto path = folder.getChildFile ("orlavo.socket").getFullPathName().toStdString();
         std::strncpy (address.sun_path, path.c_str(), sizeof (address.sun_path) - 1);
-        ASSERT_EQ (::connect (connection, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
 
+        if (connection >= 0 && ::connect (connection, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
+            return connection;
+
+        if (connection >= 0)
+            ::close (connection);
+
+        return -1;
+    }
+
+    // Connects and sends raw bytes.
+    void sendRaw (const std::string& bytes)
+    {
+        const int connection = connectToChannel();
+        ASSERT_GE (connection, 0);
         size_t written = 0;
 
         while (written < bytes.size())
@@ -115,6 +176,46 @@ TEST_F (InstanceChannelTest, ALaterInstanceHandsItsResolvedPathToTheRunningOneAn
     EXPECT_EQ (received[2], "");
 }
 
+TEST_F (InstanceChannelTest, SlowPeersHoldBackNoLaterInstance)
+{
+    auto channel = startRunning();
+
+    // Ten connections of this user that send a byte now and then and never end their message.
+    std::vector<int> held;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        held.push_back (connectToChannel());
+        ASSERT_GE (held.back(), 0) << "connection " << i;
+    }
+
+    std::atomic<bool> stopTrickling { false };
+    std::thread trickle ([&]
+                         {
+                             while (! stopTrickling)
+                             {
+                                 for (const int connection : held)
+                                     ::send (connection, "/", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+
+                                 std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                             }
+                         });
+
+    const auto later = runLaterInstance ("/srv/spot.olvp", std::chrono::seconds (60));
+    stopTrickling = true;
+    trickle.join();
+
+    for (const int connection : held)
+        ::close (connection);
+
+    EXPECT_EQ (later.exitCode, forwarded);
+    std::cout << "A later instance beside ten slow peers ended after " << later.seconds << " s" << std::endl;
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  {
+                                      return received.contains ("/srv/spot.olvp");
+                                  }));
+}
+
 TEST_F (InstanceChannelTest, TheNextInstanceRunsOnceTheRunningOneHasGone)
 {
     auto channel = startRunning();
@@ -157,7 +258,8 @@ TEST_F (InstanceChannelTest, JunkOnTheSocketIsDroppedAndTheChannelGoesOn)
     sendRaw ("/srv/line\nbreak.olvp");
     sendRaw ("/srv/good.olvp");
 
-    // Connections are served in order, so the last one arrives after whatever the others gave.
+    // Each sender had sent everything before the next connected, and peers are read in the order
+    // they came, so the last one arrives after whatever the others gave.
     ASSERT_TRUE (test::pumpUntil ([this]
                                   {
                                       return received.contains ("/srv/good.olvp");
