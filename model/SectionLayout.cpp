@@ -48,19 +48,30 @@ std::vector<double> keptFractions (const TimeMarkerList& markers, double previou
     return fractions;
 }
 
+// Rounding to the nearest bar or even beat can put a section that starts in the video's last
+// half bar on the end of the video or past it, where it can be neither seen nor reached. Such a
+// section takes the last step (of stepBeats beats) that starts before the end instead.
+int32_t stepsBeforeEnd (int32_t steps, double stepBeats, double endBeats)
+{
+    if (static_cast<double> (steps) * stepBeats < endBeats)
+        return steps;
+
+    return clampToInt32 (std::max (0.0, std::ceil (endBeats / stepBeats) - 1.0));
+}
+
 ScoreTime wholeBarNear (double fraction, double duration, double secondsPerBeat)
 {
     const auto beats = roundToInt32 (duration * fraction / secondsPerBeat);
-    const auto bars = roundToInt32 (beats / 4.0);
-    return { std::max (0, bars), 0, 0.0 };
+    const auto bars = std::max (0, roundToInt32 (beats / 4.0));
+    return { stepsBeforeEnd (bars, 4.0, duration / secondsPerBeat), 0, 0.0 };
 }
 
 ScoreTime evenBeatNear (const ScoreTime& position, double duration, double secondsPerBeat, double previousSecondsPerBeat)
 {
     const auto seconds = static_cast<double> (static_cast<float> (totalBeats (position) * previousSecondsPerBeat));
     const auto beats = roundToInt32 (seconds / duration * duration / secondsPerBeat);
-    const auto halves = roundToInt32 (beats / 2.0);
-    return scoreTimeFromBeats (std::max (0, clampToInt32 (2.0 * halves)));
+    const auto halves = std::max (0, roundToInt32 (beats / 2.0));
+    return scoreTimeFromBeats (std::max (0, clampToInt32 (2.0 * stepsBeforeEnd (halves, 2.0, duration / secondsPerBeat))));
 }
 } // namespace
 

@@ -38,10 +38,12 @@ struct SectionLayoutResult
 //     0, 0.2, 0.58 and 1 of it. The marker at position 2 takes the brand melody;
 //   - reset without freshLayout: every marker keeps its share of the video (its time at the
 //     previous tempo over the previous duration);
-//   - in both cases each marker is placed on the whole bar nearest to its share; markers beyond
+//   - in both cases each marker is placed on the whole bar nearest to its share, or on the last
+//     whole bar that starts before the video's end when the nearest one does not; markers beyond
 //     the list of shares keep their positions;
 //   - rescale (without reset): every marker keeps its time in seconds at the new tempo, on the
-//     nearest even beat;
+//     nearest even beat, or on the last even beat before the video's end when the nearest one
+//     does not start before it;
 //   - neither: the markers keep their positions.
 // A previous tempo or duration that is not positive counts as the new one. No position falls
 // below 0 (a video shorter than nine beats puts the later default markers at 0), the list is

@@ -149,6 +149,77 @@ TEST (SectionLayout, ANewVideoKeepsEverySectionsShare)
     }
 }
 
+TEST (SectionLayout, EverySectionStartsBeforeTheEndOfTheVideo)
+{
+    // A 10-minute project at 120 BPM ends on bar 298 (beat 1192 of 1200). Over a 60-second video
+    // its share gives beat 119.2 and the nearest bar, 30, is the video's end: it takes bar 29.
+    {
+        Project project;
+        const auto first = layoutSectionMarkers (project.sections, freshLayoutFor (600.0, 120.0));
+        ASSERT_EQ (barsOf (project.sections), (std::vector<int> { 0, 60, 143, 250, 298 }));
+
+        SectionLayoutInput input;
+        input.duration = 60.0;
+        input.tempo = 120.0;
+        input.previousTempo = first.tempo;
+        input.previousDuration = first.duration;
+        input.reset = true;
+        layoutSectionMarkers (project.sections, input);
+        EXPECT_EQ (barsOf (project.sections), (std::vector<int> { 0, 6, 14, 25, 29 }));
+    }
+
+    // A new tempo whose nearest even beat is the end: 119 beats at 120 BPM are 59.5 s, 59.5 beats
+    // at 60 BPM, nearest 60, the end of a 60-second video; the last even beat before it is 58.
+    {
+        Project project;
+        setBeats (project.sections, { 0, 13, 37, 61, 119 });
+        SectionLayoutInput input;
+        input.duration = 60.0;
+        input.tempo = 60.0;
+        input.previousTempo = 120.0;
+        input.previousDuration = 60.0;
+        input.rescale = true;
+        layoutSectionMarkers (project.sections, input);
+        EXPECT_EQ (beatsOf (project.sections), (std::vector<double> { 0, 8, 20, 32, 58 }));
+    }
+
+    // Any long project over any shorter video, at the demo tempos and others.
+    for (const double tempo : { 90.0, 96.0, 120.0, 133.0, 174.0 })
+    {
+        for (const double previous : { 61.0, 180.0, 600.0, 3600.0 })
+        {
+            for (const double duration : { 5.0, 21.0, 30.0, 45.5, 60.0 })
+            {
+                SCOPED_TRACE (testing::Message() << tempo << " BPM, " << previous << " s over " << duration << " s");
+                Project project;
+                const auto first = layoutSectionMarkers (project.sections, freshLayoutFor (previous, tempo));
+
+                SectionLayoutInput input;
+                input.duration = duration;
+                input.tempo = tempo;
+                input.previousTempo = first.tempo;
+                input.previousDuration = first.duration;
+                input.reset = true;
+                layoutSectionMarkers (project.sections, input);
+
+                for (const auto beats : beatsOf (project.sections))
+                    EXPECT_LT (beats * 60.0 / tempo, duration);
+
+                // The same markers at another tempo.
+                input.previousTempo = tempo;
+                input.previousDuration = duration;
+                input.tempo = tempo * 0.61;
+                input.reset = false;
+                input.rescale = true;
+                layoutSectionMarkers (project.sections, input);
+
+                for (const auto beats : beatsOf (project.sections))
+                    EXPECT_LT (beats * 60.0 / input.tempo, duration);
+            }
+        }
+    }
+}
+
 TEST (SectionLayout, ANewTempoKeepsEverySectionsTimeOnAnEvenBeat)
 {
     const struct
@@ -186,7 +257,12 @@ TEST (SectionLayout, ANewTempoKeepsEverySectionsTimeOnAnEvenBeat)
             EXPECT_EQ (project.sections[i]->scoreTime.fraction, 0.0);
             const auto oldSeconds = before[i] * 60.0 / row.previousTempo;
             const auto newSeconds = after[i] * 60.0 / row.tempo;
-            EXPECT_LE (std::abs (newSeconds - oldSeconds), 1.5 * 60.0 / row.tempo);
+
+            // A section past the end (beat 94 at 90 BPM is 62.7 s) comes back into the video.
+            if (oldSeconds < 60.0)
+                EXPECT_LE (std::abs (newSeconds - oldSeconds), 1.5 * 60.0 / row.tempo);
+            else
+                EXPECT_LT (newSeconds, 60.0);
         }
     }
 
