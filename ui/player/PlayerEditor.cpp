@@ -195,10 +195,11 @@ void PlayerEditor::songDidRender (bool pushSnapshot)
 {
     if (const auto* song = kernel.getMainSong())
     {
+        // A piece of length 0 (no video, as after New Project) has no channel: the waveform is
+        // cleared rather than left showing the piece before it.
         const auto& track = song->getTrack();
-
-        if (const auto* samples = track.getChannel (0))
-            listener.waveformChanged (samples, static_cast<size_t> (track.getLength()));
+        const auto* samples = track.getChannel (0);
+        listener.waveformChanged (samples, samples != nullptr ? static_cast<size_t> (track.getLength()) : 0);
     }
 
     if (pushSnapshot)

@@ -82,7 +82,8 @@ public:
     bool isFreshLayout() const noexcept { return freshLayout; }
     void setFreshLayout (bool shouldLayoutFresh) noexcept { freshLayout = shouldLayoutFresh; }
 
-    // AudioKernelDelegate: shows the main piece's waveform and, when asked, records the project.
+    // AudioKernelDelegate: shows the main piece's waveform (none for a piece of length 0) and,
+    // when asked, records the project.
     void songDidRender (bool pushSnapshot) override;
 
     // The preview's arrangement (for tests and the debug view).

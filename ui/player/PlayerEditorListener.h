@@ -36,7 +36,8 @@ public:
     // The timeline takes this tempo (beats per minute) and places the sections again.
     virtual void tempoChanged (double tempo) = 0;
 
-    // The waveform under the sections shows these samples (copied by the receiver).
+    // The waveform under the sections shows these samples (copied by the receiver); none when
+    // count is 0.
     virtual void waveformChanged (const float* samples, size_t count) = 0;
 };
 

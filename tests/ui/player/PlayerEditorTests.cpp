@@ -420,6 +420,10 @@ TEST_F (PlayerEditorTest, WithoutAVideoTheMarkersStayAndAnEmptyPieceIsStillMade)
     EXPECT_TRUE (editor.isFreshLayout());
     EXPECT_EQ (kernel.getMainSongLength(), 0u);
     EXPECT_EQ (manager.getHistorySize(), 1u);
+
+    // The empty piece replaces the 24-second one under the sections too.
+    ASSERT_EQ (listener.waveformLengths.size(), 2u);
+    EXPECT_EQ (listener.waveformLengths.back(), 0u);
 }
 
 } // namespace

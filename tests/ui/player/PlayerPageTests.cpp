@@ -296,6 +296,25 @@ TEST (PlayerPage, AFailedImportKeepsTheOldVideoAndAGoodOneLaysOutTheSections)
     EXPECT_EQ (world.manager.getHistorySize(), 1u);
 }
 
+TEST (PlayerPage, NewProjectLeavesNoWaveformOfThePieceBefore)
+{
+    PageWorld world;
+    ASSERT_TRUE (world.import (test::VideoTestClips::get().mp4));
+    ASSERT_TRUE (world.scoreView().getWaveform().getReducer().hasData());
+
+    // New Project as the application runs it: a default project without a video.
+    world.page->pausePlayback();
+    world.manager.reset();
+    world.page->setFreshLayout (true);
+    world.page->showCurrentPackageName();
+    world.page->loadVideo (false, true);
+    ASSERT_TRUE (test::deliverPostedMessages());
+
+    EXPECT_EQ (world.kernel.getMainSongLength(), 0u);
+    EXPECT_FALSE (world.scoreView().getWaveform().getReducer().hasData());
+    EXPECT_TRUE (world.scoreView().getWaveform().getBars().isEmpty());
+}
+
 TEST (PlayerPage, SectionPopUpsReachTheEditsOfTheirMarker)
 {
     PageWorld world;
