@@ -151,6 +151,9 @@ void VideoPlayerComponent::loadVideo (const juce::URL& url, std::function<void()
 
     if (urlText (url) == urlText (videoComponent->getVideoURL()))
     {
+        // A load still on its way would replace the video this call asks to keep.
+        videoComponent->cancelLoad();
+
         if (completion)
             completion();
 
@@ -160,12 +163,21 @@ void VideoPlayerComponent::loadVideo (const juce::URL& url, std::function<void()
     // From the state before the load: a failed load leaves the view and the placeholder as they were.
     updateVisibility();
 
-    videoComponent->loadAsync (url, [safeThis = juce::Component::SafePointer<VideoPlayerComponent> (this),
-                                     completion = std::move (completion)] (const juce::URL&, juce::Result result)
-                               {
-                                   if (safeThis != nullptr)
-                                       safeThis->onVideoLoaded (result, completion);
-                               });
+    // The open video plays on until the new one has opened and its length can be scored; a
+    // video that fails either leaves it open as it was.
+    const auto rate = kernel != nullptr ? kernel->getRate() : defaultSampleRate;
+    const auto scorable = [rate] (double seconds)
+    {
+        return isScorableVideoLength (seconds, rate) ? juce::Result::ok() : juce::Result::fail (VideoErrors::damagedFile);
+    };
+
+    videoComponent->loadAsync (
+        url, [safeThis = juce::Component::SafePointer<VideoPlayerComponent> (this), completion = std::move (completion)] (const juce::URL&, juce::Result result)
+        {
+            if (safeThis != nullptr)
+                safeThis->onVideoLoaded (result, completion);
+        },
+        scorable);
 }
 
 void VideoPlayerComponent::onVideoLoaded (juce::Result result, const std::function<void()>& completion)
@@ -176,16 +188,7 @@ void VideoPlayerComponent::onVideoLoaded (juce::Result result, const std::functi
         return;
     }
 
-    const auto length = videoComponent->getVideoDuration();
-
-    if (! isScorableVideoLength (length, kernel != nullptr ? kernel->getRate() : defaultSampleRate))
-    {
-        videoComponent->closeVideo();
-        reportLoadFailure (VideoErrors::damagedFile);
-        return;
-    }
-
-    transport->setDuration (std::max (0.1, length));
+    transport->setDuration (std::max (0.1, videoComponent->getVideoDuration()));
     videoComponent->setAudioVolume (0.0f);
     videoComponent->setPlayPosition (0.0);
     updateVisibility();

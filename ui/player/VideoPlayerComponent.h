@@ -64,8 +64,9 @@ public:
     // Loads the video (muted, at 0) and runs the completion once it is on show. An empty URL closes
     // the video and runs the completion; the URL already open runs it at once, without reloading
     // or rewinding. A video that cannot be loaded (or whose length cannot be scored) is reported in
-    // a box, and neither the completion nor the duration follows. A later load or a close
-    // overtakes an earlier one: only the last completes.
+    // a box, and neither the completion nor the duration follows: the video that was open stays
+    // open, at its position and in its play state, so a failed load changes nothing but the box.
+    // A later load or a close overtakes an earlier one: only the last completes.
     void loadVideo (const juce::URL& url, std::function<void()> completion);
 
     // Whether a video is open.

@@ -39,10 +39,10 @@ VideoView::~VideoView()
     playback.reset();
 }
 
-void VideoView::loadAsync (const juce::URL& url, LoadCompletion completion)
+void VideoView::loadAsync (const juce::URL& url, LoadCompletion completion, LengthCheck check)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    closeVideo();
+    cancelLoad();
 
     const auto load = loadCount;
     const juce::Component::SafePointer<VideoView> safeThis (this);
@@ -84,6 +84,7 @@ void VideoView::loadAsync (const juce::URL& url, LoadCompletion completion)
 
     assignUrl (loadingURL, url);
     loadingCompletion = std::move (completion);
+    loadingCheck = std::move (check);
     loading = std::make_unique<VideoPlayback> (url.getLocalFile(), timeSource, std::move (callbacks), decoderThreads);
 }
 
@@ -94,20 +95,40 @@ void VideoView::loadFinished (juce::uint64 load, juce::Result result)
 
     const auto url = std::exchange (loadingURL, juce::URL());
     const auto completion = std::exchange (loadingCompletion, nullptr);
+    const auto check = std::exchange (loadingCheck, nullptr);
+
+    if (result.wasOk() && check)
+        result = check (loading->getDuration());
 
     if (result.wasOk())
     {
+        // The video that was open goes only now, its threads stopped with it.
+        const auto wasPlaying = isPlaying();
         playback = std::move (loading);
+        playbackLoad = load;
         videoURL = juce::URL (url);
         repaint();
+
+        if (wasPlaying)
+            postNotification (false);
     }
     else
     {
-        loading.reset(); // its thread has already finished
+        loading.reset(); // the open video, if any, stays as it was
     }
 
     if (completion)
         completion (url, result);
+}
+
+void VideoView::cancelLoad()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    ++loadCount;
+    loading.reset();
+    loadingURL = juce::URL();
+    loadingCompletion = nullptr;
+    loadingCheck = nullptr;
 }
 
 void VideoView::closeVideo()
@@ -115,10 +136,7 @@ void VideoView::closeVideo()
     JUCE_ASSERT_MESSAGE_THREAD
     const auto wasPlaying = isPlaying();
 
-    ++loadCount;
-    loading.reset();
-    loadingURL = juce::URL();
-    loadingCompletion = nullptr;
+    cancelLoad();
     playback.reset();
     videoURL = juce::URL();
     cancelPendingUpdate();
@@ -210,7 +228,7 @@ void VideoView::setDecoderThreads (int threads)
 void VideoView::endReached (juce::uint64 load, juce::uint64 epoch)
 {
     // An end reported before a later play, stop or seek is out of date.
-    if (load != loadCount || playback == nullptr || playback->getEpoch() != epoch || ! playback->isPlaying())
+    if (load != playbackLoad || playback == nullptr || playback->getEpoch() != epoch || ! playback->isPlaying())
         return;
 
     playback->stop();

@@ -26,14 +26,23 @@ public:
     // Receives the URL that was asked for and a result whose error text is not empty on failure.
     using LoadCompletion = std::function<void (const juce::URL&, juce::Result)>;
 
+    // Decides, from its length in seconds, whether a video that opened may replace the open one.
+    using LengthCheck = std::function<juce::Result (double seconds)>;
+
     VideoView();
     ~VideoView() override;
 
-    // Closes the open video, then opens the URL's file in the background. The completion is
-    // posted to the message thread, never called from inside this call; a load overtaken by
-    // another load or a close is dropped without calling it. When the file has no video stream
-    // that can be decoded the error text is VideoErrors::unsupportedStream.
-    void loadAsync (const juce::URL& url, LoadCompletion completion);
+    // Opens the URL's file in the background. The open video stays open, playing or paused at its
+    // position, until the new one has opened (and passed the check, when one is given): only then
+    // does the new one replace it, paused at 0, and a replaced video that was playing notifies a
+    // stop. A load that fails leaves the open video as it was. The completion is posted to the
+    // message thread, never called from inside this call; a load overtaken by another load, a
+    // cancel or a close is dropped without calling it. When the file has no video stream that can
+    // be decoded the error text is VideoErrors::unsupportedStream.
+    void loadAsync (const juce::URL& url, LoadCompletion completion, LengthCheck check = nullptr);
+
+    // Abandons a load in progress; the open video stays.
+    void cancelLoad();
 
     // Closes the video and abandons a load in progress. Closing a playing video notifies a stop.
     void closeVideo();
@@ -85,7 +94,9 @@ private:
     juce::URL videoURL;
     juce::URL loadingURL;
     LoadCompletion loadingCompletion;
+    LengthCheck loadingCheck;
     juce::uint64 loadCount = 0; // tells posted results of earlier loads apart
+    juce::uint64 playbackLoad = 0; // the load whose video is open
     float volume = 1.0f;
     VideoClock::TimeSource timeSource;
     int decoderThreads = 0;

@@ -291,9 +291,28 @@ TEST (PlayerPage, AFailedImportKeepsTheOldVideoAndAGoodOneLaysOutTheSections)
     EXPECT_EQ (world.scoreView().getWaveform().isVisible(), true);
     EXPECT_EQ (world.manager.getHistorySize(), 1u);
 
+    // A file that is not a video changes nothing but the box: the video stays open where it was,
+    // the panel and the project keep naming it, and it still plays.
+    auto& player = world.page->getVideoPlayer();
+    player.seekVideo (2.0f);
     EXPECT_FALSE (world.import (clips.text));
+    ASSERT_EQ (world.alerts.boxes.size(), 1u);
     EXPECT_EQ (world.manager.getVideoUrl().getLocalFile(), clips.mp4);
     EXPECT_EQ (world.manager.getHistorySize(), 1u);
+    EXPECT_TRUE (world.page->isVideoLoaded());
+    EXPECT_EQ (player.getVideoView().getVideoURL().getLocalFile(), clips.mp4);
+    EXPECT_TRUE (player.getVideoView().isVisible());
+    EXPECT_FALSE (player.getPlaceholder().isVisible());
+    EXPECT_NEAR (player.getVideoView().getPlayPosition(), 2.0, 0.05);
+    EXPECT_EQ (player.getMediaSelector().getVideoFileName(), clips.mp4.getFileName());
+
+    player.togglePlayPause();
+    EXPECT_TRUE (player.getVideoView().isPlaying());
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return world.kernel.isPlaying();
+                                  }));
+    world.page->pausePlayback();
 }
 
 TEST (PlayerPage, NewProjectLeavesNoWaveformOfThePieceBefore)

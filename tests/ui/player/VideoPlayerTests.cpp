@@ -251,7 +251,7 @@ TEST_F (VideoPlayerTest, AnEmptyUrlClosesTheVideoAndShowsThePlaceholder)
     EXPECT_TRUE (alerts.boxes.empty());
 }
 
-TEST_F (VideoPlayerTest, AFailedLoadIsReportedOnceAndKeepsTheDurationAndTheViews)
+TEST_F (VideoPlayerTest, AFailedLoadIsReportedOnceAndKeepsTheVideoThatWasOpen)
 {
     const auto& clips = VideoTestClips::get();
     const auto hint = juce::String ("\n\nYou may need to install the right codecs. You can find them at ");
@@ -277,6 +277,7 @@ TEST_F (VideoPlayerTest, AFailedLoadIsReportedOnceAndKeepsTheDurationAndTheViews
         kernel.setFormat (2, 44100.0);
         player.loadVideo (juce::URL(), {});
         ASSERT_TRUE (loadAndWait (clips.avi));
+        player.seekVideo (1.5f);
         alerts.boxes.clear();
         kernel.setFormat (2, c.rate);
 
@@ -286,10 +287,20 @@ TEST_F (VideoPlayerTest, AFailedLoadIsReportedOnceAndKeepsTheDurationAndTheViews
         EXPECT_EQ (alerts.boxes[0].message, c.message);
         EXPECT_TRUE (alerts.boxes[0].onMessageThread);
 
-        // The earlier video is closed, yet the player shows its duration and view as before.
-        EXPECT_FALSE (player.isVideoLoaded());
+        // The earlier video stays open as it was: on show, at its position, and it still plays.
+        EXPECT_TRUE (player.isVideoLoaded());
+        EXPECT_EQ (text (player.getVideoView().getVideoURL()), text (juce::URL (clips.avi)));
+        EXPECT_NEAR (player.getVideoView().getPlayPosition(), 1.5, 1.0e-6);
         EXPECT_NEAR (player.getDuration(), 4.0, 0.05);
         EXPECT_TRUE (videoShown());
+
+        listener.events.clear();
+        player.togglePlayPause();
+        EXPECT_TRUE (player.getVideoView().isPlaying());
+        EXPECT_TRUE (player.isPauseIconShown());
+        player.togglePlayPause();
+        ASSERT_TRUE (deliverPostedMessages());
+        EXPECT_EQ (listener.events, (std::vector<std::string> { "state true 1.50", "state false 1.50" }));
     }
 
     // From no video, a failure leaves the placeholder.

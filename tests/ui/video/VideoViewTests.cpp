@@ -130,40 +130,116 @@ TEST_F (VideoViewTest, LoadsInTheBackgroundAndCompletesOnTheMessageThread)
     EXPECT_EQ (view.getAudioVolume(), 0.0f);
 }
 
-TEST_F (VideoViewTest, FailedLoadsCloseTheOpenVideoAndReportWhy)
+TEST_F (VideoViewTest, AFailedLoadKeepsTheOpenVideoAsItWasAndReportsWhy)
 {
     const auto& clips = VideoTestClips::get();
     const struct
     {
         juce::URL url;
         const char* error;
+        bool refusedByTheCheck = false;
     } cases[] = {
         { juce::URL (clips.text), VideoErrors::unknownFileType },
         { juce::URL (clips.missing), VideoErrors::fileNotFound },
         { juce::URL (clips.audioOnlyM4a), VideoErrors::unsupportedStream },
         { juce::URL (clips.truncatedMp4), VideoErrors::damagedFile },
         { juce::URL ("http://127.0.0.1:9/clip.mp4"), VideoErrors::notLocalFile },
+        { juce::URL (clips.mp4), "too long", true },
     };
+    loadAndWait (clips.avi);
 
-    for (const auto& c : cases)
+    for (const auto playing : { false, true })
     {
-        SCOPED_TRACE (c.url.toString (false));
-        loadAndWait (clips.avi);
-        ASSERT_TRUE (view.isVideoOpen());
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.url.toString (false) + (playing ? " while playing" : " while paused"));
+            view.setPlayPosition (1.0);
+            ASSERT_TRUE (waitForFrameAt (1.0));
 
-        const auto outcome = load (c.url);
-        EXPECT_FALSE (view.isVideoOpen()); // closed at once
-        ASSERT_TRUE (pumpUntil ([&]
-                                {
-                                    return outcome->called;
-                                }));
-        EXPECT_EQ (outcome->error, juce::String (c.error));
-        EXPECT_EQ (text (outcome->url), text (c.url));
-        EXPECT_FALSE (view.isVideoOpen());
-        EXPECT_TRUE (view.getVideoURL().isEmpty());
-        EXPECT_EQ (view.getVideoDuration(), 0.0);
-        EXPECT_EQ (view.getPlayPosition(), 0.0);
+            if (playing)
+                view.play();
+
+            events.clear();
+            auto outcome = std::make_shared<LoadOutcome>();
+            view.loadAsync (
+                c.url, [outcome] (const juce::URL& loaded, juce::Result result)
+                {
+                    outcome->called = true;
+                    outcome->url = juce::URL (loaded);
+                    outcome->error = result.getErrorMessage();
+                },
+                [refused = c.refusedByTheCheck] (double seconds)
+                {
+                    return refused && seconds > 0.0 ? juce::Result::fail ("too long") : juce::Result::ok();
+                });
+
+            // Nothing changes while the load runs, nor after it has failed.
+            for (const auto loaded : { false, true })
+            {
+                SCOPED_TRACE (loaded ? "failed" : "loading");
+
+                if (loaded)
+                {
+                    ASSERT_TRUE (pumpUntil ([&]
+                                            {
+                                                return outcome->called;
+                                            }));
+                }
+
+                EXPECT_TRUE (view.isVideoOpen());
+                EXPECT_EQ (text (view.getVideoURL()), text (juce::URL (clips.avi)));
+                EXPECT_NEAR (view.getVideoDuration(), 4.0, 0.05);
+                EXPECT_EQ (view.isPlaying(), playing);
+                EXPECT_NEAR (view.getPlayPosition(), 1.0, 1.0e-6);
+            }
+
+            EXPECT_EQ (outcome->error, juce::String (c.error));
+            EXPECT_EQ (text (outcome->url), text (c.url));
+            ASSERT_TRUE (deliverPostedMessages());
+            EXPECT_EQ (events, (std::vector<juce::String> (playing ? 1 : 0, "started 1")));
+
+            // The video that stayed still plays, pauses and shows its frames.
+            view.stop();
+            view.setPlayPosition (2.0);
+            EXPECT_TRUE (waitForFrameAt (2.0));
+        }
     }
+}
+
+TEST_F (VideoViewTest, ALoadReplacesTheOpenVideoOnlyOnceItHasOpened)
+{
+    const auto& clips = VideoTestClips::get();
+    loadAndWait (clips.avi);
+    view.setPlayPosition (1.0);
+    view.play();
+    ASSERT_TRUE (deliverPostedMessages());
+    events.clear();
+
+    const auto outcome = load (clips.mp4);
+    EXPECT_EQ (text (view.getVideoURL()), text (juce::URL (clips.avi)));
+    EXPECT_TRUE (view.isPlaying());
+    advanceClock (0.5);
+    EXPECT_NEAR (view.getPlayPosition(), 1.5, 1.0e-6);
+
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                return outcome->called;
+                            }));
+    EXPECT_EQ (outcome->error, "");
+    EXPECT_EQ (text (view.getVideoURL()), text (juce::URL (clips.mp4)));
+    EXPECT_FALSE (view.isPlaying());
+    EXPECT_EQ (view.getPlayPosition(), 0.0);
+
+    // The replaced video was playing: its stop is reported, at the new video's position.
+    ASSERT_TRUE (deliverPostedMessages());
+    EXPECT_EQ (events, (std::vector<juce::String> { "stopped 0" }));
+
+    // A cancelled load never completes and leaves the open video.
+    const auto cancelled = load (clips.avi);
+    view.cancelLoad();
+    ASSERT_TRUE (deliverPostedMessages());
+    EXPECT_FALSE (cancelled->called);
+    EXPECT_EQ (text (view.getVideoURL()), text (juce::URL (clips.mp4)));
 }
 
 TEST_F (VideoViewTest, ALaterLoadOvertakesAnEarlierOne)
