@@ -223,6 +223,8 @@ void ScoreView::sectionEdgeDragged (SectionView* view, bool rightEdge, float pos
         marker->scoreTime = snapped->start;
         delegate->sectionsMoved();
     }
+
+    placeViewsFromMarkers();
 }
 
 void ScoreView::sectionBodyDragged (SectionView* view, float offset, bool released)
@@ -257,9 +259,33 @@ void ScoreView::sectionBodyDragged (SectionView* view, float offset, bool releas
 
     for (auto& v : sectionViews)
         if (auto* marker = liveMarker (*v))
-            marker->scoreTime = wholeBeatStartAt (v->position, tempo, duration);
+            marker->scoreTime = releasedSectionStartAt (v->position, tempo, duration);
 
     delegate->sectionsMoved();
+    placeViewsFromMarkers();
+}
+
+void ScoreView::placeViewsFromMarkers()
+{
+    for (auto& view : sectionViews)
+        if (const auto* marker = liveMarker (*view))
+            view->position = positionOfSectionStart (marker->scoreTime, tempo, duration);
+
+    // Sections that start together keep the order of their markers, which the owner sorts when
+    // it hears of the move.
+    const auto markerIndex = [this] (const SectionView& view)
+    {
+        return manager != nullptr ? manager->indexOfSection (view.getMarker()) : -1;
+    };
+
+    std::stable_sort (sectionViews.begin(), sectionViews.end(), [&markerIndex] (const auto& a, const auto& b)
+                      {
+                          if (a->position != b->position)
+                              return a->position < b->position;
+
+                          return markerIndex (*a) < markerIndex (*b);
+                      });
+    layoutSectionViews();
 }
 
 } // namespace orlavo

@@ -22,7 +22,8 @@ struct TimeMarker;
 // and removal requests on to its delegate.
 //
 // The views point into the manager's current project; whenever its marker list changes, the owner
-// calls rebuildSections and then setTempoAndDuration, which shows them. A marker is written only
+// calls rebuildSections and then setTempoAndDuration, which shows them. During a drag the views
+// follow the pointer; once it is released they are placed from the markers again. A marker is written only
 // while the manager still holds it. Without a positive tempo and duration every view sits at 0 and
 // drags do nothing. Message thread only.
 class ScoreView final : public juce::Component,
@@ -68,6 +69,10 @@ private:
     // The view's marker while the manager still holds it, else null: a marker kept from before an
     // undo, a load or a reset is neither read nor written.
     TimeMarker* liveMarker (const SectionView& view) const noexcept;
+
+    // After a release: every view sits where its marker starts, in the markers' order, so that
+    // what is seen is what is saved and heard.
+    void placeViewsFromMarkers();
 
     ScoreViewDelegate* delegate = nullptr;
     std::unique_ptr<SampleWaveform> waveform;

@@ -68,6 +68,25 @@ ScoreTime wholeBeatStartAt (float position, double tempo, double duration) noexc
     return scoreTimeFromSeconds (tempo, static_cast<double> (position) * duration);
 }
 
+ScoreTime releasedSectionStartAt (float position, double tempo, double duration) noexcept
+{
+    if (! hasUsableTiming (tempo, duration))
+        return {};
+
+    const auto endBeats = duration / secondsPerBeat (tempo);
+    const auto beats = static_cast<double> (position) * endBeats;
+
+    if (! std::isfinite (beats))
+        return {};
+
+    // A float position on a whole beat reads up to a few units of its last place off, that is
+    // a few parts in ten million of the piece: far less than this.
+    const auto tolerance = 1.0e-5 * std::max (1.0, endBeats);
+    const auto lastBeforeEnd = std::max (0.0, std::ceil (endBeats - tolerance) - 1.0);
+    const auto whole = std::clamp (std::floor (beats + tolerance), 0.0, lastBeforeEnd);
+    return scoreTimeFromBeats (clampToInt32 (whole));
+}
+
 HorizontalSpan sectionViewSpan (int stripWidth, float position, float nextPosition) noexcept
 {
     // Products in single precision, like the positions themselves: 1000 × 0.3f is 300 there.
@@ -99,8 +118,11 @@ std::optional<SnappedEdge> snapSectionEdge (float pointer,
             beats = previousBeats + 2;
     }
 
-    // ...and ends at least 2 beats before the next one; this bound wins over the other.
-    const auto next = beatsAt (nextStart.value_or (1.0f), tempo, duration);
+    // ...and ends at least 2 beats before the next one, or before the video's end, which need not
+    // fall on a beat (rounded up, it would leave the last section less than 2 beats); this bound
+    // wins over the other.
+    const auto next = nextStart.has_value() ? beatsAt (*nextStart, tempo, duration)
+                                            : static_cast<int64_t> (clampToInt32 (std::floor (duration / secondsPerBeat (tempo))));
 
     if (next - beats < 2)
         beats = next - 2;

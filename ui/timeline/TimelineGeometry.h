@@ -29,6 +29,14 @@ float positionOfSectionStart (const ScoreTime& start, double tempo, double durat
 // without usable timing.
 ScoreTime wholeBeatStartAt (float position, double tempo, double duration) noexcept;
 
+// Where a section starts once a body drag is released: the whole beat at or before its position,
+// and never at or after the video's end. A swap moves sections by whole sections, so every section
+// keeps its length in beats, and the section that now ends the video keeps at least the length it
+// had (the fraction of a beat at the end goes to it); a section can neither land where it could be
+// neither seen nor reached. Allows for the rounding of single-precision positions; position 0
+// without usable timing.
+ScoreTime releasedSectionStartAt (float position, double tempo, double duration) noexcept;
+
 // A section view's horizontal extent on a strip of the given width: from ceil (W × position) to
 // floor (W × nextPosition). Views at the same position get width 0, never a negative one.
 struct HorizontalSpan
@@ -40,8 +48,9 @@ struct HorizontalSpan
 HorizontalSpan sectionViewSpan (int stripWidth, float position, float nextPosition) noexcept;
 
 // Where a dragged section boundary lands: the pointer's position snapped to a whole beat that
-// keeps 2 beats to the previous section's start and 2 beats to the next start (the upper bound
-// wins when both cannot hold), never before the video's start.
+// keeps 2 beats to the previous section's start and 2 beats to the next start, or to the video's
+// end for the last section (the upper bound wins when both cannot hold), never before the video's
+// start.
 struct SnappedEdge
 {
     ScoreTime start;

@@ -20,7 +20,16 @@ class RecordingSliderListener final : public TimelineSliderDelegate
 public:
     std::vector<std::string> events;
 
-    void sectionsMoved() override { events.push_back ("moved"); }
+    // When set, its markers are sorted on "moved", as the player page sorts them.
+    SectionSettingsManager* sortedManager = nullptr;
+
+    void sectionsMoved() override
+    {
+        events.push_back ("moved");
+
+        if (sortedManager != nullptr)
+            sortTimeMarkers (sortedManager->getProject().sections);
+    }
     void dragPositionChanged (ScoreTime t, bool stillDragging) override { events.push_back ("drag " + describe (t) + (stillDragging ? "" : " end")); }
     void removeSectionClicked (SectionView*) override { events.push_back ("remove"); }
     void sectionClicked (SectionView*) override { events.push_back ("click"); }
@@ -44,14 +53,14 @@ void dragThrough (TestMouse& mouse, std::initializer_list<juce::Point<float>> po
 class SliderDrags : public testing::Test
 {
 protected:
-    void show (const std::vector<int>& beats, double tempo = 120.0)
+    void show (const std::vector<int>& beats, double tempo = 120.0, double duration = 40.0)
     {
         testcatalogue::fillStandard (library);
         setSections (manager, beats);
         slider.setBounds (0, 0, 1000, 150);
-        slider.setTimeRange (40.0);
+        slider.setTimeRange (duration);
         slider.rebuildSections();
-        slider.setTempoAndDuration (tempo, 40.0);
+        slider.setTempoAndDuration (tempo, duration);
     }
 
     static juce::Point<float> onStrip (float x) { return { x, 28.0f + 50.0f }; }
@@ -185,6 +194,63 @@ TEST_F (SliderDrags, ABodyDragSwapsAndCommitsInEitherDirection)
         sortTimeMarkers (manager.getProject().sections);
         EXPECT_EQ (beatsOf (manager), c.after);
         EXPECT_EQ (manager.indexOfSection (dragged), c.draggedAt);
+    }
+}
+
+TEST_F (SliderDrags, AfterEveryReleaseTheViewsSitOnTheMarkersAndSectionsKeepTheirBeats)
+{
+    // Each view spans its marker's section, in the markers' order, as the page leaves them.
+    const auto expectViewsOnMarkers = [this] (double duration)
+    {
+        ASSERT_EQ (strip().getNumSectionViews(), manager.getSectionCount());
+
+        for (int i = 0; i < manager.getSectionCount(); ++i)
+        {
+            SCOPED_TRACE (i);
+            auto* view = strip().getSectionView (i);
+            EXPECT_EQ (view->getMarker(), manager.getSection (i));
+            const auto start = totalBeats (manager.getSection (i)->scoreTime) * 0.5 / duration;
+            const auto end = i + 1 < manager.getSectionCount() ? totalBeats (manager.getSection (i + 1)->scoreTime) * 0.5 / duration : 1.0;
+            EXPECT_EQ (view->getX(), static_cast<int> (std::ceil (1000.0 * start - 1.0e-4)));
+            EXPECT_EQ (view->getRight(), std::max (view->getX(), static_cast<int> (std::floor (1000.0 * end + 1.0e-4))));
+        }
+    };
+    listener.sortedManager = &manager;
+
+    // 3.25 s at 120 BPM are 6.5 beats, about 154 px each: sections of 2, 2 and 2.5 beats. The
+    // last one dragged left past the middle's start swaps with it; the middle one, 2 beats long,
+    // then starts at beat 4.5 and keeps its 2 beats from beat 4, the fraction of the end with it.
+    {
+        SCOPED_TRACE ("a swap at the end of a short video");
+        show ({ 0, 2, 4 }, 120.0, 3.25);
+        auto* last = manager.getSection (2);
+        TestMouse mouse (slider);
+        dragThrough (mouse, { onStrip (700.0f), onStrip (695.0f), onStrip (250.0f) });
+
+        EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 2, 4 }));
+        EXPECT_EQ (manager.indexOfSection (last), 1);
+        expectViewsOnMarkers (3.25);
+
+        // The edge between the two keeps both at 2 beats or more, wherever it is dragged.
+        dragThrough (mouse, { onStrip (622.0f), onStrip (624.0f), onStrip (330.0f) });
+        EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 2, 4 }));
+        dragThrough (mouse, { onStrip (622.0f), onStrip (624.0f), onStrip (990.0f) });
+        EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 2, 4 }));
+        expectViewsOnMarkers (3.25);
+    }
+
+    // A 3-second video laid out before it had room: four sections at beat 0, three of them of no
+    // length. Dragging the one that shows sends those past it, yet none to the video's end.
+    {
+        SCOPED_TRACE ("sections of no length");
+        show ({ 0, 0, 0, 0 }, 120.0, 3.0);
+        TestMouse mouse (slider);
+        dragThrough (mouse, { onStrip (500.0f), onStrip (495.0f) });
+
+        for (const auto beats : beatsOf (manager))
+            EXPECT_LT (beats, 6.0);
+
+        expectViewsOnMarkers (3.0);
     }
 }
 

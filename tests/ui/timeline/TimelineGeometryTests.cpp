@@ -73,6 +73,43 @@ TEST (TimelineGeometry, SectionStartsAndPositionsConvertThroughWholeBeats)
     }
 }
 
+TEST (TimelineGeometry, AReleasedSectionStartsOnTheBeatAtOrBeforeItAndBeforeTheEnd)
+{
+    const struct
+    {
+        const char* what;
+        float position;
+        double duration; // seconds at 120 BPM
+        double beats;
+    } cases[] = {
+        { "on a beat", 0.25f, 40.0, 20.0 },
+        { "on a beat after a swap's arithmetic", 1.0f - (0.5f - 0.25f), 40.0, 60.0 },
+        { "on a beat a little below it", std::nextafter (0.75f, 0.0f), 40.0, 60.0 },
+        // 3.25 s are 6.5 beats: a 2-beat section swapped to the end starts at beat 4.5, and keeps
+        // its 2 beats (and the half) from beat 4.
+        { "half a beat after one", 4.5f / 6.5f, 3.25, 4.0 },
+        { "the start of a 2-beat section at the end", 1.0f - 2.0f / 6.5f, 3.25, 4.0 },
+        // A section of no length at the end of the video moves to the last beat before it.
+        { "the end, 6.5 beats", 1.0f, 3.25, 6.0 },
+        { "the end, 6 beats", 1.0f, 3.0, 5.0 },
+        { "past the end", 1.5f, 3.0, 5.0 },
+        { "before the start", -0.5f, 3.0, 0.0 },
+        { "a video shorter than a beat", 1.0f, 0.4, 0.0 },
+        { "not a number", std::numeric_limits<float>::quiet_NaN(), 3.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto start = releasedSectionStartAt (c.position, 120.0, c.duration);
+        EXPECT_EQ (totalBeats (start), c.beats);
+        EXPECT_EQ (start, scoreTimeFromBeats (static_cast<int32_t> (c.beats)));
+    }
+
+    EXPECT_EQ (releasedSectionStartAt (0.5f, 0.0, 40.0), ScoreTime {});
+    EXPECT_EQ (releasedSectionStartAt (0.5f, 120.0, nan), ScoreTime {});
+}
+
 TEST (TimelineGeometry, SectionViewsSpanFromTheCeilingOfTheirStartToTheFloorOfTheNext)
 {
     const struct
@@ -141,6 +178,11 @@ TEST (TimelineGeometry, EdgesSnapToWholeBeatsKeepingTwoBeatsToEachNeighbour)
         EXPECT_EQ (snapped->start.fraction, 0.0);
         EXPECT_FLOAT_EQ (snapped->position, atBeat (c.beats));
     }
+
+    // 3.25 s are 6.5 beats: the last section keeps 2 whole beats before the end, from beat 4.
+    const auto last = snapSectionEdge (1.0f, 2.0f / 6.5f, none, tempo, 3.25);
+    ASSERT_TRUE (last.has_value());
+    EXPECT_EQ (last->start, scoreTimeFromBeats (4));
 }
 
 TEST (TimelineGeometry, EdgesDoNotSnapWithoutUsableTimingAndStayFiniteForAHugeVideo)
@@ -197,7 +239,7 @@ TEST (TimelineGeometry, TheSwapExampleEndsOnBeatsZeroTwentyAndSixty)
 
     std::vector<double> beats;
     for (const auto p : positions)
-        beats.push_back (totalBeats (wholeBeatStartAt (p, tempo, duration)));
+        beats.push_back (totalBeats (releasedSectionStartAt (p, tempo, duration)));
 
     EXPECT_EQ (beats, (std::vector<double> { 0.0, 20.0, 60.0 }));
 }
