@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+
 namespace orlavo
 {
 
@@ -12,7 +14,7 @@ struct ProjectFileRead
     enum Outcome
     {
         loaded, // a JSON object whose "videoUrl" names an existing local file
-        unreadable, // missing, a folder, not JSON, not an object, or no text "videoUrl"
+        unreadable, // missing, not a regular file, too large, not JSON, not an object, or no text "videoUrl"
         missingVideo // readable, but its video is not there (or it names none)
     };
 
@@ -22,7 +24,15 @@ struct ProjectFileRead
     nlohmann::json document;
 };
 
-// Reads and checks a project file; nothing else is touched. Any thread.
+// The largest project file that is read: far above any real project. Over ten minutes of video
+// the default layout weighs 3 KB, 49 sections 33 KB, and a section every 2 beats (600, as many as
+// the editor can make at 120 beats per minute) 400 KB. A larger file is refused unread.
+constexpr int64_t maxProjectFileBytes = 16 * 1024 * 1024;
+
+// Reads and checks a project file; nothing else is touched. Only a regular file is opened (a
+// symbolic link to one is followed), so a pipe, a device or a folder is refused at once without
+// waiting for data, and so is a file larger than maxProjectFileBytes; at most that many bytes are
+// ever read, also from a file that grows meanwhile. Any thread.
 ProjectFileRead readProjectFile (const juce::File& file);
 
 // The video a project document names: the local file of its "videoUrl" text, or a default

@@ -11,7 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orlavo
 {
@@ -22,6 +29,64 @@ namespace tc = testcatalogue;
 using test::RecordingPlayer;
 
 using Calls = std::vector<std::string>;
+
+// Bytes this process has read through read() so far (its I/O account's "rchar").
+int64_t bytesReadSoFar()
+{
+    const auto text = juce::File ("/proc/self/io").loadFileAsString();
+    const auto line = text.fromFirstOccurrenceOf ("rchar:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    return line.trim().getLargeIntValue();
+}
+
+// Opens a pipe for writing once the ceiling has passed, so that a reader that waits for a writer
+// is set free (and the test ends) instead of hanging for ever; fired() then tells that it had to.
+class PipeRelease final
+{
+public:
+    explicit PipeRelease (const juce::File& pipe)
+        : thread ([this, path = pipe.getFullPathName().toStdString()]
+                  {
+                      std::unique_lock<std::mutex> guard (lock);
+
+                      if (changed.wait_for (guard, std::chrono::seconds (120), [this]
+                                            {
+                                                return done;
+                                            }))
+                          return;
+
+                      released = true;
+                      const auto descriptor = ::open (path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+
+                      if (descriptor >= 0)
+                          ::close (descriptor);
+                  })
+    {
+    }
+
+    ~PipeRelease()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            done = true;
+        }
+
+        changed.notify_all();
+        thread.join();
+    }
+
+    bool fired()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return released;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    bool released = false;
+    std::thread thread;
+};
 
 // URLs are compared by their text: the framework's own comparison reads an empty block of
 // POST data through a null pointer.
@@ -152,6 +217,81 @@ TEST_F (ProjectControllerTest, AFileThatCannotBeOpenedLeavesProjectHistoryAndRec
         EXPECT_EQ (library.getCurrentPackage()->id, 3);
         EXPECT_EQ (player.calls, Calls());
     }
+}
+
+TEST_F (ProjectControllerTest, APipeADeviceOrAnOversizedFileIsRefusedAtOnceWithoutBeingRead)
+{
+    openFirstProject();
+    player.videoLoaded = false; // menu, recent projects, command line and a later instance: no question
+    const auto before = projectText();
+    const auto recentBefore = settings.getRecentProjects();
+
+    const auto pipe = folder.getChildFile ("pipe.olvp");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto zeros = folder.getChildFile ("zeros.olvp");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zeros, false));
+
+    // Holes only: a read would find nothing but zeros.
+    const auto sparse = folder.getChildFile ("sparse.olvp");
+    ASSERT_TRUE (sparse.create());
+    ASSERT_EQ (::truncate (sparse.getFullPathName().toRawUTF8(), 4 * maxProjectFileBytes), 0);
+
+    // A real project padded with blanks past the limit: read whole, it would open.
+    const auto padded = folder.getChildFile ("padded.olvp");
+    {
+        auto text = writeProject ("padded.olvp", video).loadFileAsString().toStdString();
+        text.resize (static_cast<size_t> (maxProjectFileBytes) + 1, ' ');
+        ASSERT_TRUE (padded.replaceWithData (text.data(), text.size()));
+    }
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+    };
+
+    const Case cases[] = { { "a pipe", pipe }, { "a link to a device", zeros }, { "a sparse file", sparse }, { "a padded file", padded } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.shown.clear();
+        PipeRelease release (pipe);
+        const auto readBefore = bytesReadSoFar();
+
+        controller.openUrl (juce::URL (c.file));
+
+        EXPECT_LT (bytesReadSoFar() - readBefore, 1024 * 1024);
+        EXPECT_FALSE (release.fired()) << "the open waited for a writer";
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_EQ (dialogs.shown, std::vector<std::string> { "could not load" });
+        EXPECT_EQ (projectText(), before);
+        EXPECT_EQ (manager.getHistorySize(), 2u);
+        EXPECT_EQ (settings.getRecentProjects(), recentBefore);
+        EXPECT_EQ (player.calls, Calls());
+    }
+
+    // A project asked for before the player page is ready is read the same way.
+    ProjectController later { manager, library, settings, player, dialogs };
+    dialogs.shown.clear();
+    later.openProject (juce::URL (pipe));
+    {
+        PipeRelease release (pipe);
+        later.setPlayerReady();
+        EXPECT_FALSE (release.fired());
+    }
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ (dialogs.shown, std::vector<std::string> { "could not load" });
+    EXPECT_EQ (projectText(), before);
+
+    // A symbolic link to a project file is a project file.
+    const auto link = folder.getChildFile ("link.olvp");
+    ASSERT_TRUE (writeProject ("target.olvp", otherVideo).createSymbolicLink (link, false));
+    dialogs.shown.clear();
+    controller.openUrl (juce::URL (link));
+    EXPECT_EQ (dialogs.shown, std::vector<std::string>());
+    EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
 }
 
 TEST_F (ProjectControllerTest, RetrievingAMissingVideoRewritesOnlyTheVideoAndOpensTheProject)
