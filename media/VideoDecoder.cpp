@@ -9,6 +9,7 @@ extern "C"
 }
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -43,6 +44,9 @@ constexpr int ioBufferSize = 1 << 16;
 
 // So many undecodable pictures in a row end the stream.
 constexpr int maxFailuresInARow = 64;
+
+// Decoding threads chosen for pictures up to 1080p.
+constexpr int threadsUpTo1080p = 2;
 
 // Larger pictures are refused rather than given images of hundreds of megabytes.
 constexpr int maxDimension = 8192;
@@ -85,6 +89,7 @@ struct VideoDecoder::Impl
         av_frame_free (&frame);
         av_frame_free (&held);
         av_frame_free (&ahead);
+        av_frame_free (&converted);
         av_packet_free (&packet);
         avcodec_free_context (&codec);
         avformat_close_input (&format);
@@ -100,6 +105,8 @@ struct VideoDecoder::Impl
         duration = frameRate = frameDuration = 0.0;
         aspectRatio = 1.0;
         frameTime = aheadTime = -1.0;
+        scalerShape = {};
+        scalerSpace = scalerRange = -1;
         haveAhead = draining = haveFrame = packetWaiting = false;
         width = height = 0;
     }
@@ -245,7 +252,8 @@ struct VideoDecoder::Impl
             return juce::Result::fail (VideoErrors::unsupportedStream);
 
         codec->pkt_timebase = stream->time_base;
-        codec->thread_count = std::max (0, options.threads);
+        const auto upTo1080p = static_cast<int64_t> (parameters->width) * parameters->height <= 1920 * 1088;
+        codec->thread_count = options.threads > 0 ? options.threads : (upTo1080p ? threadsUpTo1080p : 0);
         codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
 
         if (avcodec_open2 (codec, decoder, nullptr) < 0)
@@ -262,9 +270,10 @@ struct VideoDecoder::Impl
         frame = av_frame_alloc();
         held = av_frame_alloc();
         ahead = av_frame_alloc();
+        converted = av_frame_alloc();
         packet = av_packet_alloc();
 
-        if (frame == nullptr || held == nullptr || ahead == nullptr || packet == nullptr)
+        if (frame == nullptr || held == nullptr || ahead == nullptr || converted == nullptr || packet == nullptr)
             return juce::Result::fail (VideoErrors::unreadableFile);
 
         switch (readNextFrame ({}))
@@ -524,41 +533,100 @@ struct VideoDecoder::Impl
         }
     }
 
-    bool convertFrame (juce::Image& target)
+    bool convertFrame (juce::Image& target, int outWidth, int outHeight)
     {
         if (! haveFrame || frame == nullptr || frame->data[0] == nullptr)
             return false;
 
-        const auto w = frame->width;
-        const auto h = frame->height;
-        const auto pixelFormat = static_cast<AVPixelFormat> (frame->format);
+        av_frame_unref (converted);
+
+        if (av_frame_ref (converted, frame) < 0)
+            return false;
+
+        return convert (target, outWidth, outHeight);
+    }
+
+    bool convertLastFrame (juce::Image& target, int outWidth, int outHeight)
+    {
+        return converted != nullptr && converted->data[0] != nullptr && convert (target, outWidth, outHeight);
+    }
+
+    // Points the scaler at the colour matrix and range the picture declares, as ffmpeg's scale
+    // filter does: an unknown matrix counts as BT.601, an unknown range keeps the pixel
+    // format's own.
+    void applyColourDetails (const AVFrame& picture)
+    {
+        int* inverseTable = nullptr;
+        int* table = nullptr;
+        int sourceRange = 0, destinationRange = 0, brightness = 0, contrast = 0, saturation = 0;
+
+        if (sws_getColorspaceDetails (scaler, &inverseTable, &sourceRange, &table, &destinationRange, &brightness,
+                                      &contrast, &saturation)
+            < 0)
+            return;
+
+        const int space = picture.colorspace;
+        const auto known = space >= 1 && space <= 10 && space != 8;
+
+        if (picture.color_range == AVCOL_RANGE_JPEG)
+            sourceRange = 1;
+        else if (picture.color_range == AVCOL_RANGE_MPEG)
+            sourceRange = 0;
+
+        sws_setColorspaceDetails (scaler, sws_getCoefficients (known ? space : SWS_CS_DEFAULT), sourceRange, table,
+                                  destinationRange, brightness, contrast, saturation);
+    }
+
+    bool convert (juce::Image& target, int wantedWidth, int wantedHeight)
+    {
+        const auto& picture = *converted;
+        const auto w = picture.width;
+        const auto h = picture.height;
+        const auto pixelFormat = static_cast<AVPixelFormat> (picture.format);
 
         if (w <= 0 || h <= 0 || w > maxDimension || h > maxDimension)
             return false;
 
-        scaler = sws_getCachedContext (scaler, w, h, pixelFormat, w, h, AV_PIX_FMT_BGRA,
-                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
+        const auto scaled = wantedWidth > 0 && wantedHeight > 0;
+        const auto outWidth = scaled ? std::min (wantedWidth, maxDimension) : w;
+        const auto outHeight = scaled ? std::min (wantedHeight, maxDimension) : h;
+        const std::array<int, 5> shape { w, h, picture.format, outWidth, outHeight };
+
+        // A context made anew (it may come back at the old address) starts with default colours.
+        if (shape != scalerShape)
+            scalerSpace = scalerRange = -1;
+
+        scalerShape = shape;
+        scaler = sws_getCachedContext (scaler, w, h, pixelFormat, outWidth, outHeight, AV_PIX_FMT_BGRA,
+                                       SWS_BICUBIC, nullptr, nullptr, nullptr);
 
         if (scaler == nullptr)
             return false;
 
-        if (! target.isValid() || target.getWidth() != w || target.getHeight() != h
+        if (picture.colorspace != scalerSpace || picture.color_range != scalerRange)
+        {
+            applyColourDetails (picture);
+            scalerSpace = picture.colorspace;
+            scalerRange = picture.color_range;
+        }
+
+        if (! target.isValid() || target.getWidth() != outWidth || target.getHeight() != outHeight
             || target.getFormat() != juce::Image::ARGB || target.getReferenceCount() > 1)
-            target = juce::Image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+            target = juce::Image (juce::Image::ARGB, outWidth, outHeight, false, juce::SoftwareImageType());
 
         juce::Image::BitmapData pixels (target, juce::Image::BitmapData::writeOnly);
         uint8_t* const destination[4] = { pixels.data, nullptr, nullptr, nullptr };
         const int strides[4] = { pixels.lineStride, 0, 0, 0 };
 
         // juce::Image::ARGB is B, G, R, A in memory on little-endian machines, as BGRA here.
-        sws_scale (scaler, frame->data, frame->linesize, 0, h, destination, strides);
+        sws_scale (scaler, picture.data, picture.linesize, 0, h, destination, strides);
 
         // A picture with its own transparency must be premultiplied, as juce::Image keeps it.
         const auto* description = av_pix_fmt_desc_get (pixelFormat);
 
         if (description != nullptr && (description->flags & AV_PIX_FMT_FLAG_ALPHA) != 0)
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
+            for (int y = 0; y < outHeight; ++y)
+                for (int x = 0; x < outWidth; ++x)
                     reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->premultiply();
 
         return true;
@@ -573,6 +641,10 @@ struct VideoDecoder::Impl
     AVFrame* frame = nullptr; // the current frame
     AVFrame* held = nullptr; // the best candidate while seeking
     AVFrame* ahead = nullptr; // a frame decoded past a seek target, returned by the next read
+    AVFrame* converted = nullptr; // a reference to the picture convertFrame converted last
+    std::array<int, 5> scalerShape {}; // source size and format, output size
+    int scalerSpace = -1; // the colour matrix and range the scaler was set up for
+    int scalerRange = -1;
     AVPacket* packet = nullptr;
     int streamIndex = -1;
     double timeBase = 1.0 / AV_TIME_BASE;
@@ -672,9 +744,14 @@ double VideoDecoder::getFrameTime() const
     return impl->frameTime;
 }
 
-bool VideoDecoder::convertFrame (juce::Image& target)
+bool VideoDecoder::convertFrame (juce::Image& target, int width, int height)
 {
-    return impl->convertFrame (target);
+    return impl->convertFrame (target, width, height);
+}
+
+bool VideoDecoder::convertLastFrame (juce::Image& target, int width, int height)
+{
+    return impl->convertLastFrame (target, width, height);
 }
 
 } // namespace orlavo

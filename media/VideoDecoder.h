@@ -23,7 +23,7 @@ constexpr const char* cancelled = "Loading was cancelled";
 // One decoded picture ready for drawing.
 struct VideoFrame
 {
-    juce::Image image; // ARGB at the video's coded size; invalid when there is no frame
+    juce::Image image; // ARGB, at the size it is shown at; invalid when there is no frame
     double time = -1.0; // seconds from the start of the video; negative when there is no frame
 };
 
@@ -47,7 +47,10 @@ public:
 
     struct Options
     {
-        int threads = 0; // decoding threads; 0 lets the codec choose
+        // Decoding threads; 0 chooses: two for pictures up to 1080p (each thread holds pictures of
+        // its own, and two decode such a video several times faster than it plays), otherwise
+        // as many as the codec wants.
+        int threads = 0;
         AbortCheck stop; // checked inside file reads; once true the decoder is only closed
     };
 
@@ -81,9 +84,16 @@ public:
     // Time of the current frame in seconds from the start; negative when there is none.
     double getFrameTime() const;
 
-    // Converts the current frame into target, reusing target's pixels when it has the frame's
-    // size and no other Image shares them. Returns false when there is no frame to convert.
-    bool convertFrame (juce::Image& target);
+    // Converts the current frame into target at the given size (the frame's own size when
+    // either is 0 or below), reusing target's pixels when it has that size and no other Image
+    // shares them. Scaling is bicubic, as ffmpeg's own scaler does by default, and colours follow
+    // the frame's own matrix and range. Returns false when there is no frame to convert.
+    bool convertFrame (juce::Image& target, int width = 0, int height = 0);
+
+    // Converts again, at another size, the frame that convertFrame converted last, even after the
+    // decoder has read or sought on (the decoder keeps a reference to its picture). Returns false
+    // when nothing was converted since the open.
+    bool convertLastFrame (juce::Image& target, int width, int height);
 
 private:
     struct Impl;

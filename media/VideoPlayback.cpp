@@ -128,11 +128,35 @@ bool VideoPlayback::seekPending() const
     return seekTarget.has_value();
 }
 
+void VideoPlayback::setFrameArea (int width, int height)
+{
+    {
+        const std::lock_guard<std::mutex> lock (controlLock);
+
+        if (width == areaWidth && height == areaHeight)
+            return;
+
+        areaWidth = width;
+        areaHeight = height;
+        areaChanged = true;
+    }
+
+    notify();
+}
+
+juce::Rectangle<int> VideoPlayback::frameSize() const
+{
+    const std::lock_guard<std::mutex> lock (controlLock);
+    return fitVideoFramePixels (aspectRatio, { 0, 0, std::max (0, areaWidth), std::max (0, areaHeight) });
+}
+
 void VideoPlayback::handOver()
 {
     // The spare image is not on show, so no one else can start using it; convertFrame makes a
     // new one if an earlier reader still holds it.
-    if (! decoder.convertFrame (spare))
+    const auto size = frameSize();
+
+    if (! decoder.convertFrame (spare, size.getWidth(), size.getHeight()))
         return;
 
     {
@@ -140,6 +164,25 @@ void VideoPlayback::handOver()
         std::swap (shown.image, spare);
         shown.time = decoder.getFrameTime();
     }
+
+    if (callbacks.frameReady)
+        callbacks.frameReady();
+}
+
+void VideoPlayback::scaleShownFrameAnew()
+{
+    const auto size = frameSize();
+
+    if (! decoder.convertLastFrame (spare, size.getWidth(), size.getHeight()))
+        return;
+
+    {
+        const std::lock_guard<std::mutex> lock (frameLock);
+        std::swap (shown.image, spare);
+    }
+
+    // The canvas of the old size is of no further use.
+    spare = {};
 
     if (callbacks.frameReady)
         callbacks.frameReady();
@@ -168,6 +211,7 @@ void VideoPlayback::run()
         const std::lock_guard<std::mutex> lock (controlLock);
         duration = decoder.getDuration();
         aspectRatio = decoder.getDisplayAspectRatio();
+        areaChanged = false; // the first frame is scaled to the area as it is now
     }
 
     handOver();
@@ -191,12 +235,15 @@ void VideoPlayback::run()
     {
         std::optional<double> target;
         bool playing = false;
+        bool rescale = false;
         double position = 0.0;
         juce::uint64 currentEpoch = 0;
 
         {
             const std::lock_guard<std::mutex> lock (controlLock);
             target = std::exchange (seekTarget, std::nullopt);
+            // A seek comes first; the frame it shows is scaled at the area as it is then.
+            rescale = ! target && std::exchange (areaChanged, false);
             playing = clock.isRunning();
             position = clock.getPosition();
             currentEpoch = epoch;
@@ -215,6 +262,12 @@ void VideoPlayback::run()
                 handOver();
             }
 
+            continue;
+        }
+
+        if (rescale)
+        {
+            scaleShownFrameAnew();
             continue;
         }
 

@@ -2,6 +2,7 @@
 
 #include "media/VideoClock.h"
 #include "media/VideoDecoder.h"
+#include "media/VideoFrameFit.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,8 +14,9 @@ namespace orlavo
 {
 
 // Plays one video file: opens and decodes it on its own thread, follows a VideoClock, and hands
-// each frame that falls due over under a lock. The thread starts at construction with the open
-// and is stopped before the decoder is freed.
+// each frame that falls due over under a lock, already scaled to the size it is shown at (so
+// that drawing it is a copy). The thread starts at construction with the open and is stopped
+// before the decoder is freed.
 class VideoPlayback final : private juce::Thread
 {
 public:
@@ -51,10 +53,18 @@ public:
     // The frame on show. Any thread.
     VideoFrame getFrame() const;
 
+    // The area, in device pixels, that frames are shown in: each frame is scaled to the largest
+    // size of the video's aspect ratio that fits it (fitVideoFramePixels). An empty area means
+    // the video's own size. A new area has the frame on show scaled anew. Any thread; may come
+    // before the open has finished.
+    void setFrameArea (int width, int height);
+
 private:
     void run() override;
     bool seekPending() const;
+    juce::Rectangle<int> frameSize() const;
     void handOver();
+    void scaleShownFrameAnew();
 
     const juce::File file;
     const Callbacks callbacks;
@@ -67,10 +77,13 @@ private:
     double aspectRatio = 1.0;
     std::optional<double> seekTarget;
     juce::uint64 epoch = 0;
+    int areaWidth = 0;
+    int areaHeight = 0;
+    bool areaChanged = false;
 
     mutable std::mutex frameLock;
     VideoFrame shown;
-    juce::Image spare; // the playback thread's next canvas
+    juce::Image spare; // the playback thread's next canvas; the frame lock guards only the swap
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VideoPlayback)
 };

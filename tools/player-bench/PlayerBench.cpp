@@ -2,9 +2,9 @@
 // and prints, for each figure, the median, the 90th percentile and their share of the 16 ms timer:
 //   - a full paint of the player (video, buttons, media selector, transport with five sections
 //     and a waveform);
-//   - the repaint that follows one new frame (the video's area, painted as the window would);
-//   - the peer: the frame alone drawn scaled into the same area, the least any player must do
-//     per frame; the repaint's ratio to it is printed.
+//   - the repaint that follows one new frame (the frame's area, painted as the window would);
+//   - the peer: the decoded 1080p frame alone drawn scaled into the same area, what a player that
+//     scales while it paints must do at least per frame; the repaint's ratio to it is printed.
 //
 //   orlavo_player_bench [--runs N]
 //
@@ -12,6 +12,7 @@
 
 #include "backend/AlertPresenter.h"
 #include "engine/AudioKernel.h"
+#include "media/VideoDecoder.h"
 #include "model/AssetLibrary.h"
 #include "model/SectionSettingsManager.h"
 #include "tools/common/BenchFigures.h"
@@ -143,8 +144,21 @@ int run (int runs)
     }
 
     player.timerCallback();
-    const auto frame = view.getCurrentFrame().image;
-    std::printf ("frame %d x %d in a %d x %d video area\n\n", frame.getWidth(), frame.getHeight(), view.getWidth(), view.getHeight());
+    const auto shown = view.getCurrentFrame().image;
+
+    // The same frame as decoded, at the clip's own size, for the peer.
+    juce::Image frame;
+    VideoDecoder decoder;
+
+    if (decoder.open (clip).failed() || decoder.seek (1.0) != VideoDecoder::ReadResult::frame || ! decoder.convertFrame (frame))
+    {
+        std::fprintf (stderr, "the clip could not be decoded at 1 s\n");
+        folder.deleteRecursively();
+        return 1;
+    }
+
+    std::printf ("frame %d x %d shown at %d x %d in a %d x %d video area\n\n", frame.getWidth(), frame.getHeight(),
+                 shown.getWidth(), shown.getHeight(), view.getWidth(), view.getHeight());
 
     juce::Image image (juce::Image::ARGB, player.getWidth(), player.getHeight(), true);
 
@@ -154,7 +168,8 @@ int run (int runs)
                                                                        player.paintEntireComponent (g, false);
                                                                    }));
 
-    const auto videoArea = view.getBounds();
+    // A new frame repaints the frame's area of the view.
+    const auto videoArea = view.getFrameBounds() + view.getPosition();
     const auto repaint = measure (runs, [&]
                                   {
                                       juce::Graphics g (image);

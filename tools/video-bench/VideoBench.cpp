@@ -1,8 +1,11 @@
 // Measures the video layer on a 1920 × 1080, 30 fps H.264 clip with a keyframe every second:
+//  - the resident memory an open video adds while it plays;
 //  - frames decoded and converted to images per second on one thread, against the clip's own
-//    frame rate (target: at least 3 times) and against ffmpeg's own one-thread decoding;
+//    frame rate (target: at least 3 times) and against ffmpeg's own one-thread decoding, and
+//    the same scaled to the player's frame size as playback does;
 //  - the time from a seek while paused to the new frame on show (target: median under 100 ms);
-//  - the time to draw a frame into a view of the player's usual size;
+//  - the time to draw a frame into a view of the player's usual size (a copy once the playback
+//    thread has scaled it);
 //  - the frames shown while playing in real time.
 // Usage: orlavo_video_bench [clip]. Without a clip one is made with ffmpeg in a temporary folder.
 #include "media/VideoDecoder.h"
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -42,8 +46,25 @@ double percentile (std::vector<double> values, double fraction)
     return values.empty() ? 0.0 : values[std::min (values.size() - 1, static_cast<size_t> (fraction * static_cast<double> (values.size())))];
 }
 
-// Decodes and converts every frame on one decoding thread; returns frames per second.
-double decodingRate (const juce::File& clip, int threads, int& frames)
+// Resident memory of this process in MiB.
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+
+        std::fclose (statm);
+    }
+
+    return static_cast<double> (resident) * static_cast<double> (sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Decodes and converts every frame on one decoding thread, at the given size (0: the clip's own);
+// returns frames per second.
+double decodingRate (const juce::File& clip, int threads, int& frames, int width = 0, int height = 0)
 {
     VideoDecoder decoder;
     VideoDecoder::Options options;
@@ -59,7 +80,7 @@ double decodingRate (const juce::File& clip, int threads, int& frames)
 
     do
     {
-        decoder.convertFrame (image);
+        decoder.convertFrame (image, width, height);
         ++frames;
     } while (decoder.readNextFrame() == VideoDecoder::ReadResult::frame);
 
@@ -141,6 +162,42 @@ double drawTime (const juce::File& clip)
     return median (times);
 }
 
+// The resident memory an open video adds while it plays in a view of the player's usual size:
+// the decoder with its threads' pictures and the frames handed over. Measured in a process that
+// has not opened a video before, so the growth is the video's.
+double memoryWhilePlaying (const juce::File& clip, int threads)
+{
+    const auto before = residentMiB();
+    VideoView view;
+    view.setDecoderThreads (threads);
+    view.setSize (1068, 642);
+    bool loaded = false;
+    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result)
+                    {
+                        loaded = result.wasOk();
+                    });
+
+    if (! test::pumpUntil ([&]
+                           {
+                               return loaded;
+                           },
+                           10000))
+        return 0.0;
+
+    view.play();
+    double peak = 0.0;
+    const auto start = nowMs();
+
+    while (nowMs() - start < 2000.0)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        peak = std::max (peak, residentMiB() - before);
+    }
+
+    view.stop();
+    return peak;
+}
+
 // Plays in real time for the given seconds; returns how many different frames were on show.
 int framesShownWhilePlaying (const juce::File& clip, double seconds)
 {
@@ -220,6 +277,10 @@ int main (int argc, char** argv)
     std::printf ("clip: %d x %d, %.3g frames/s, %.2f s\n", probe.getWidth(), probe.getHeight(), rate, probe.getDuration());
     probe.close();
 
+    // First, while no video was open in this process.
+    const auto memory = memoryWhilePlaying (clip, 0);
+    std::printf ("resident memory added by the open video playing in a 1068 x 642 view (threads chosen by the decoder): %.1f MiB\n", memory);
+
     int frames = 0;
     const auto oneThread = decodingRate (clip, 1, frames);
     std::printf ("decoding + conversion to images, 1 thread:  %6.1f frames/s = %5.2f x the clip's rate (target >= 3) [%d frames]\n",
@@ -233,14 +294,17 @@ int main (int argc, char** argv)
     if (peerOk)
         std::printf ("ffmpeg itself, 1 thread, decoding only:     %6.1f frames/s; ours reaches %.2f of it\n", peerRate, oneThread / peerRate);
 
+    const auto scaled = decodingRate (clip, 1, frames, 1068, 600);
+    std::printf ("decoding + scaling to the player's 1068 x 600, 1 thread: %6.1f frames/s = %5.2f x the clip's rate\n", scaled, scaled / rate);
+
     const auto autoThreads = decodingRate (clip, 0, frames);
-    std::printf ("decoding + conversion to images, auto threads: %6.1f frames/s = %5.2f x the clip's rate\n", autoThreads, autoThreads / rate);
+    std::printf ("decoding + conversion to images, chosen threads: %6.1f frames/s = %5.2f x the clip's rate\n", autoThreads, autoThreads / rate);
 
     for (const auto threads : { 0, 1 })
     {
         const auto times = seekTimes (clip, threads);
         std::printf ("seek while paused to the new frame on show (%s, %zu seeks): median %.1f ms, 90th percentile %.1f ms, max %.1f ms%s\n",
-                     threads == 0 ? "auto threads" : "1 thread", times.size(), median (times), percentile (times, 0.9),
+                     threads == 0 ? "chosen threads" : "1 thread", times.size(), median (times), percentile (times, 0.9),
                      times.empty() ? 0.0 : *std::max_element (times.begin(), times.end()),
                      threads == 0 ? " (target: median < 100 ms)" : "");
     }

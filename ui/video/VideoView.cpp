@@ -10,23 +10,6 @@
 namespace orlavo
 {
 
-juce::Rectangle<float> fitVideoFrame (double aspectRatio, juce::Rectangle<float> bounds)
-{
-    if (! (aspectRatio > 0.0) || ! std::isfinite (aspectRatio) || bounds.isEmpty())
-        return bounds;
-
-    auto width = bounds.getWidth();
-    auto height = static_cast<float> (width / aspectRatio);
-
-    if (height > bounds.getHeight())
-    {
-        height = bounds.getHeight();
-        width = static_cast<float> (height * aspectRatio);
-    }
-
-    return bounds.withSizeKeepingCentre (width, height);
-}
-
 VideoView::VideoView()
 {
     setOpaque (false);
@@ -86,6 +69,7 @@ void VideoView::loadAsync (const juce::URL& url, LoadCompletion completion, Leng
     loadingCompletion = std::move (completion);
     loadingCheck = std::move (check);
     loading = std::make_unique<VideoPlayback> (url.getLocalFile(), timeSource, std::move (callbacks), decoderThreads);
+    loading->setFrameArea (frameArea.getWidth(), frameArea.getHeight());
 }
 
 void VideoView::loadFinished (juce::uint64 load, juce::Result result)
@@ -247,9 +231,36 @@ void VideoView::postNotification (bool started)
                          });
 }
 
+juce::Rectangle<int> VideoView::getFrameBounds() const
+{
+    if (playback == nullptr)
+        return {};
+
+    return fitVideoFrame (playback->getDisplayAspectRatio(), getLocalBounds().toFloat()).getSmallestIntegerContainer();
+}
+
 void VideoView::handleAsyncUpdate()
 {
-    repaint();
+    repaint (getFrameBounds());
+}
+
+juce::Rectangle<int> VideoView::deviceArea (double scale) const
+{
+    return { juce::roundToInt (getWidth() * scale), juce::roundToInt (getHeight() * scale) };
+}
+
+void VideoView::setFrameArea (juce::Rectangle<int> area)
+{
+    frameArea = area;
+
+    for (auto* p : { playback.get(), loading.get() })
+        if (p != nullptr)
+            p->setFrameArea (area.getWidth(), area.getHeight());
+}
+
+void VideoView::resized()
+{
+    setFrameArea (deviceArea (juce::Component::getApproximateScaleFactorForComponent (this)));
 }
 
 void VideoView::paint (juce::Graphics& g)
@@ -262,7 +273,24 @@ void VideoView::paint (juce::Graphics& g)
     if (! frame.image.isValid())
         return;
 
-    g.drawImage (frame.image, fitVideoFrame (playback->getDisplayAspectRatio(), getLocalBounds().toFloat()));
+    const auto scale = static_cast<double> (g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto area = deviceArea (scale);
+    const auto placed = fitVideoFramePixels (playback->getDisplayAspectRatio(), area);
+
+    if (frame.image.getWidth() == placed.getWidth() && frame.image.getHeight() == placed.getHeight())
+    {
+        // Scaled where it was decoded: a copy to whole device pixels.
+        g.drawImageTransformed (frame.image, juce::AffineTransform::translation (static_cast<float> (placed.getX()),
+                                                                                 static_cast<float> (placed.getY()))
+                                                 .scaled (static_cast<float> (1.0 / scale)));
+        return;
+    }
+
+    // A frame of another size, until the playback thread has scaled one for this area.
+    g.drawImage (frame.image, placed.toFloat() / static_cast<float> (scale));
+
+    if (area != frameArea)
+        setFrameArea (area);
 }
 
 } // namespace orlavo

@@ -2,6 +2,7 @@
 
 #include "media/VideoClock.h"
 #include "media/VideoDecoder.h"
+#include "media/VideoFrameFit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,12 +14,11 @@ namespace orlavo
 
 class VideoPlayback;
 
-// The largest area of the given width-to-height ratio that fits the bounds, centred in them.
-// A ratio that is not positive gives the bounds themselves.
-juce::Rectangle<float> fitVideoFrame (double aspectRatio, juce::Rectangle<float> bounds);
-
 // Plays a local video file and draws its newest frame scaled to fit, centred, keeping the aspect
-// ratio. Decoding runs on a thread of its own; the video's own sound is never played.
+// ratio. Decoding runs on a thread of its own, which also scales each frame to the size the view
+// shows it at (in device pixels), so that painting is a copy; a resize has the frame on show
+// scaled anew, and until it arrives the frame of the old size is drawn scaled. The video's own
+// sound is never played.
 // Every function is for the message thread, and every callback arrives there.
 class VideoView final : public juce::Component, private juce::AsyncUpdater
 {
@@ -73,21 +73,29 @@ public:
     std::function<void()> onPlaybackStarted;
     std::function<void()> onPlaybackStopped;
 
-    // The frame on show; invalid when none.
+    // The frame on show, at the size it is drawn at; invalid when none.
     VideoFrame getCurrentFrame() const;
+
+    // Where the frame is drawn in the view (a new frame repaints only this); empty when no
+    // video is open.
+    juce::Rectangle<int> getFrameBounds() const;
 
     // Replaces the time that playback follows, from the next load on.
     void setTimeSource (VideoClock::TimeSource source);
-    // Decoding threads of the next load; 0 lets the codec choose.
+    // Decoding threads of the next load; 0 lets the decoder choose (VideoDecoder::Options).
     void setDecoderThreads (int threads);
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
 private:
     void handleAsyncUpdate() override;
     void postNotification (bool started);
     void loadFinished (juce::uint64 load, juce::Result result);
     void endReached (juce::uint64 load, juce::uint64 epoch);
+    // The view's size in device pixels at the given scale.
+    juce::Rectangle<int> deviceArea (double scale) const;
+    void setFrameArea (juce::Rectangle<int> area);
 
     std::unique_ptr<VideoPlayback> playback; // the open video
     std::unique_ptr<VideoPlayback> loading; // a load in progress
@@ -100,6 +108,7 @@ private:
     float volume = 1.0f;
     VideoClock::TimeSource timeSource;
     int decoderThreads = 0;
+    juce::Rectangle<int> frameArea; // the device-pixel area the playback thread scales for
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VideoView)
 };

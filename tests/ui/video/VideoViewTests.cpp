@@ -283,6 +283,7 @@ TEST_F (VideoViewTest, ALaterLoadOvertakesAnEarlierOne)
 
 TEST_F (VideoViewTest, SettingThePositionWhilePausedShowsThatFrame)
 {
+    view.setSize (VideoTestClips::width, VideoTestClips::height); // frames at the pattern's size
     loadAndWait (VideoTestClips::get().mp4);
 
     const struct
@@ -309,6 +310,7 @@ TEST_F (VideoViewTest, SettingThePositionWhilePausedShowsThatFrame)
 
 TEST_F (VideoViewTest, PlaybackFollowsItsClock)
 {
+    view.setSize (VideoTestClips::width, VideoTestClips::height); // frames at the pattern's size
     loadAndWait (VideoTestClips::get().avi);
 
     view.play();
@@ -419,6 +421,61 @@ TEST_F (VideoViewTest, DrawsTheFrameFittedAndCentredAndNothingWhenClosed)
     EXPECT_EQ (canvas.getPixelAt (200, 99).getAlpha(), 255);
 }
 
+// Frames come scaled to the view's area (so that paint only copies them); a resize, or a paint at
+// another device scale, has the frame on show scaled anew, without decoding it again.
+TEST_F (VideoViewTest, FramesArriveScaledToTheViewAndAreScaledAnewOnResize)
+{
+    auto frameSizeIs = [this] (int w, int h)
+    {
+        return pumpUntil ([&]
+                          {
+                              const auto image = view.getCurrentFrame().image;
+                              return image.getWidth() == w && image.getHeight() == h;
+                          });
+    };
+
+    loadAndWait (VideoTestClips::get().mp4);
+    view.setPlayPosition (1.0);
+    ASSERT_TRUE (waitForFrameAt (1.0));
+
+    // 320 × 240 in 400 × 100: 133.3 pixels wide, from x 133.3, whole pixels 133 to 267.
+    EXPECT_TRUE (frameSizeIs (134, 100));
+    EXPECT_EQ (view.getFrameBounds(), (juce::Rectangle<int> { 133, 0, 134, 100 }));
+
+    view.setSize (VideoTestClips::width, VideoTestClips::height);
+    ASSERT_TRUE (frameSizeIs (VideoTestClips::width, VideoTestClips::height));
+    EXPECT_DOUBLE_EQ (view.getCurrentFrame().time, 1.0);
+    EXPECT_EQ (VideoTestClips::get().closestPatternFrame (view.getCurrentFrame().image), 25);
+
+    // Painting copies the frame: every pixel as it came from the decoding thread.
+    juce::Image canvas (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    {
+        juce::Graphics g (canvas);
+        view.paint (g);
+    }
+    const auto frame = view.getCurrentFrame().image;
+    int differing = 0;
+
+    for (int y = 0; y < canvas.getHeight(); ++y)
+        for (int x = 0; x < canvas.getWidth(); ++x)
+            differing += canvas.getPixelAt (x, y) != frame.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+
+    // Painted at twice the scale (a high-density display), the frame is first drawn scaled, then
+    // comes at the device size.
+    juce::Image dense (juce::Image::ARGB, view.getWidth() * 2, view.getHeight() * 2, true);
+    {
+        juce::Graphics g (dense);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        view.paint (g);
+    }
+    EXPECT_GT (dense.getPixelAt (dense.getWidth() / 2, 8).getAlpha(), 0);
+    EXPECT_TRUE (frameSizeIs (VideoTestClips::width * 2, VideoTestClips::height * 2));
+    EXPECT_DOUBLE_EQ (view.getCurrentFrame().time, 1.0);
+    EXPECT_TRUE (events.empty());
+}
+
 TEST (VideoFrameFit, KeepsTheRatioAndCentres)
 {
     using R = juce::Rectangle<float>;
@@ -441,6 +498,25 @@ TEST (VideoFrameFit, KeepsTheRatioAndCentres)
         EXPECT_NEAR (fitted.getWidth(), c.expected.getWidth(), 1.0e-3);
         EXPECT_NEAR (fitted.getHeight(), c.expected.getHeight(), 1.0e-3);
     }
+}
+
+TEST (VideoFrameFit, InWholePixelsRoundsTheEdgesAndKeepsAtLeastOnePixel)
+{
+    using R = juce::Rectangle<int>;
+    const struct
+    {
+        double ratio;
+        R area, expected;
+    } cases[] = {
+        { 16.0 / 9.0, { 0, 0, 1068, 642 }, { 0, 21, 1068, 600 } }, // 600.75 high from y 20.6
+        { 4.0 / 3.0, { 0, 0, 400, 100 }, { 133, 0, 134, 100 } },
+        { 16.0 / 9.0, { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 } },
+        { 1000.0, { 0, 0, 10, 1000 }, { 0, 500, 10, 1 } },
+        { 16.0 / 9.0, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (fitVideoFramePixels (c.ratio, c.area), c.expected) << c.ratio << " in " << c.area.toString();
 }
 
 TEST (VideoViewLifetime, GoingAwayWhileLoadingOrPlayingIsSafe)
