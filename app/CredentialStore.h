@@ -9,7 +9,9 @@ namespace orlavo
 {
 
 // Where the password of the last sign-in is kept, keyed by the e-mail address. The application
-// uses the system's credential store; tests put an in-memory one in its place. Message thread.
+// uses the system's credential store; tests put an in-memory one in its place. Message thread: no
+// call holds it for more than a couple of seconds, so a store that does not answer in time counts
+// as one that keeps nothing (no password found, nothing stored).
 class CredentialStore
 {
 public:

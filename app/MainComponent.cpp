@@ -58,7 +58,7 @@ MainComponent::MainComponent (Options options)
                                                                                                : options.assetFolder);
     sectionSettingsManager = std::make_unique<SectionSettingsManager> (assetManager.get());
     settings = options.settingsFile == juce::File() ? std::make_unique<Settings>()
-                                                    : std::make_unique<Settings> (options.settingsFile, nullptr);
+                                                    : std::make_unique<Settings> (options.settingsFile, std::move (options.credentialStore));
     projectController = std::make_unique<ProjectController> (*sectionSettingsManager, *assetManager, *settings,
                                                              static_cast<PlayerControls&> (*this), *dialogs);
 

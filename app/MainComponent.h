@@ -66,6 +66,9 @@ public:
         // The settings file; the standard one with the system's credential store when default.
         juce::File settingsFile;
 
+        // Where a given settings file's password is kept; none (no password kept) when null.
+        std::unique_ptr<CredentialStore> credentialStore;
+
         // The asset folder; the standard one when default.
         juce::File assetFolder;
 

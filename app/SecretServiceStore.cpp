@@ -2,7 +2,9 @@
 
 #include <libsecret/secret.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 namespace orlavo
 {
@@ -54,45 +56,155 @@ bool SecretServiceStore::sessionBusAvailable()
     return false;
 }
 
+// What the caller and the store's thread share; it outlives the store while a call runs.
+struct SecretServiceStore::Calls
+{
+    Calls()
+        : cancellable (g_cancellable_new())
+    {
+    }
+
+    ~Calls() { g_object_unref (cancellable); }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    int unfinished = 0; // calls queued or running
+    bool silent = false; // a call is still unanswered past answerTime
+
+    // Cancelled when the store goes: whatever still runs ends at once.
+    GCancellable* const cancellable;
+
+    JUCE_DECLARE_NON_COPYABLE (Calls)
+};
+
+SecretServiceStore::SecretServiceStore()
+    : calls (std::make_shared<Calls>())
+{
+}
+
+SecretServiceStore::~SecretServiceStore()
+{
+    {
+        std::unique_lock<std::mutex> lock (calls->lock);
+
+        if (! calls->silent)
+            calls->changed.wait_for (lock, answerTime, [this]
+                                     {
+                                         return calls->unfinished == 0;
+                                     });
+    }
+
+    g_cancellable_cancel (calls->cancellable);
+    queue.stop();
+}
+
+template <typename Result, typename Call>
+std::optional<Result> SecretServiceStore::ask (Call call, bool worthQueuingUnanswered)
+{
+    auto answer = std::make_shared<std::optional<Result>>();
+    std::unique_lock<std::mutex> lock (calls->lock);
+    const bool wait = ! calls->silent;
+
+    if (! wait && ! worthQueuingUnanswered)
+        return std::nullopt;
+
+    ++calls->unfinished;
+    lock.unlock();
+
+    const bool queued = queue.post ([shared = calls, answer, call = std::move (call)]
+                                    {
+                                        auto result = call (shared->cancellable);
+                                        const std::lock_guard<std::mutex> done (shared->lock);
+                                        *answer = std::move (result);
+
+                                        // The service has answered (or given up): calls wait again.
+                                        if (--shared->unfinished == 0)
+                                            shared->silent = false;
+
+                                        shared->changed.notify_all();
+                                    });
+    lock.lock();
+
+    if (! queued)
+    {
+        --calls->unfinished;
+        return std::nullopt;
+    }
+
+    if (! wait)
+        return std::nullopt;
+
+    if (! calls->changed.wait_for (lock, answerTime, [&answer]
+                                   {
+                                       return answer->has_value();
+                                   }))
+    {
+        calls->silent = true;
+        return std::nullopt;
+    }
+
+    return *answer;
+}
+
 bool SecretServiceStore::storePassword (const juce::String& account, const juce::String& password)
 {
-    GError* error = nullptr;
-    const auto label = "Orlavo sign-in (" + account + ")";
-    const bool ok = secret_password_store_sync (&passwordSchema(), SECRET_COLLECTION_DEFAULT,
-                                                label.toRawUTF8(), password.toRawUTF8(), nullptr, &error,
-                                                "application", applicationName,
-                                                "account", account.toRawUTF8(),
-                                                nullptr);
-    const bool stored = ok && error == nullptr;
-    discard (error);
-    return stored;
+    const auto stored = ask<bool> (
+        [account, password] (GCancellable* cancellable)
+        {
+            GError* error = nullptr;
+            const auto label = "Orlavo sign-in (" + account + ")";
+            const bool ok = secret_password_store_sync (&passwordSchema(), SECRET_COLLECTION_DEFAULT,
+                                                        label.toRawUTF8(), password.toRawUTF8(), cancellable, &error,
+                                                        "application", applicationName,
+                                                        "account", account.toRawUTF8(),
+                                                        nullptr);
+            const bool done = ok && error == nullptr;
+            discard (error);
+            return done;
+        },
+        true);
+
+    return stored.value_or (false);
 }
 
 std::optional<juce::String> SecretServiceStore::findPassword (const juce::String& account)
 {
-    GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync (&passwordSchema(), nullptr, &error,
-                                                "application", applicationName,
-                                                "account", account.toRawUTF8(),
-                                                nullptr);
-    discard (error);
+    const auto found = ask<std::optional<juce::String>> (
+        [account] (GCancellable* cancellable) -> std::optional<juce::String>
+        {
+            GError* error = nullptr;
+            gchar* secret = secret_password_lookup_sync (&passwordSchema(), cancellable, &error,
+                                                         "application", applicationName,
+                                                         "account", account.toRawUTF8(),
+                                                         nullptr);
+            discard (error);
 
-    if (found == nullptr)
-        return std::nullopt;
+            if (secret == nullptr)
+                return std::nullopt;
 
-    auto password = juce::String::fromUTF8 (found);
-    secret_password_free (found); // wipes the memory before freeing it
-    return password;
+            auto password = juce::String::fromUTF8 (secret);
+            secret_password_free (secret); // wipes the memory before freeing it
+            return password;
+        },
+        false);
+
+    return found.value_or (std::nullopt);
 }
 
 void SecretServiceStore::removePassword (const juce::String& account)
 {
-    GError* error = nullptr;
-    secret_password_clear_sync (&passwordSchema(), nullptr, &error,
-                                "application", applicationName,
-                                "account", account.toRawUTF8(),
-                                nullptr);
-    discard (error);
+    ask<bool> (
+        [account] (GCancellable* cancellable)
+        {
+            GError* error = nullptr;
+            const bool ok = secret_password_clear_sync (&passwordSchema(), cancellable, &error,
+                                                        "application", applicationName,
+                                                        "account", account.toRawUTF8(),
+                                                        nullptr);
+            discard (error);
+            return ok;
+        },
+        true);
 }
 
 std::unique_ptr<CredentialStore> makeSystemCredentialStore()

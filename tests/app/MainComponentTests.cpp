@@ -3,6 +3,8 @@
 #include "app/MainWindow.h"
 
 #include "ScriptedShellDialogs.h"
+#include "SilentKeyring.h"
+#include "app/Settings.h"
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
 #include "support/MessageLoop.h"
@@ -33,6 +35,14 @@ class MainComponentTest : public ::testing::Test
 protected:
     MainComponentTest()
     {
+        window = std::make_unique<MainWindow> ("Orlavo", makeOptions());
+        main().getCommandManager().addListener (&commands);
+    }
+
+    // The options of every window here: the test device, scripted boxes, the files in the work
+    // folder, no password kept.
+    MainComponent::Options makeOptions()
+    {
         MainComponent::Options options;
         options.quitApplication = [this]
         {
@@ -54,8 +64,7 @@ protected:
         options.assetFolder = work.getChildFile ("Assets");
         options.installCrashHandler = false;
         options.backendClient = &client;
-        window = std::make_unique<MainWindow> ("Orlavo", std::move (options));
-        main().getCommandManager().addListener (&commands);
+        return options;
     }
 
     ~MainComponentTest() override
@@ -105,6 +114,29 @@ TEST_F (MainComponentTest, AtStartOnlyTheLoginPageShowsAndNoMenuOrShortcutWorks)
     main().quit();
     EXPECT_EQ (quits, 1);
     EXPECT_TRUE (dialogs->shown.empty());
+}
+
+TEST_F (MainComponentTest, ASilentKeyringHoldsTheLoginPageBackOnlyBriefly)
+{
+    const test::SilentKeyring keyring;
+    ASSERT_TRUE (keyring.isReady());
+
+    window = nullptr;
+    const auto settingsFile = work.getChildFile ("Orlavo.settings");
+    Settings (settingsFile, nullptr).setCredentials ("ana@orlavo.example", {}); // an earlier run's sign-in
+
+    auto options = makeOptions();
+    options.credentialStore = makeSystemCredentialStore();
+    const auto started = std::chrono::steady_clock::now();
+    window = std::make_unique<MainWindow> ("Orlavo", std::move (options));
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+
+    // The keyring waits far less than this; a start that waits for the bus to give up (25 s per call) does not.
+    std::cout << "The window with the login page opened after " << seconds << " s" << std::endl;
+    EXPECT_LT (seconds, 15.0);
+    EXPECT_TRUE (main().getLoginPage().isShowing());
+    EXPECT_EQ (main().getLoginPage().getEmailEditor().getText(), "ana@orlavo.example");
+    EXPECT_TRUE (main().getLoginPage().getPasswordEditor().getText().isEmpty());
 }
 
 TEST_F (MainComponentTest, TheWindowKeepsItsMinimumSize)
