@@ -37,6 +37,8 @@ void AudioOutput::open()
         playerAttached = true;
     }
 
+    updateLatency();
+
     if (deviceManager.getCurrentAudioDevice() == nullptr)
         std::cout << "No audio output device" << (error.isNotEmpty() ? " (" + error.toStdString() + ")" : std::string())
                   << ": running silent" << std::endl;
@@ -101,8 +103,18 @@ void AudioOutput::prepareToPlay (int, double sampleRate)
                              });
 }
 
+void AudioOutput::updateLatency()
+{
+    // The music is placed this far ahead of the picture when it follows the video.
+    auto* device = deviceManager.getCurrentAudioDevice();
+    const auto rate = device != nullptr ? device->getCurrentSampleRate() : 0.0;
+    kernel.setOutputLatency (rate > 0.0 ? device->getOutputLatencyInSamples() / rate : 0.0);
+}
+
 void AudioOutput::applyRate (double sampleRate)
 {
+    updateLatency();
+
     if (sampleRate <= 0.0 || sampleRate == kernel.getRate())
         return;
 

@@ -13,7 +13,8 @@ class AudioKernel;
 // The application's sound output: the device manager with its source player, opened with no
 // inputs and two outputs on the system's default device, feeding the device's blocks from the
 // kernel. It follows the system's default output device and tells its owner when the device
-// runs at another rate than the kernel's, so that the piece can be made again at that rate.
+// runs at another rate than the kernel's, so that the piece can be made again at that rate, and
+// gives the kernel the device's output latency, so that the music is heard with the picture.
 //
 // Threads. Construction, open, close, checkDefaultOutputDevice and the destructor run on the
 // message thread. getNextAudioBlock runs on the device's thread; it allocates nothing and takes
@@ -51,6 +52,7 @@ public:
 private:
     juce::String currentDefaultOutputDevice();
     void applyRate (double sampleRate);
+    void updateLatency();
 
     AudioKernel& kernel;
     std::function<void()> formatChanged;

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace orlavo
@@ -114,11 +115,16 @@ void AudioKernel::seek (float seconds) noexcept
 
     if (auto* song = mainSlot.song.get())
     {
-        song->setPositionSeconds (seconds);
+        song->setPositionSeconds (static_cast<float> (seconds + getOutputLatency()));
         // Counts as a change of the transport, so that a block that ends the song meanwhile
         // does not stop a playback that the seek is about to restart.
         transport.fetch_add (changeStep, std::memory_order_acq_rel);
     }
+}
+
+void AudioKernel::setOutputLatency (double seconds) noexcept
+{
+    outputLatency.store (std::isfinite (seconds) ? std::max (0.0, seconds) : 0.0, std::memory_order_release);
 }
 
 uint64_t AudioKernel::getMainSongLength() const noexcept

@@ -64,9 +64,16 @@ public:
     bool isPlaying() const noexcept;
     bool isPreviewPlaying() const noexcept;
 
-    // Message thread. Moves the main song's play position to trunc (seconds × its rate);
-    // nothing without a main song.
+    // Message thread. Moves the main song's play position to trunc ((seconds + the output
+    // latency) × its rate); nothing without a main song. The music is placed ahead by the time
+    // the device takes to sound a block, so that the block handed over next is heard when the
+    // video, which stood at `seconds`, has reached it: callers pass the video's position.
     void seek (float seconds) noexcept;
+
+    // Any thread. The time between a block being handed to the device and its first sample being
+    // heard, as the device reports it; 0 at creation.
+    void setOutputLatency (double seconds) noexcept;
+    double getOutputLatency() const noexcept { return outputLatency.load (std::memory_order_acquire); }
 
     // Message thread. The main song's length in samples and the rate it was rendered at (what
     // an export must write into its file); 0 without a main song.
@@ -140,6 +147,7 @@ private:
     int64_t numChannels = 2;
     double rate = 44100.0;
     std::atomic<uint32_t> transport { 0 };
+    std::atomic<double> outputLatency { 0.0 };
     std::shared_ptr<DecodedSampleCache> sampleCache = std::make_shared<DecodedSampleCache>();
     SongSlot mainSlot;
     SongSlot previewSlot;

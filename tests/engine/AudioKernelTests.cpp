@@ -221,6 +221,15 @@ TEST_F (Kernel, SeekUsesTheMainSongsRate)
     kernel.seek (2.0f);
     EXPECT_EQ (kernel.getMainSong()->getPosition(), 96000);
 
+    // The music goes ahead by the device's latency, so that it is heard with the picture at 2 s;
+    // a latency that makes no sense counts as none.
+    kernel.setOutputLatency (0.25);
+    kernel.seek (2.0f);
+    EXPECT_EQ (kernel.getMainSong()->getPosition(), 108000);
+    kernel.setOutputLatency (-1.0);
+    kernel.seek (2.0f);
+    EXPECT_EQ (kernel.getMainSong()->getPosition(), 96000);
+
     // Later format changes do not touch the song that exists: the export keeps its rate.
     kernel.setFormat (2, 44100.0);
     EXPECT_EQ (kernel.getMainSongRate(), 48000.0);

@@ -48,6 +48,23 @@ void TestAudioDeviceState::recordBlock (const juce::String& name, double sampleR
     ++blocksPlayed;
 }
 
+bool TestAudioDeviceState::playManualBlock()
+{
+    const std::lock_guard<std::mutex> guard (manualLock);
+
+    if (! manualBlock)
+        return false;
+
+    manualBlock();
+    return true;
+}
+
+void TestAudioDeviceState::setManualBlock (std::function<void()> playOne)
+{
+    const std::lock_guard<std::mutex> guard (manualLock);
+    manualBlock = std::move (playOne);
+}
+
 namespace
 {
 const juce::StringArray outputNames { "Test Output A", "Test Output B" };
@@ -55,10 +72,15 @@ const juce::StringArray outputNames { "Test Output A", "Test Output B" };
 class TestAudioDevice final : public juce::AudioIODevice
 {
 public:
-    TestAudioDevice (const juce::String& deviceName, std::shared_ptr<TestAudioDeviceState> stateToUse)
+    TestAudioDevice (const juce::String& deviceName, std::shared_ptr<TestAudioDeviceState> stateToUse,
+                     TestAudioDeviceType::Options optionsToUse)
         : AudioIODevice (deviceName, "Test"),
-          state (std::move (stateToUse))
+          state (std::move (stateToUse)),
+          options (optionsToUse),
+          buffers (TestAudioDeviceType::numChannels, std::vector<float> (static_cast<size_t> (options.blockSize)))
     {
+        for (auto& b : buffers)
+            channelPointers.push_back (b.data());
     }
 
     ~TestAudioDevice() override { close(); }
@@ -68,8 +90,8 @@ public:
 
     // Each device has a rate of its own, so that moving to the other one changes the rate.
     juce::Array<double> getAvailableSampleRates() override { return { getName() == outputNames[0] ? 44100.0 : 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { TestAudioDeviceType::blockSize }; }
-    int getDefaultBufferSize() override { return TestAudioDeviceType::blockSize; }
+    juce::Array<int> getAvailableBufferSizes() override { return { options.blockSize }; }
+    int getDefaultBufferSize() override { return options.blockSize; }
 
     juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
     {
@@ -95,6 +117,16 @@ public:
         callback = newCallback;
         callback->audioDeviceAboutToStart (this);
         running = true;
+
+        if (options.manual)
+        {
+            state->setManualBlock ([this]
+                                   {
+                                       playOneBlock();
+                                   });
+            return;
+        }
+
         thread = std::thread ([this]
                               {
                                   play();
@@ -112,14 +144,19 @@ public:
         }
 
         stopped.notify_all();
-        thread.join();
+
+        if (options.manual)
+            state->setManualBlock (nullptr);
+        else
+            thread.join();
+
         callback->audioDeviceStopped();
         callback = nullptr;
     }
 
     bool isPlaying() override { return running; }
     juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return TestAudioDeviceType::blockSize; }
+    int getCurrentBufferSizeSamples() override { return options.blockSize; }
     double getCurrentSampleRate() override { return rate; }
     int getCurrentBitDepth() override { return 32; }
 
@@ -131,32 +168,31 @@ public:
     }
 
     juce::BigInteger getActiveInputChannels() const override { return {}; }
-    int getOutputLatencyInSamples() override { return 0; }
+    int getOutputLatencyInSamples() override { return options.outputLatency; }
     int getInputLatencyInSamples() override { return 0; }
 
 private:
+    // One block: the buffers hold what a device leaves there before the callback, then the
+    // callback's samples, which are recorded.
+    void playOneBlock()
+    {
+        for (auto& b : buffers)
+            std::fill (b.begin(), b.end(), 1.0f);
+
+        callback->audioDeviceIOCallbackWithContext (nullptr, 0, channelPointers.data(), TestAudioDeviceType::numChannels,
+                                                    options.blockSize, {});
+        state->recordBlock (getName(), rate, channelPointers.data(), TestAudioDeviceType::numChannels, options.blockSize);
+    }
+
     // Plays blocks at the pace of the device's rate, as a sound card asks for them.
     void play()
     {
-        std::vector<std::vector<float>> buffers (TestAudioDeviceType::numChannels,
-                                                 std::vector<float> (TestAudioDeviceType::blockSize));
-        std::vector<float*> channels;
-
-        for (auto& b : buffers)
-            channels.push_back (b.data());
-
-        const auto blockTime = std::chrono::duration<double> (TestAudioDeviceType::blockSize / rate);
+        const auto blockTime = std::chrono::duration<double> (options.blockSize / rate);
         auto next = std::chrono::steady_clock::now();
 
         for (;;)
         {
-            for (auto& b : buffers)
-                std::fill (b.begin(), b.end(), 1.0f); // what a device leaves there before the callback
-
-            callback->audioDeviceIOCallbackWithContext (nullptr, 0, channels.data(), TestAudioDeviceType::numChannels,
-                                                        TestAudioDeviceType::blockSize, {});
-            state->recordBlock (getName(), rate, channels.data(), TestAudioDeviceType::numChannels, TestAudioDeviceType::blockSize);
-
+            playOneBlock();
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
             std::unique_lock<std::mutex> guard (stopLock);
 
@@ -169,6 +205,9 @@ private:
     }
 
     std::shared_ptr<TestAudioDeviceState> state;
+    const TestAudioDeviceType::Options options;
+    std::vector<std::vector<float>> buffers;
+    std::vector<float*> channelPointers;
     double rate = 44100.0;
     bool opened = false;
     std::atomic<bool> running { false };
@@ -180,8 +219,14 @@ private:
 } // namespace
 
 TestAudioDeviceType::TestAudioDeviceType (std::shared_ptr<TestAudioDeviceState> stateToUse)
+    : TestAudioDeviceType (std::move (stateToUse), Options())
+{
+}
+
+TestAudioDeviceType::TestAudioDeviceType (std::shared_ptr<TestAudioDeviceState> stateToUse, Options optionsToUse)
     : AudioIODeviceType ("Test"),
-      state (std::move (stateToUse))
+      state (std::move (stateToUse)),
+      options (optionsToUse)
 {
 }
 
@@ -205,7 +250,7 @@ juce::AudioIODevice* TestAudioDeviceType::createDevice (const juce::String& outp
     if (! outputNames.contains (outputDeviceName))
         return nullptr;
 
-    return new TestAudioDevice (outputDeviceName, state);
+    return new TestAudioDevice (outputDeviceName, state, options);
 }
 
 } // namespace orlavo::test

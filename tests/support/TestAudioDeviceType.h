@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -30,7 +31,16 @@ struct TestAudioDeviceState
     // Called by the device's thread after each block.
     void recordBlock (const juce::String& deviceName, double rate, const float* const* channels, int numChannels, int numSamples);
 
+    // With a device of manual pace running: plays its next block on the calling thread and
+    // returns true. False when no such device runs.
+    bool playManualBlock();
+
+    // Set by a manual device while it runs.
+    void setManualBlock (std::function<void()> playOne);
+
 private:
+    std::mutex manualLock;
+    std::function<void()> manualBlock;
     mutable std::mutex lock;
     std::vector<float> channelPeaks;
     juce::String deviceName;
@@ -42,13 +52,25 @@ private:
 // their own, paced as a real device at its rate, and record what they were given. Register it on
 // a device manager with addAudioDeviceType before the manager is first initialised: it is then
 // the only type, and the one chosen.
+//
+// Options give the devices another block size, an output latency to report, and a manual pace:
+// no thread, each block played when the test calls TestAudioDeviceState::playManualBlock, so
+// that positions can be checked block by block without depending on timing.
 class TestAudioDeviceType final : public juce::AudioIODeviceType
 {
 public:
     static constexpr int blockSize = 8192;
     static constexpr int numChannels = 3;
 
+    struct Options
+    {
+        int blockSize = TestAudioDeviceType::blockSize;
+        int outputLatency = 0; // samples, as the device reports it
+        bool manual = false;
+    };
+
     explicit TestAudioDeviceType (std::shared_ptr<TestAudioDeviceState> state);
+    TestAudioDeviceType (std::shared_ptr<TestAudioDeviceState> state, Options options);
 
     void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool wantInputNames = false) const override;
@@ -59,6 +81,7 @@ public:
 
 private:
     std::shared_ptr<TestAudioDeviceState> state;
+    Options options;
 };
 
 } // namespace orlavo::test
