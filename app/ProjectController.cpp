@@ -75,7 +75,7 @@ void ProjectController::openProject (const juce::URL& project)
 
     if (read.outcome == ProjectFileRead::missingVideo)
     {
-        showMissingVideo (project, std::move (read.document));
+        showMissingVideo (project, std::make_shared<nlohmann::json> (std::move (read.document)));
         return;
     }
 
@@ -95,27 +95,28 @@ void ProjectController::openProject (const juce::URL& project)
     player.loadVideo (true, true);
 }
 
-void ProjectController::showMissingVideo (const juce::URL& project, nlohmann::json document)
+void ProjectController::showMissingVideo (const juce::URL& project, SharedDocument document)
 {
-    dialogs.showMissingVideo ([self = juce::WeakReference<ProjectController> (this), project, document = std::move (document)] (bool retrieve) mutable
+    dialogs.showMissingVideo ([self = juce::WeakReference<ProjectController> (this), project, document] (bool retrieve)
                               {
                                   if (self != nullptr && retrieve)
-                                      self->relinkVideo (project, std::move (document));
+                                      self->relinkVideo (project, document);
                               });
 }
 
-void ProjectController::relinkVideo (const juce::URL& project, nlohmann::json document)
+void ProjectController::relinkVideo (const juce::URL& project, SharedDocument document)
 {
-    dialogs.chooseVideo ([self = juce::WeakReference<ProjectController> (this), project, document = std::move (document)] (const juce::File& video) mutable
+    dialogs.chooseVideo ([self = juce::WeakReference<ProjectController> (this), project, document] (const juce::File& video)
                          {
                              if (self == nullptr || video == juce::File())
                                  return;
 
-                             // Only the video changes: every other member stays as the file had it.
-                             document["videoUrl"] = juce::URL (video).toString (true).toStdString();
+                             // Only the video changes: every other member, those this version does
+                             // not know included, stays as the file had it.
+                             (*document)["videoUrl"] = juce::URL (video).toString (true).toStdString();
                              const auto file = localFileOf (project);
 
-                             if (! writeProjectFile (file, document))
+                             if (! writeProjectFile (file, *document))
                              {
                                  self->dialogs.showSaveFailed (file);
                                  return;

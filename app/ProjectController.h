@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 
 namespace orlavo
 {
@@ -78,8 +79,12 @@ public:
     void askToSaveChanges (Continuation done);
 
 private:
-    void showMissingVideo (const juce::URL& project, nlohmann::json document);
-    void relinkVideo (const juce::URL& project, nlohmann::json document);
+    // The parsed document is shared, never copied: a copy recurses once per level of nesting, and
+    // a file may nest a member it carries along deeper than the call stack allows.
+    using SharedDocument = std::shared_ptr<nlohmann::json>;
+
+    void showMissingVideo (const juce::URL& project, SharedDocument document);
+    void relinkVideo (const juce::URL& project, SharedDocument document);
 
     SectionSettingsManager& manager;
     AssetLibrary& library;

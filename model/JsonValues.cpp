@@ -4,6 +4,7 @@
 #include "model/ScoreTime.h"
 
 #include <limits>
+#include <vector>
 
 namespace orlavo
 {
@@ -86,7 +87,62 @@ const nlohmann::json& readObject (const nlohmann::json& value, const char* what)
 
 std::string toCompactText (const nlohmann::json& value)
 {
-    return value.dump (-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Written with a stack of its own rather than by recursion: a file may carry members nested
+    // far deeper than the call stack allows (a project keeps members it does not know when the
+    // video is retrieved), and the library's own dump recurses once per level. Scalars are
+    // written by the library, so the text is exactly that of dump (-1).
+    constexpr auto replace = nlohmann::json::error_handler_t::replace;
+
+    struct Level
+    {
+        const nlohmann::json* container;
+        nlohmann::json::const_iterator next;
+    };
+
+    std::string text;
+    std::vector<Level> levels;
+
+    const auto begin = [&] (const nlohmann::json& element)
+    {
+        if (! element.is_object() && ! element.is_array())
+        {
+            text += element.dump (-1, ' ', false, replace);
+            return;
+        }
+
+        text += element.is_object() ? '{' : '[';
+        levels.push_back ({ &element, element.cbegin() });
+    };
+
+    begin (value);
+
+    while (! levels.empty())
+    {
+        auto& level = levels.back();
+        const bool isObject = level.container->is_object();
+
+        if (level.next == level.container->cend())
+        {
+            text += isObject ? '}' : ']';
+            levels.pop_back();
+            continue;
+        }
+
+        if (level.next != level.container->cbegin())
+            text += ',';
+
+        const auto element = level.next++;
+
+        if (isObject)
+        {
+            text += nlohmann::json (element.key()).dump (-1, ' ', false, replace);
+            text += ':';
+        }
+
+        begin (*element); // may add a level, after which `level` is not to be used
+    }
+
+    return text;
 }
 
 } // namespace orlavo

@@ -50,7 +50,8 @@ void forEachElement (const nlohmann::json& value, Function&& function)
 }
 
 // The compact text of a value: no blanks, keys in ascending byte order, UTF-8 left as it is.
-// Invalid UTF-8 in a string is replaced rather than failing the whole write.
+// Invalid UTF-8 in a string is replaced rather than failing the whole write. Any depth of nesting
+// is written: the walk keeps its own stack instead of recursing.
 std::string toCompactText (const nlohmann::json& value);
 
 } // namespace orlavo

@@ -324,6 +324,46 @@ TEST_F (ProjectControllerTest, RetrievingAMissingVideoRewritesOnlyTheVideoAndOpe
     EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
 }
 
+TEST_F (ProjectControllerTest, RetrievingTheVideoOfADeeplyNestedProjectKeepsEveryMemberAsItWas)
+{
+    // A member this version does not know, nested 100,000 levels deep (200 KB): the rewrite keeps
+    // it, as it keeps every member it does not know.
+    controller.setPlayerReady();
+    std::string nested;
+
+    for (int i = 0; i < 100000; ++i)
+        nested += '[';
+
+    nested += std::string (100000, ']');
+
+    SectionSettingsManager source { &library };
+    source.setPackageId (3);
+    source.setVideoUrl (juce::URL (folder.getChildFile ("Moved/spot.mp4")));
+    const auto withNested = [&nested] (const std::string& text)
+    {
+        return R"({"extra":)" + nested + "," + text.substr (1); // "extra" sorts before every other key
+    };
+    const auto file = folder.getChildFile ("nested.olvp");
+    const auto before = withNested (toCompactText (source.toJson()));
+    ASSERT_TRUE (file.replaceWithData (before.data(), before.size()));
+
+    dialogs.missingVideoAnswers = { true };
+    dialogs.videoAnswers = { otherVideo };
+    controller.openProject (juce::URL (file));
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  {
+                                      return ! player.calls.empty();
+                                  }));
+
+    source.setVideoUrl (juce::URL (otherVideo));
+    const auto after = file.loadFileAsString().toStdString();
+    EXPECT_EQ (after.size(), withNested (toCompactText (source.toJson())).size());
+    EXPECT_TRUE (after == withNested (toCompactText (source.toJson())));
+    EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser" }));
+    EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
+    EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
+}
+
 TEST_F (ProjectControllerTest, CancellingTheMissingVideoBoxOrItsChooserChangesNothing)
 {
     controller.setPlayerReady();
