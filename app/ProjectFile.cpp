@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <optional>
 #include <string>
 
@@ -16,12 +17,101 @@ namespace orlavo
 
 namespace
 {
-bool isMarkedReadOnly (const juce::File& file)
+const char* pathOf (const juce::File& file)
 {
-    struct stat info
-    {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return file.getFullPathName().toRawUTF8();
 }
+
+// Symbolic links followed to the file they name, however many there are in a row, so that a save
+// replaces that file and leaves the links as they are. A chain that does not end gives a default
+// juce::File.
+juce::File followLinks (const juce::File& file)
+{
+    auto current = file;
+
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat info
+        {};
+
+        if (::lstat (pathOf (current), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return current;
+
+        char target[PATH_MAX];
+        const auto length = ::readlink (pathOf (current), target, sizeof (target));
+
+        if (length <= 0 || static_cast<size_t> (length) >= sizeof (target))
+            return {};
+
+        const auto text = juce::String::fromUTF8 (target, static_cast<int> (length));
+        current = juce::File::isAbsolutePath (text) ? juce::File (text) : current.getParentDirectory().getChildFile (text);
+    }
+
+    return {};
+}
+
+// A hidden temporary of an earlier version's save of this file: "." + the file's name without its
+// extension + "_temp" + up to eight hexadecimal digits + the extension.
+bool isEarlierSaveTemporary (const juce::String& name, const juce::File& target)
+{
+    const auto prefix = "." + target.getFileNameWithoutExtension() + "_temp";
+    const auto extension = target.getFileExtension();
+
+    if (! name.startsWith (prefix) || ! name.endsWith (extension))
+        return false;
+
+    const auto digits = name.substring (prefix.length(), name.length() - extension.length());
+    return digits.length() >= 1 && digits.length() <= 8 && digits.containsOnly ("0123456789abcdef");
+}
+
+// What a save that was killed before it could replace the target left beside it.
+void removeStaleTemporaries (const juce::File& target)
+{
+    const auto temporary = projectSaveTemporary (target);
+
+    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, "*", juce::File::findFiles))
+    {
+        const auto& file = entry.getFile();
+        const auto name = file.getFileName();
+
+        if (name.startsWithChar ('.') && (file == temporary || isEarlierSaveTemporary (name, target)))
+            ::unlink (pathOf (file));
+    }
+}
+
+bool writeAll (int descriptor, const std::string& text)
+{
+    size_t written = 0;
+
+    while (written < text.size())
+    {
+        const auto result = ::write (descriptor, text.data() + written, text.size() - written);
+
+        if (result < 0 && errno == EINTR)
+            continue;
+
+        if (result <= 0)
+            return false;
+
+        written += static_cast<size_t> (result);
+    }
+
+    return true;
+}
+
+// Makes the folder's entries (a rename) durable. Some file systems cannot flush a folder; the
+// file itself was flushed before the rename, so that is not a failure.
+void flushFolder (const juce::File& folder)
+{
+    const int descriptor = ::open (pathOf (folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return;
+
+    ::fsync (descriptor);
+    ::close (descriptor);
+}
+
 bool isRegularFileOfAtMost (const struct stat& info, int64_t limit)
 {
     return S_ISREG (info.st_mode) && info.st_size >= 0 && static_cast<int64_t> (info.st_size) <= limit;
@@ -128,34 +218,62 @@ juce::File projectVideoFile (const nlohmann::json& document)
     return url.getLocalFile();
 }
 
-bool writeProjectFile (const juce::File& file, const nlohmann::json& document)
+juce::File projectSaveTemporary (const juce::File& target)
 {
+    // Short, so that a target name near the file system's limit still leaves room for it, and the
+    // same at every save of the target, so that the next save finds what a killed one left.
+    const auto hash = juce::String::toHexString (static_cast<juce::int64> (target.getFileName().hashCode64())).paddedLeft ('0', 16);
+    return target.getSiblingFile (".orlavo-save-" + hash + ".tmp");
+}
+
+bool writeProjectFile (const juce::File& requested, const nlohmann::json& document)
+{
+    if (requested == juce::File())
+        return false;
+
+    // Through a link, the file it names is replaced and the link stays.
+    const auto file = followLinks (requested);
+
     if (file == juce::File() || file.isDirectory())
         return false;
 
+    struct stat existing
+    {};
+    const bool exists = ::stat (pathOf (file), &existing) == 0;
+
     // A file marked read-only is left alone, also by a user who could write it anyway.
-    if (file.exists() && (! file.hasWriteAccess() || isMarkedReadOnly (file)))
+    if (exists && (! file.hasWriteAccess() || (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
         return false;
 
-    if (! file.getParentDirectory().createDirectory())
+    const auto folder = file.getParentDirectory();
+
+    if (! folder.createDirectory())
         return false;
 
     const auto text = toCompactText (document);
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    removeStaleTemporaries (file);
 
+    // A replaced file keeps its permissions; a new one gets the usual ones under the umask.
+    const auto temporary = projectSaveTemporary (file);
+    const auto mode = exists ? static_cast<mode_t> (existing.st_mode & 0777) : static_cast<mode_t> (0666);
+    const int descriptor = ::open (pathOf (temporary), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+
+    if (descriptor < 0)
+        return false;
+
+    // The content reaches the disk before the rename, and the rename after it, so that a crash
+    // of the system leaves either the old file or the new one whole.
+    bool written = (! exists || ::fchmod (descriptor, mode) == 0) && writeAll (descriptor, text) && ::fsync (descriptor) == 0;
+    written = ::close (descriptor) == 0 && written;
+
+    if (! written || ::rename (pathOf (temporary), pathOf (file)) != 0)
     {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (out.failedToOpen() || ! out.write (text.data(), text.size()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
+        ::unlink (pathOf (temporary));
+        return false;
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    flushFolder (folder);
+    return true;
 }
 
 } // namespace orlavo

@@ -40,11 +40,18 @@ ProjectFileRead readProjectFile (const juce::File& file);
 juce::File projectVideoFile (const nlohmann::json& document);
 
 // Writes the document as compact JSON for the project file: the whole text goes to a hidden
-// temporary file beside the target, which replaces the target only once it is complete, so a
-// failed write leaves the old file as it was. Missing parent folders are created. Fails, writing
-// nothing, when the target exists but may not be written (a read-only file), when the folder
-// cannot be written or the disk is full. A target whose permissions allow
-// nobody to write it counts as read-only even for a user who may write anywhere. Any thread.
+// temporary file beside the target (projectSaveTemporary), which is flushed to disk and then
+// replaces the target, so a failed or interrupted write leaves the old file as it was; the folder
+// is flushed after the rename. Through a symbolic link the file it names is written and the link
+// stays. A replaced file keeps its permission bits. Temporaries that earlier saves of the same
+// target left behind (a save that was killed) are removed. Missing parent folders are created.
+// Fails, writing nothing, when the target exists but may not be written (a read-only file), when
+// the folder cannot be written or the disk is full. A target whose permissions allow nobody to
+// write it counts as read-only even for a user who may write anywhere. Any thread.
 bool writeProjectFile (const juce::File& file, const nlohmann::json& document);
+
+// The hidden temporary that a save of target writes beside it before it replaces target. Any
+// thread.
+juce::File projectSaveTemporary (const juce::File& target);
 
 } // namespace orlavo

@@ -555,6 +555,104 @@ TEST_F (ProjectControllerTest, AFailedSaveShowsTheBoxKeepsTheOldFileAndCancelsTh
     ::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0700);
 }
 
+mode_t modeOf (const juce::File& file)
+{
+    struct stat info
+    {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+TEST_F (ProjectControllerTest, SavingThroughLinksReplacesTheFileTheyNameAndKeepsItsPermissions)
+{
+    const auto real = writeProject ("Real/spot.olvp", video);
+    const auto link = folder.getChildFile ("link.olvp");
+    const auto linkToLink = folder.getChildFile ("Links/again.olvp");
+    ASSERT_TRUE (linkToLink.getParentDirectory().createDirectory());
+    ASSERT_EQ (::symlink ("Real/spot.olvp", link.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (link.getFullPathName().toRawUTF8(), linkToLink.getFullPathName().toRawUTF8()), 0);
+    manager.setPackageId (4);
+    manager.setVideoUrl (juce::URL (otherVideo));
+
+    for (const auto& through : { link, linkToLink })
+    {
+        SCOPED_TRACE (through.getFullPathName());
+        ASSERT_TRUE (real.replaceWithText ("the old project"));
+        ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_TRUE (controller.saveToUrl (juce::URL (through)));
+
+        EXPECT_EQ (real.loadFileAsString().toStdString(), projectText());
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_TRUE (linkToLink.isSymbolicLink());
+        EXPECT_EQ (link.getNativeLinkedTarget(), "Real/spot.olvp");
+        EXPECT_EQ (linkToLink.getNativeLinkedTarget(), link.getFullPathName());
+        EXPECT_EQ (modeOf (real), 0600u);
+        EXPECT_EQ (namesIn (real.getParentDirectory()), juce::StringArray ("spot.olvp")) << "no temporary is left";
+    }
+
+    // A plain file keeps its own bits too; a new one gets the usual ones under the umask.
+    const auto plain = folder.getChildFile ("plain.olvp");
+
+    for (const mode_t mode : { 0600u, 0640u, 0604u, 0664u })
+    {
+        SCOPED_TRACE (mode);
+        ASSERT_TRUE (plain.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (plain.getFullPathName().toRawUTF8(), mode), 0);
+        ASSERT_TRUE (controller.saveToUrl (juce::URL (plain)));
+        EXPECT_EQ (plain.loadFileAsString().toStdString(), projectText());
+        EXPECT_EQ (modeOf (plain), mode);
+    }
+
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    const auto fresh = folder.getChildFile ("New/fresh.olvp");
+    ASSERT_TRUE (controller.saveToUrl (juce::URL (fresh)));
+    EXPECT_EQ (modeOf (fresh), 0666u & ~mask);
+}
+
+TEST_F (ProjectControllerTest, ASaveRemovesTheTemporariesThatKilledSavesOfTheSameFileLeft)
+{
+    const auto target = folder.getChildFile ("Saved/spot.olvp");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    const auto in = [&target] (const char* name)
+    {
+        return target.getSiblingFile (name);
+    };
+
+    // Left by killed saves: this version's temporary, and those of earlier versions.
+    const juce::File stale[] = { projectSaveTemporary (target), in (".spot_temp1a2b3c4d.olvp"), in (".spot_tempf.olvp") };
+    // Not temporaries of this file.
+    const juce::File others[] = { in (".other_temp1a2b3c4d.olvp"), in ("spot_temp1a2b3c4d.olvp"), in (".spot_tempnothex.olvp"),
+                                  in (".spot_temp1a2b3c4d.olvp.bak"), in (".spot_temp123456789.olvp"), projectSaveTemporary (in ("other.olvp")) };
+
+    for (const auto& file : stale)
+        ASSERT_TRUE (file.replaceWithText (R"({"packageId":3,"vid)"));
+
+    for (const auto& file : others)
+        ASSERT_TRUE (file.replaceWithText ("kept"));
+
+    ASSERT_NE (projectSaveTemporary (target), projectSaveTemporary (in ("other.olvp")));
+    ASSERT_TRUE (controller.saveToUrl (juce::URL (target)));
+
+    EXPECT_EQ (target.loadFileAsString().toStdString(), projectText());
+
+    for (const auto& file : stale)
+        EXPECT_FALSE (file.exists()) << file.getFileName();
+
+    for (const auto& file : others)
+        EXPECT_EQ (file.loadFileAsString(), "kept") << file.getFileName();
+}
+
 TEST_F (ProjectControllerTest, TheQuitGateAsksOnlyWhileThePlayerShowsAVideo)
 {
     struct Case
