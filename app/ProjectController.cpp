@@ -200,20 +200,47 @@ void ProjectController::saveAs (Continuation done, bool rememberUrl)
                                      if (self == nullptr)
                                          return;
 
-                                     bool saved = false;
-
-                                     if (chosen != juce::File())
+                                     if (chosen == juce::File())
                                      {
-                                         const juce::URL target (chosen);
-                                         saved = self->saveToUrl (target);
+                                         if (done)
+                                             done (false);
 
-                                         if (saved && rememberUrl)
-                                             assignUrl (self->currentProjectUrl, target);
+                                         return;
                                      }
 
-                                     if (done)
-                                         done (saved);
+                                     // A name typed without an extension gets the project's; the
+                                     // user never saw that file, so replacing it needs a yes.
+                                     const auto target = withProjectExtension (chosen);
+
+                                     if (target == chosen || ! target.existsAsFile())
+                                     {
+                                         self->saveAsTo (target, done, rememberUrl);
+                                         return;
+                                     }
+
+                                     self->dialogs.askToReplace (target, [self, target, done, rememberUrl] (bool replace)
+                                                                 {
+                                                                     if (self == nullptr)
+                                                                         return;
+
+                                                                     if (replace)
+                                                                         self->saveAsTo (target, done, rememberUrl);
+                                                                     else if (done)
+                                                                         done (false);
+                                                                 });
                                  });
+}
+
+void ProjectController::saveAsTo (const juce::File& file, const Continuation& done, bool rememberUrl)
+{
+    const juce::URL target (file);
+    const bool saved = saveToUrl (target);
+
+    if (saved && rememberUrl)
+        assignUrl (currentProjectUrl, target);
+
+    if (done)
+        done (saved);
 }
 
 void ProjectController::newProject()

@@ -59,7 +59,10 @@ public:
     void saveOrSaveAs (Continuation done, bool rememberUrl);
 
     // Asks for a file (named after the video, on the desktop) and saves there; rememberUrl makes it
-    // the current project file. Without a video nothing happens and done is never called.
+    // the current project file. Without a video nothing happens and done is never called. A name
+    // chosen without an extension gets ".olvp", and when that file exists the user is asked
+    // before it is replaced (no means the Save As was cancelled); a file chosen as it stands is
+    // replaced without a question.
     void saveAs (Continuation done, bool rememberUrl);
 
     // After the question: a fresh project with the first audio universe.
@@ -83,6 +86,7 @@ private:
     // a file may nest a member it carries along deeper than the call stack allows.
     using SharedDocument = std::shared_ptr<nlohmann::json>;
 
+    void saveAsTo (const juce::File& file, const Continuation& done, bool rememberUrl);
     void showMissingVideo (const juce::URL& project, SharedDocument document);
     void relinkVideo (const juce::URL& project, SharedDocument document);
 

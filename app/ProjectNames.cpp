@@ -12,6 +12,16 @@ juce::String saveAsFileName (const juce::String& videoPath)
     return base + "." + projectExtension;
 }
 
+juce::File withProjectExtension (const juce::File& chosen)
+{
+    const auto name = chosen.getFileName();
+
+    if (name.isEmpty() || name.lastIndexOfChar ('.') > 0)
+        return chosen;
+
+    return chosen.getSiblingFile (name + "." + projectExtension);
+}
+
 juce::String recentProjectTitle (const juce::String& urlText)
 {
     auto title = juce::URL::removeEscapeChars (urlText.fromLastOccurrenceOf ("/", false, false));

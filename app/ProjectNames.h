@@ -14,6 +14,12 @@ inline constexpr const char* olderProjectExtension = "olz";
 // it (".mp4" gives ".mp4.olvp"). Any thread.
 juce::String saveAsFileName (const juce::String& videoPath);
 
+// The file Save As writes for the file the user chose: as chosen when its name has an extension,
+// else with ".olvp" appended, so that the open chooser and a command line find it again. A name
+// whose only full stop is its first character has no extension (".spot" gives ".spot.olvp").
+// Any thread.
+juce::File withProjectExtension (const juce::File& chosen);
+
 // How the recent-projects menu lists a stored project URL text: the part after the last "/",
 // with its URL escapes decoded and a ".olz" or ".olvp" extension (any case) removed. Any thread.
 juce::String recentProjectTitle (const juce::String& urlText);

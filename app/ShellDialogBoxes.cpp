@@ -85,6 +85,24 @@ void ShellDialogBoxes::askToSaveChanges (std::function<void (int)> answer)
                                   });
 }
 
+void ShellDialogBoxes::askToReplace (const juce::File& existing, std::function<void (bool)> answer)
+{
+    // The framework's own words, as its chooser asks them for a name as it was typed.
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (replaceTitle)
+                                      .withMessage ("There's already a file called: " + existing.getFullPathName()
+                                                    + "\n\nAre you sure you want to overwrite it?")
+                                      .withButton ("Overwrite")
+                                      .withButton ("Cancel")
+                                      .withAssociatedComponent (&owner),
+                                  [self = juce::WeakReference<ShellDialogBoxes> (this), answer = std::move (answer)] (int result)
+                                  {
+                                      if (self != nullptr && answer)
+                                          answer (result == 1);
+                                  });
+}
+
 void ShellDialogBoxes::launch (std::unique_ptr<juce::FileChooser>& chooser, int flags, FileAnswer answer)
 {
     chooser->launchAsync (flags, [self = juce::WeakReference<ShellDialogBoxes> (this), answer = std::move (answer)] (const juce::FileChooser& finished)
@@ -104,7 +122,8 @@ void ShellDialogBoxes::chooseProjectToOpen (FileAnswer answer)
 
 void ShellDialogBoxes::chooseProjectToSave (const juce::File& proposed, FileAnswer answer)
 {
-    // A new chooser each time, starting at the proposed file; it does not ask before replacing.
+    // A new chooser each time, starting at the proposed file; it does not ask before replacing
+    // the file it shows.
     saveChooser = std::make_unique<juce::FileChooser> ("Save Orlavo file...", proposed, projectPattern());
     launch (saveChooser, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles, std::move (answer));
 }

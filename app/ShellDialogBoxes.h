@@ -24,6 +24,7 @@ public:
     void showSaveFailed (const juce::File& target) override;
     void showMissingVideo (std::function<void (bool)> answer) override;
     void askToSaveChanges (std::function<void (int)> answer) override;
+    void askToReplace (const juce::File& existing, std::function<void (bool)> answer) override;
     void chooseProjectToOpen (FileAnswer answer) override;
     void chooseProjectToSave (const juce::File& proposed, FileAnswer answer) override;
     void chooseVideo (FileAnswer answer) override;
@@ -37,6 +38,7 @@ public:
     static constexpr const char* missingVideoTitle = "Missing video URL.";
     static constexpr const char* missingVideoText = "We couldn't find the video.";
     static constexpr const char* saveChangesText = "Save changes before closing?";
+    static constexpr const char* replaceTitle = "File already exists";
 
 private:
     void launch (std::unique_ptr<juce::FileChooser>& chooser, int flags, FileAnswer answer);

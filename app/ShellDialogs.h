@@ -38,6 +38,10 @@ public:
     // answers cancelAnswer.
     virtual void askToSaveChanges (std::function<void (int answer)> answer) = 0;
 
+    // "File already exists" for a file the user did not see in the chooser: replace is true for
+    // "Overwrite", false for "Cancel" (or a dismissed box).
+    virtual void askToReplace (const juce::File& existing, std::function<void (bool replace)> answer) = 0;
+
     virtual void chooseProjectToOpen (FileAnswer answer) = 0;
     virtual void chooseProjectToSave (const juce::File& proposed, FileAnswer answer) = 0;
     virtual void chooseVideo (FileAnswer answer) = 0;

@@ -507,6 +507,71 @@ TEST_F (ProjectControllerTest, SaveAsFromTheQuestionKeepsTheCurrentFileAndWithou
     EXPECT_EQ (settings.getRecentProjects(), juce::StringArray (juce::URL (target).toString (true)));
 }
 
+TEST_F (ProjectControllerTest, SaveAsAddsTheExtensionToATypedNameAndAsksBeforeReplacingTheFileItNames)
+{
+    controller.setPlayerReady();
+    manager.setPackageId (3);
+    manager.setVideoUrl (juce::URL (video));
+    const auto saved = folder.getChildFile ("Saved");
+    ASSERT_TRUE (saved.createDirectory());
+    const auto existing = saved.getChildFile ("holiday.olvp");
+
+    struct Case
+    {
+        const char* name;
+        juce::File chosen;
+        std::deque<bool> replaceAnswers;
+        juce::File written; // juce::File() when nothing is
+        bool asked;
+    };
+
+    const Case cases[] = {
+        { "a new name without an extension", saved.getChildFile ("spot"), {}, saved.getChildFile ("spot.olvp"), false },
+        { "a typed name over an existing file, Cancel", saved.getChildFile ("holiday"), { false }, juce::File(), true },
+        { "a typed name over an existing file, Overwrite", saved.getChildFile ("holiday"), { true }, existing, true },
+        { "an existing file chosen as it stands", existing, {}, existing, false },
+        { "a name with another extension stands", saved.getChildFile ("holiday.v2"), {}, saved.getChildFile ("holiday.v2"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (existing.replaceWithText ("the old project"));
+        saved.getChildFile ("spot.olvp").deleteFile();
+        dialogs.shown.clear();
+        dialogs.saveAnswers = { c.chosen };
+        dialogs.replaceAnswers = c.replaceAnswers;
+        std::vector<bool> results;
+
+        controller.saveAs ([&] (bool ok)
+                           {
+                               results.push_back (ok);
+                           },
+                           true);
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return ! results.empty();
+                                      }));
+
+        const bool asked = dialogs.shown.size() == 2 && dialogs.shown[1] == "replace " + existing.getFullPathName().toStdString();
+        EXPECT_EQ (asked, c.asked);
+        EXPECT_EQ (dialogs.shown.size(), c.asked ? 2u : 1u);
+        EXPECT_EQ (results, std::vector<bool> { c.written != juce::File() });
+        EXPECT_FALSE (saved.getChildFile ("spot").exists());
+        EXPECT_FALSE (saved.getChildFile ("holiday").exists());
+
+        if (c.written == juce::File())
+        {
+            EXPECT_EQ (existing.loadFileAsString(), "the old project");
+            continue;
+        }
+
+        EXPECT_EQ (c.written.loadFileAsString().toStdString(), projectText());
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (c.written).toString (true));
+        EXPECT_EQ (settings.getRecentProjects()[0], juce::URL (c.written).toString (true));
+    }
+}
+
 TEST_F (ProjectControllerTest, AFailedSaveShowsTheBoxKeepsTheOldFileAndCancelsTheQuit)
 {
     openFirstProject();

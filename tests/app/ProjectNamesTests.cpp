@@ -31,6 +31,32 @@ TEST (ProjectNames, SaveAsProposesTheVideosNameUpToItsLastFullStop)
     }
 }
 
+TEST (ProjectNames, SaveAsAddsTheProjectExtensionOnlyToANameWithoutOne)
+{
+    struct Case
+    {
+        const char* chosen;
+        const char* written;
+    };
+
+    const Case cases[] = {
+        { "/home/ann/holiday", "/home/ann/holiday.olvp" },
+        { "/home/ann/holiday.olvp", "/home/ann/holiday.olvp" },
+        { "/home/ann/holiday.OLVP", "/home/ann/holiday.OLVP" },
+        { "/home/ann/holiday.v2", "/home/ann/holiday.v2" }, // a name chosen with an extension stands
+        { "/home/ann/holiday.", "/home/ann/holiday." },
+        { "/home/ann/.holiday", "/home/ann/.holiday.olvp" },
+        { "/home/ann/clips.d/holiday", "/home/ann/clips.d/holiday.olvp" },
+        { "/home/ann/été", "/home/ann/été.olvp" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen);
+        EXPECT_EQ (withProjectExtension (juce::File (juce::CharPointer_UTF8 (c.chosen))).getFullPathName(), juce::String (juce::CharPointer_UTF8 (c.written)));
+    }
+}
+
 TEST (ProjectNames, RecentProjectsAreListedByTheirDecodedNameWithoutTheExtension)
 {
     struct Case

@@ -14,9 +14,9 @@ namespace orlavo::test
 
 // Boxes and choosers that answer from a script instead of a window, each answer delivered through
 // the message loop as the real ones are, and none once the dialogs are gone. Every request is
-// recorded ("could not load", "save failed <path>", "missing video", "question", "save chooser
-// <proposed path>", "open chooser", "video chooser"). A request without a scripted answer stays
-// unanswered until answerAll is told otherwise (then: Cancel, or no file).
+// recorded ("could not load", "save failed <path>", "missing video", "question", "replace <path>",
+// "save chooser <proposed path>", "open chooser", "video chooser"). A request without a scripted
+// answer stays unanswered until answerAll is told otherwise (then: Cancel, or no file).
 class ScriptedShellDialogs final : public ShellDialogs
 {
 public:
@@ -39,6 +39,12 @@ public:
         deliver (questionAnswers, std::move (answer), static_cast<int> (cancelAnswer));
     }
 
+    void askToReplace (const juce::File& existing, std::function<void (bool)> answer) override
+    {
+        shown.push_back ("replace " + existing.getFullPathName().toStdString());
+        deliver (replaceAnswers, std::move (answer), false);
+    }
+
     void chooseProjectToOpen (FileAnswer answer) override
     {
         shown.push_back ("open chooser");
@@ -59,6 +65,7 @@ public:
 
     std::deque<bool> missingVideoAnswers;
     std::deque<int> questionAnswers;
+    std::deque<bool> replaceAnswers;
     std::deque<juce::File> openAnswers;
     std::deque<juce::File> saveAnswers;
     std::deque<juce::File> videoAnswers;

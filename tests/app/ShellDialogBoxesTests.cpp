@@ -173,6 +173,34 @@ TEST_F (ShellDialogBoxesTest, TheQuestionsButtonsAnswerAsTheirResults)
     }
 }
 
+TEST_F (ShellDialogBoxesTest, TheReplaceQuestionsButtonsAnswerAsTheyRead)
+{
+    const auto existing = folder.getChildFile ("holiday.olvp");
+
+    for (const auto& [result, replace] : { std::pair { 1, true }, std::pair { 0, false } })
+    {
+        SCOPED_TRACE (result);
+        std::vector<bool> answers;
+        dialogs.askToReplace (existing, [&] (bool yes)
+                              {
+                                  answers.push_back (yes);
+                              });
+
+        ASSERT_TRUE (test::pumpUntil ([]
+                                      {
+                                          return topBox().has_value();
+                                      }));
+        EXPECT_EQ (topBox()->title, ShellDialogBoxes::replaceTitle);
+        EXPECT_EQ (topBox()->buttons, juce::StringArray ({ "Overwrite", "Cancel" }));
+        answerBox (ShellDialogBoxes::replaceTitle, result);
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return ! answers.empty();
+                                      }));
+        EXPECT_EQ (answers, std::vector<bool> { replace });
+    }
+}
+
 TEST_F (ShellDialogBoxesTest, AMissingVideoOffersToRetrieveIt)
 {
     manager.setPackageId (3);
