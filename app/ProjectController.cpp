@@ -321,9 +321,26 @@ void ProjectController::checkUnsavedChanges (Continuation done)
 void ProjectController::askToSaveChanges (Continuation done)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    // One question at a time: asked again while it shows (the window's close button pressed
+    // twice, say), the later action is cancelled and the box that shows decides.
+    if (questionShowing)
+    {
+        if (done)
+            done (false);
+
+        return;
+    }
+
+    questionShowing = true;
     dialogs.askToSaveChanges ([self = juce::WeakReference<ProjectController> (this), done = std::move (done)] (int answer)
                               {
-                                  if (self == nullptr || ! done)
+                                  if (self == nullptr)
+                                      return;
+
+                                  self->questionShowing = false;
+
+                                  if (! done)
                                       return;
 
                                   switch (answer)

@@ -78,7 +78,8 @@ public:
     void checkUnsavedChanges (Continuation done);
 
     // "Save changes before closing?": Save passes on only a completed save, Don't Save passes on
-    // true, Cancel false.
+    // true, Cancel false. While the question shows, asking again passes on false at once and
+    // shows no second box.
     void askToSaveChanges (Continuation done);
 
 private:
@@ -99,6 +100,7 @@ private:
     juce::URL currentProjectUrl;
     juce::URL pendingProjectUrl;
     bool playerReady = false;
+    bool questionShowing = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectController)

@@ -783,6 +783,42 @@ TEST_F (ProjectControllerTest, TheQuitGateAsksOnlyWhileThePlayerShowsAVideo)
     EXPECT_TRUE (saveTarget.existsAsFile());
 }
 
+TEST_F (ProjectControllerTest, OnlyOneQuestionShowsAtATime)
+{
+    controller.setPlayerReady();
+    player.videoLoaded = true;
+    std::vector<std::string> outcomes;
+    const auto record = [&outcomes] (const char* who)
+    {
+        return [&outcomes, who] (bool ok)
+        {
+            outcomes.push_back (std::string (who) + (ok ? " goes on" : " stops"));
+        };
+    };
+
+    // The window's close button twice, then Open Project, while the first question shows.
+    dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
+    controller.checkUnsavedChanges (record ("first close"));
+    controller.checkUnsavedChanges (record ("second close"));
+    controller.askToSaveChanges (record ("open"));
+    EXPECT_EQ (dialogs.shown, std::vector<std::string> { "question" });
+
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return outcomes.size() == 3;
+                                  }));
+    EXPECT_EQ (outcomes, (std::vector<std::string> { "open stops", "second close stops", "first close goes on" }));
+
+    // Once answered, the next action asks again.
+    controller.checkUnsavedChanges (record ("third close"));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return outcomes.size() == 4;
+                                  }));
+    EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "question", "question" }));
+    EXPECT_EQ (outcomes.back(), "third close stops");
+}
+
 TEST_F (ProjectControllerTest, NoAnswerReachesAControllerThatHasGone)
 {
     auto gone = std::make_unique<ProjectController> (manager, library, settings, player, dialogs);
