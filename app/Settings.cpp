@@ -2,6 +2,9 @@
 
 #include "platform/AppDataFolder.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace orlavo
 {
 
@@ -89,23 +92,26 @@ void Settings::loadRecentProjects()
 {
     const int count = file->getIntValue (recentCountKey, 0);
 
-    // The stored count may be anything; only entries that exist in the file can be found, so the
-    // walk ends once they have all been seen or the list is full.
-    int entriesLeft = 0;
+    // Every distinct entry from 1 to the stored count, in order; the count may be anything, so
+    // only the entry keys the file holds are visited.
+    std::vector<int> indices;
 
     for (const auto& key : file->getAllProperties().getAllKeys())
-        if (isRecentEntryKey (key))
-            ++entriesLeft;
-
-    for (int i = 1; i <= count && entriesLeft > 0 && recentProjects.size() < maxRecentProjects; ++i)
     {
-        const auto key = recentKey (i);
-
-        if (! file->containsKey (key))
+        if (! isRecentEntryKey (key))
             continue;
 
-        --entriesLeft;
-        const auto entry = file->getValue (key);
+        const int index = key.substring (recentPrefix.length()).getIntValue();
+
+        if (index >= 1 && index <= count && key == recentKey (index))
+            indices.push_back (index);
+    }
+
+    std::sort (indices.begin(), indices.end());
+
+    for (const int index : indices)
+    {
+        const auto entry = file->getValue (recentKey (index));
 
         if (entry.isNotEmpty() && ! recentProjects.contains (entry, false))
             recentProjects.add (entry);

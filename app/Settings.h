@@ -40,7 +40,8 @@ public:
     juce::String getPassword() const;
 
     // Moves the project to the front of the recent projects (adding it when new), keeps at most
-    // maxRecentProjects of them and saves.
+    // maxRecentProjects of them and saves. The list read at start holds every distinct entry the
+    // file holds, more than maxRecentProjects when a longer list was stored.
     void addRecentProject (const juce::URL& project);
     juce::StringArray getRecentProjects() const;
     void saveRecentProjects();

@@ -85,7 +85,7 @@ TEST_F (SettingsTest, RecentProjectsMoveToFrontAndKeepTheTenNewest)
     EXPECT_EQ (reopened->getRecentProjects()[0], project (5).toString (true));
 }
 
-TEST_F (SettingsTest, LoadingSkipsDuplicatesAndEmptiesAndStopsAtTen)
+TEST_F (SettingsTest, LoadingSkipsDuplicatesAndEmptiesAndReadsEveryOtherEntryUpToTheCount)
 {
     struct Case
     {
@@ -95,17 +95,22 @@ TEST_F (SettingsTest, LoadingSkipsDuplicatesAndEmptiesAndStopsAtTen)
     };
 
     std::map<juce::String, juce::String> many { { "recentProjectsCount", "2147483647" } };
-    juce::StringArray firstTen;
+    juce::StringArray everyEntry;
 
-    for (int i = 1; i <= 15; ++i)
+    for (int i = 1; i <= 20; ++i)
     {
         // Every third entry is empty; the count is absurd.
         const auto text = i % 3 == 0 ? juce::String() : "file:///p" + juce::String (i);
         many["recentProjects" + juce::String (i)] = text;
 
-        if (text.isNotEmpty() && firstTen.size() < 10)
-            firstTen.add (text);
+        if (text.isNotEmpty())
+            everyEntry.add (text);
     }
+
+    // An entry far along is found at once; a key that only reads as a number is not an entry.
+    many["recentProjects2000000000"] = "file:///far";
+    many["recentProjects007"] = "file:///padded";
+    everyEntry.add ("file:///far");
 
     const std::vector<Case> cases {
         { "duplicate entries load once",
@@ -123,7 +128,7 @@ TEST_F (SettingsTest, LoadingSkipsDuplicatesAndEmptiesAndStopsAtTen)
         { "a negative count reads as none",
           { { "recentProjectsCount", "-4" }, { "recentProjects1", "file:///a" } },
           {} },
-        { "empty and missing entries are skipped, at most ten are read", many, firstTen },
+        { "empty and missing entries are skipped, every other one is read", many, everyEntry },
     };
 
     for (const auto& c : cases)
@@ -145,6 +150,21 @@ TEST_F (SettingsTest, AddingAfterLoadingRewritesTheListAndLeavesStaleKeys)
     EXPECT_EQ (storedValue ("recentProjects2"), "file:///a");
     EXPECT_EQ (storedValue ("recentProjectsCount"), "2");
     EXPECT_EQ (storedValue ("recentProjects3"), "file:///a");
+
+    // A longer stored list is read whole; the next addition keeps the ten newest.
+    std::map<juce::String, juce::String> twelve { { "recentProjectsCount", "12" } };
+
+    for (int i = 1; i <= 12; ++i)
+        twelve["recentProjects" + juce::String (i)] = "file:///p" + juce::String (i);
+
+    file.deleteFile();
+    writeFile (twelve);
+    auto settings = open();
+    EXPECT_EQ (settings->getRecentProjects().size(), 12);
+    settings->addRecentProject (juce::URL ("file:///new"));
+    EXPECT_EQ (settings->getRecentProjects().size(), 10);
+    EXPECT_EQ (settings->getRecentProjects()[9], "file:///p9");
+    EXPECT_EQ (storedValue ("recentProjectsCount"), "10");
 }
 
 TEST_F (SettingsTest, EveryStartWritesTheApplicationName)
