@@ -40,7 +40,7 @@ juce::String helpPageUrl() { return juce::String (webRoot) + "help"; }
 juce::String termsPageUrl() { return juce::String (webRoot) + "terms"; }
 juce::String feedbackPageUrl() { return juce::String (webRoot) + "feedback"; }
 juce::String addUserPageUrl() { return juce::String (webRoot) + "account/new"; }
-juce::String passwordResetPageUrl() { return juce::String (webRoot) + "account/reset-password"; }
+juce::String passwordResetPageUrl() { return juce::String (webRoot) + "reset-password"; }
 juce::String downloadPageUrl() { return juce::String (webRoot) + "download"; }
 juce::String codecsPageUrl() { return juce::String (webRoot) + "help/codecs"; }
 

@@ -116,6 +116,13 @@ TEST (BackendWire, EnvironmentOverridesTheBaseAddress)
     EXPECT_TRUE (helpPageUrl().startsWith ("https://orlavo.example/"));
 }
 
+TEST (BackendWire, ThePasswordResetAndDownloadPagesArePathsOfTheWebSite)
+{
+    const juce::String site ("https://orlavo.example/");
+    EXPECT_EQ (passwordResetPageUrl(), site + "reset-password");
+    EXPECT_EQ (downloadPageUrl(), site + "download");
+}
+
 TEST (BackendReplies, AssetsReplyGivesCompactArrayTexts)
 {
     struct Case
