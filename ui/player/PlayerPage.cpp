@@ -70,6 +70,11 @@ void PlayerPage::resized()
 {
     videoPlayer->setBounds (getLocalBounds());
     blackOverlay->setBounds (getLocalBounds());
+
+    // The selector stays centred over the page as the window changes size; the overlay shows
+    // only while it is open.
+    if (auto* box = openCallOut.getComponent(); box != nullptr && blackOverlay->isVisible())
+        box->updatePosition (selectorArea(), selectorArea());
 }
 
 bool PlayerPage::keyPressed (const juce::KeyPress& key)
@@ -214,16 +219,19 @@ void PlayerPage::audioUniverseClicked()
         }
     };
 
-    const auto page = boxArea (*this);
-    const juce::Rectangle<int> area (page.getX() + (page.getWidth() - selectorWidth) / 2,
-                                     page.getY() + (page.getHeight() - selectorHeight) / 2 - selectorRaise,
-                                     selectorWidth, selectorHeight);
-
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (popUp), page, &boxParent());
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (popUp), boxArea (*this), &boxParent());
     openCallOut = &box;
     box.setArrowSize (0.0f);
     box.setLookAndFeel (&getLookAndFeel());
-    box.updatePosition (area, area);
+    box.updatePosition (selectorArea(), selectorArea());
+}
+
+juce::Rectangle<int> PlayerPage::selectorArea()
+{
+    // Centred over the page, 20 pixels above its middle.
+    const auto page = boxArea (*this);
+    return { page.getX() + (page.getWidth() - selectorWidth) / 2, page.getY() + (page.getHeight() - selectorHeight) / 2 - selectorRaise,
+             selectorWidth, selectorHeight };
 }
 
 void PlayerPage::exportClicked()

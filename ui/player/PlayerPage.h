@@ -124,6 +124,9 @@ private:
     juce::Rectangle<int> boxArea (juce::Component& component);
     juce::Component& boxParent();
 
+    // Where the audio-universe selector's box goes, in the coordinates of the box's parent.
+    juce::Rectangle<int> selectorArea();
+
     PlayerPageDelegate* playerPageDelegate = nullptr;
     SectionSettingsManager* sectionSettingsManager = nullptr;
     std::unique_ptr<ExportFileChooser> exportChooser;

@@ -104,6 +104,12 @@ void AudioTrackSelectorPopUp::textEditorTextChanged (juce::TextEditor&)
     resized();
 }
 
+void AudioTrackSelectorPopUp::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    // The field takes the key the box would otherwise close on.
+    closeCallOut();
+}
+
 void AudioTrackSelectorPopUp::paint (juce::Graphics& g)
 {
     g.setColour (backgroundColour());

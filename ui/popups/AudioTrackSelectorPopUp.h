@@ -15,7 +15,7 @@ namespace orlavo
 // search field that narrows the buttons to the names containing its text, a close button and
 // "Select this Audio Universe". A click on a package's button asks for a preview of it; the
 // select button hands over the last clicked package (at first, the one shown selected) and
-// closes the pop-up. It never hands over "no package": with no list or an empty one the cloud
+// closes the pop-up. Escape closes it, also while the search field has the keys. It never hands over "no package": with no list or an empty one the cloud
 // is empty and the select button is disabled. Opened 720 x 590.
 //
 // The package list must not change while the pop-up is open; the pop-up never changes the
@@ -49,6 +49,7 @@ public:
 
 private:
     void textEditorTextChanged (juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void packageClicked (int index);
 
     static juce::StringArray namesOf (const std::vector<Package>* packages);

@@ -234,6 +234,31 @@ TEST (PlayerPage, TheSelectorDimsThePageAndEveryWayOfClosingItUndimsAndStopsTheP
     }
 }
 
+TEST (PlayerPage, TheSelectorStaysCentredAsThePageResizes)
+{
+    PageWorld world;
+    world.page->audioUniverseClicked();
+    auto* popUp = world.openPopUp<AudioTrackSelectorPopUp>();
+    ASSERT_NE (popUp, nullptr);
+
+    // Where the pop-up sits against the page's middle, as opened, stays so at every size.
+    const auto fromMiddle = [&]
+    {
+        return world.page->getLocalArea (popUp, popUp->getLocalBounds()).getCentre() - world.page->getLocalBounds().getCentre();
+    };
+    const auto opened = fromMiddle();
+    EXPECT_LT (opened.y, 0) << "above the middle";
+
+    for (const auto& size : { juce::Point<int> (1000, 700), juce::Point<int> (1920, 1080), juce::Point<int> (1440, 900) })
+    {
+        SCOPED_TRACE (size.toString());
+        world.page->setSize (size.x, size.y);
+        EXPECT_EQ (fromMiddle(), opened);
+    }
+
+    world.page->closePopUp();
+}
+
 TEST (PlayerPage, ABoxThatClosesLateLeavesItsSuccessorAlone)
 {
     PageWorld world;

@@ -112,6 +112,25 @@ TEST_F (SelectorTest, TheCloseButtonHandsOverNothing)
     EXPECT_EQ (closes, 1);
 }
 
+TEST_F (SelectorTest, EscapeClosesTheBoxAlsoWhileTheSearchFieldHasTheKeys)
+{
+    // A box of its own inside a parent: no display, and none of the framework's launch timers.
+    auto popUp = open (&packages, &packages[0]);
+    juce::Component parent;
+    parent.setSize (900, 700);
+    juce::CallOutBox box (*popUp, { 90, 40, 720, 590 }, &parent);
+    box.enterModalState (false);
+    ASSERT_TRUE (box.isCurrentlyModal());
+
+    auto& search = popUp->getSearchField();
+    search.setText ("rock");
+    EXPECT_TRUE (test::pressKey (search, juce::KeyPress (juce::KeyPress::escapeKey)));
+    ASSERT_TRUE (test::deliverPostedMessages());
+
+    EXPECT_FALSE (box.isCurrentlyModal());
+    EXPECT_TRUE (selected.empty());
+}
+
 TEST_F (SelectorTest, AnOwnerMayDeleteThePopUpWhenItIsHandedThePackage)
 {
     auto popUp = open (&packages, &packages[1]);
