@@ -301,10 +301,12 @@ public:
     // renders the new piece (the completion of PlayerPage::loadVideo runs at once).
     void layOutImport() { page->loadVideo (false, true); }
 
-    // The sections cut into the given number, rendered as an opened project of that layout is.
+    // The sections cut into the given number and the piece arranged afresh for them, as an import
+    // into a project of that layout renders it.
     void cutInto (int sections)
     {
         layOutDemoSections (manager, manager.getTempo(), manager.getDuration(), sections);
+        manager.getScore()->events.clear();
         page->loadVideo (true, true);
     }
 
