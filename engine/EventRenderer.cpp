@@ -5,6 +5,7 @@
 #include "model/NameTables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -19,6 +20,13 @@ namespace orlavo
 
 namespace
 {
+// A number for the samples a render leaves in a track, unique in the process.
+uint64_t newContentsNumber() noexcept
+{
+    static std::atomic<uint64_t> last { 0 };
+    return last.fetch_add (1, std::memory_order_relaxed) + 1;
+}
+
 constexpr int64_t largestPosition = std::numeric_limits<int32_t>::max();
 constexpr int64_t readChunk = 1 << 16;
 constexpr int64_t mixChunk = 4096;
@@ -106,6 +114,7 @@ struct EventRenderer::Memory
     int64_t channels = 0;
     double tempo = 0.0;
     std::vector<EventFootprint> events;
+    uint64_t contents = 0; // the number of the samples the track holds (see TrackChange)
 };
 
 class EventRenderer::Decoder
@@ -785,6 +794,8 @@ void EventRenderer::renderPiece (Track& track, const std::vector<const ScoreEven
     else if (length > 0)
         spans = { { 0, length } };
 
+    const auto before = same ? memory->contents : 0;
+
     // Nothing the track holds is known from here on until the render is complete.
     const auto silent = ! same && memory->silent;
     forgetTrack (false);
@@ -800,6 +811,10 @@ void EventRenderer::renderPiece (Track& track, const std::vector<const ScoreEven
     for (const auto& span : spans)
         applyTailFade (track, tempo, span.first, span.second);
 
+    lastChange.before = before;
+    lastChange.after = newContentsNumber();
+    lastChange.spans = std::move (spans);
+
     if (! complete)
         return;
 
@@ -809,6 +824,7 @@ void EventRenderer::renderPiece (Track& track, const std::vector<const ScoreEven
     memory->channels = track.getNumChannels();
     memory->tempo = tempo;
     memory->events = std::move (footprints);
+    memory->contents = lastChange.after;
 }
 
 void EventRenderer::applyTailFade (Track& track, double tempo)

@@ -3,6 +3,7 @@
 #include "engine/ChangedSpans.h"
 #include "engine/DecodedSampleCache.h"
 #include "engine/Track.h"
+#include "engine/TrackChange.h"
 #include "model/Sample.h"
 #include "model/ScoreEvent.h"
 #include "model/ScoreTime.h"
@@ -65,6 +66,10 @@ public:
     // spans that differ are cleared and mixed again; otherwise the whole track is.
     void renderPiece (Track& track, const std::vector<const ScoreEvent*>& events, double tempo);
 
+    // What the last renderPiece did to its track: the spans it cleared and mixed again, and the
+    // numbers of the samples before and after (see TrackChange). Empty before the first.
+    const TrackChange& getLastChange() const noexcept { return lastChange; }
+
     // Fades the last two beats of every channel out with a squared ramp (the whole track when
     // it is shorter).
     void applyTailFade (Track& track, double tempo);
@@ -114,6 +119,7 @@ private:
     std::shared_ptr<DecodedSampleCache> cache;
     std::unique_ptr<Decoder> decoder;
     std::unique_ptr<Memory> memory;
+    TrackChange lastChange;
     std::vector<float> fade;
     std::vector<float> faded;
 

@@ -93,6 +93,11 @@ public:
     // The rendered piece (track 0). Message thread.
     const Track& getTrack() const noexcept { return *tracks.front(); }
 
+    // What the last render did to the track: where it changed, from which samples to which. A
+    // reader on the message thread that follows every render reads only what changed. Message
+    // thread.
+    const TrackChange& getLastChange() const noexcept { return renderer.getLastChange(); }
+
     // The arranger made by prepare, or nullptr before it. Message thread.
     Arranger* getArranger() const noexcept { return arranger.get(); }
 

@@ -72,6 +72,57 @@ float vectorMax (const float* src, int32_t len) noexcept
     return largest;
 }
 
+float vectorMaxAbs (const float* src, int32_t len) noexcept
+{
+    if (src == nullptr || len <= 0)
+        return 0.0f;
+
+    // Eight running maxima in lanes the compiler vectorises, and their sums: every |x| is at least
+    // 0, so a sum is NaN only when a NaN passed. Without NaNs the largest value does not depend on
+    // the order; with one, the ordered loop below gives what vectorMax gives.
+    constexpr int32_t lanes = 8;
+    float largest[lanes] = {};
+    float sums[lanes] = {};
+    int32_t i = 0;
+
+    for (; i + lanes <= len; i += lanes)
+    {
+        for (int32_t j = 0; j < lanes; ++j)
+        {
+            const auto a = std::fabs (src[i + j]);
+            largest[j] = a > largest[j] ? a : largest[j];
+            sums[j] += a;
+        }
+    }
+
+    auto result = 0.0f;
+    auto sum = 0.0f;
+
+    for (int32_t j = 0; j < lanes; ++j)
+    {
+        result = largest[j] > result ? largest[j] : result;
+        sum += sums[j];
+    }
+
+    for (; i < len; ++i)
+    {
+        const auto a = std::fabs (src[i]);
+        result = a > result ? a : result;
+        sum += a;
+    }
+
+    if (! std::isnan (sum))
+        return result;
+
+    auto ordered = std::fabs (src[0]);
+
+    for (int32_t k = 1; k < len; ++k)
+        if (std::fabs (src[k]) > ordered)
+            ordered = std::fabs (src[k]);
+
+    return ordered;
+}
+
 void vectorRamp (float* dst, int32_t len, float offset, float slope) noexcept
 {
     if (dst == nullptr || len <= 0)

@@ -31,6 +31,10 @@ void vectorAbs (const float* src, float* dst, int32_t len) noexcept;
 // The largest src[i]; 0 for an empty or null array.
 float vectorMax (const float* src, int32_t len) noexcept;
 
+// The largest |src[i]|: exactly vectorMax of the absolute values (a NaN first gives NaN, later
+// ones are passed over); 0 for an empty or null array.
+float vectorMaxAbs (const float* src, int32_t len) noexcept;
+
 // dst[i] = offset + i × slope. Each value is computed from its own index (in double precision,
 // then rounded once), never by adding slope repeatedly, so long ramps do not drift.
 void vectorRamp (float* dst, int32_t len, float offset, float slope) noexcept;

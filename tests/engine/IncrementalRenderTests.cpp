@@ -2,6 +2,7 @@
 // bit for bit as a render of the score's events from silence.
 
 #include "AudioFixtures.h"
+#include "PieceEdits.h"
 
 #include "engine/AudioKernel.h"
 #include "engine/ChangedSpans.h"
@@ -22,25 +23,9 @@ namespace
 {
 
 using test::AudioFolder;
+using test::channelOf;
+using test::PieceEdits;
 using test::TestCatalogue;
-
-constexpr double duration = 30.0; // 60 beats at the catalogue's 120 beats per minute
-
-TimeMarker markerAt (ScorePartType type, int32_t beat, bool usesTheme = false)
-{
-    auto marker = makeTimeMarker (type, {});
-    marker->scoreTime = scoreTimeFromBeats (beat);
-    marker->usesTheme = usesTheme;
-    return *marker;
-}
-
-bool hasPhrase (const Score& score)
-{
-    return std::any_of (score.events.begin(), score.events.end(), [] (const ScoreEvent& e)
-                        {
-                            return e.sample != nullptr && e.sample->type == eventSample && e.sample->eventSubType == phraseEvent;
-                        });
-}
 
 // Where the track differs from the score's events rendered one by one onto silence with a
 // renderer of its own, then faded: "" when nowhere.
@@ -73,6 +58,25 @@ std::string differenceFromScratch (const Track& track, const Score& score, doubl
     return {};
 }
 
+// The first sample outside the spans where the two differ: "" when none.
+std::string outsideSpans (const std::vector<float>& before, const std::vector<float>& after, const std::vector<TrackSpan>& spans)
+{
+    size_t span = 0;
+
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        while (span < spans.size() && spans[span].second <= static_cast<int64_t> (i))
+            ++span;
+
+        const auto inside = span < spans.size() && spans[span].first <= static_cast<int64_t> (i);
+
+        if (! inside && std::memcmp (&before[i], &after[i], sizeof (float)) != 0)
+            return "sample " + std::to_string (i) + " changed outside the spans";
+    }
+
+    return {};
+}
+
 struct Format
 {
     int64_t channels;
@@ -90,91 +94,36 @@ TEST (IncrementalRender, EveryEditGivesTheTrackOfARenderFromSilence)
 
         AudioKernel kernel;
         kernel.setFormat (format.channels, format.rate);
-        Score score;
-        std::vector<TimeMarker> markers { markerAt (startType, 0), markerAt (buildUpType, 8), markerAt (climaxType, 20, true),
-                                          markerAt (buildDownType, 36), markerAt (sonicLogoType, 52) };
+        PieceEdits piece (kernel, catalogue.library);
 
-        // An arrangement with a phrase event, whose start moves at every schedule.
-        for (int attempt = 0; attempt < 200 && ! hasPhrase (score); ++attempt)
+        ASSERT_TRUE (piece.hasPhrase());
+        ASSERT_EQ (differenceFromScratch (kernel.getMainSong()->getTrack(), piece.score, PieceEdits::tempo), "");
+
+        for (const auto& edit : piece.edits)
         {
-            score = {};
-            kernel.createMainSong (catalogue.library, duration, markers, &score, true);
-        }
-
-        ASSERT_TRUE (hasPhrase (score));
-        ASSERT_EQ (differenceFromScratch (kernel.getMainSong()->getTrack(), score, 120.0), "");
-
-        const auto savedScore = score;
-        const auto savedMarkers = markers;
-        const auto* memory = kernel.getMainSong()->getTrack().getChannel (0);
-
-        auto rebuild = [&]
-        {
-            kernel.rebuildAll (catalogue.library, markers, true);
-        };
-
-        const std::pair<const char*, std::function<void()>> edits[] = {
-            { "reshuffle", [&]
-              {
-                  kernel.reshuffleSection (catalogue.library, markers, 2);
-              } },
-            { "brand melody off", [&]
-              {
-                  markers[2].usesTheme = false;
-                  rebuild();
-              } },
-            { "brand melody on", [&]
-              {
-                  markers[1].usesTheme = true;
-                  rebuild();
-              } },
-            { "type change", [&]
-              {
-                  markers[1].type = climaxType;
-                  kernel.rebuildAll (catalogue.library, markers, false);
-                  kernel.reshuffleSection (catalogue.library, markers, 1);
-              } },
-            { "move", [&]
-              {
-                  markers[3].scoreTime = scoreTimeFromBeats (44);
-                  rebuild();
-              } },
-            { "add", [&]
-              {
-                  markers.insert (markers.begin() + 2, markerAt (buildUpType, 14));
-                  rebuild();
-              } },
-            { "remove", [&]
-              {
-                  markers.erase (markers.begin() + 1);
-                  rebuild();
-              } },
-            { "undo: a new song on the saved score", [&]
-              {
-                  score = savedScore;
-                  markers = savedMarkers;
-                  kernel.createMainSong (catalogue.library, duration, markers, &score, false);
-                  EXPECT_EQ (kernel.getMainSong()->getTrack().getChannel (0), memory) << "the new song keeps the track's memory";
-              } },
-            { "open after a shorter piece", [&]
-              {
-                  Score other;
-                  kernel.createMainSong (catalogue.library, 4.0, { markerAt (climaxType, 0) }, &other, false);
-                  score = savedScore;
-                  kernel.createMainSong (catalogue.library, duration, markers, &score, false);
-              } },
-            { "reshuffle after the open", [&]
-              {
-                  kernel.reshuffleSection (catalogue.library, markers, 3);
-              } },
-        };
-
-        for (const auto& [name, edit] : edits)
-        {
-            SCOPED_TRACE (name);
-            edit();
+            SCOPED_TRACE (edit.name);
+            const auto before = channelOf (kernel.getMainSong()->getTrack(), 0);
+            const auto numberBefore = kernel.getMainSong()->getLastChange().after;
+            edit.apply();
             ASSERT_NE (kernel.getMainSong(), nullptr);
-            EXPECT_EQ (differenceFromScratch (kernel.getMainSong()->getTrack(), score, 120.0), "");
+            EXPECT_EQ (differenceFromScratch (kernel.getMainSong()->getTrack(), piece.score, PieceEdits::tempo), "");
+
+            // What the render says it changed: every sample that differs lies in its spans, and a
+            // render onto the same samples names the samples it started from.
+            const auto& change = kernel.getMainSong()->getLastChange();
+            const auto after = channelOf (kernel.getMainSong()->getTrack(), 0);
+            EXPECT_NE (change.after, numberBefore);
+
+            if (change.before != 0)
+            {
+                EXPECT_EQ (change.before, numberBefore);
+                ASSERT_EQ (after.size(), before.size());
+                EXPECT_EQ (outsideSpans (before, after, change.spans), "");
+            }
+            else
+            {
+                EXPECT_EQ (change.spans, (std::vector<TrackSpan> { TrackSpan { 0, static_cast<int64_t> (after.size()) } }));
+            }
         }
     }
 }

@@ -148,6 +148,44 @@ TEST (VectorOperations, MaximumOfNegativeValuesIsNegative)
     EXPECT_EQ (vectorMax (v.data(), 1), -4.0f);
 }
 
+TEST (VectorOperations, MaximumOfAbsoluteValuesIsTheMaximumOfTheirCopy)
+{
+    // What the waveform took from a copy of the piece made absolute: the same value, NaNs
+    // included, for lengths on both sides of the vectorised lanes.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    const struct
+    {
+        const char* what;
+        std::vector<float> values;
+    } cases[] = {
+        { "one", { -0.5f } },
+        { "fewer than a lane's width", { 0.25f, -0.75f, 0.5f } },
+        { "the loudest last, past the lanes", { 0.1f, -0.2f, 0.3f, -0.4f, 0.5f, -0.6f, 0.7f, -0.8f, 0.9f, -0.95f } },
+        { "the loudest in a lane", { 0.1f, -0.2f, 0.3f, -0.9f, 0.5f, -0.6f, 0.7f, -0.8f, 0.4f } },
+        { "silence", std::vector<float> (37, 0.0f) },
+        { "negative zeros", std::vector<float> (9, -0.0f) },
+        { "an infinity", { 0.1f, -inf, 0.3f, 0.2f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f } },
+        { "a NaN first", { nan, 0.2f, -0.3f, 0.4f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f } },
+        { "a NaN later", { 0.1f, 0.2f, -0.3f, 0.4f, 0.1f, nan, 0.3f, 0.4f, -0.5f, 0.2f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<float> copy (c.values.size());
+        const auto n = static_cast<int32_t> (c.values.size());
+        vectorAbs (c.values.data(), copy.data(), n);
+        const auto expected = vectorMax (copy.data(), n);
+        const auto got = vectorMaxAbs (c.values.data(), n);
+        EXPECT_TRUE ((std::isnan (expected) && std::isnan (got)) || expected == got) << expected << " " << got;
+    }
+
+    EXPECT_EQ (vectorMaxAbs (nullptr, 3), 0.0f);
+    EXPECT_EQ (vectorMaxAbs (cases[1].values.data(), 0), 0.0f);
+}
+
 // A long ramp built by accumulating the slope drifts far from offset + i × slope in single
 // precision; each value must be the index's own, rounded once.
 TEST (VectorOperations, RampIsComputedPerIndex)

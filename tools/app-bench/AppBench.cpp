@@ -496,15 +496,60 @@ int runEditCase (const EditCase& editCase, const juce::File& universes, const ju
     nlohmann::json saved;
 
     const EditKind kinds[] = {
-        { "reshuffle", {}, [&] { edits.reshuffle(); } },
-        { "brand melody", {}, [&] { edits.brandMelody(); } },
-        { "type change", {}, [&] { edits.typeChange(); } },
-        { "move", {}, [&] { edits.move(); } },
-        { "add", {}, [&] { edits.add(); } },
-        { "remove", [&] { edits.add(); }, [&] { edits.remove(); } },
-        { "undo", [&] { edits.reshuffle(); }, [&] { edits.undo(); } },
-        { "redo", [&] { edits.reshuffle(); edits.undo(); }, [&] { edits.redo(); } },
-        { "open", [&] { saved = manager.toJson(); edits.reshuffle(); }, [&] { edits.open (saved); } },
+        { "reshuffle", {}, [&]
+          {
+              edits.reshuffle();
+          } },
+        { "brand melody", {}, [&]
+          {
+              edits.brandMelody();
+          } },
+        { "type change", {}, [&]
+          {
+              edits.typeChange();
+          } },
+        { "move", {}, [&]
+          {
+              edits.move();
+          } },
+        { "add", {}, [&]
+          {
+              edits.add();
+          } },
+        { "remove", [&]
+          {
+              edits.add();
+          },
+          [&]
+          {
+              edits.remove();
+          } },
+        { "undo", [&]
+          {
+              edits.reshuffle();
+          },
+          [&]
+          {
+              edits.undo();
+          } },
+        { "redo", [&]
+          {
+              edits.reshuffle();
+              edits.undo();
+          },
+          [&]
+          {
+              edits.redo();
+          } },
+        { "open", [&]
+          {
+              saved = manager.toJson();
+              edits.reshuffle();
+          },
+          [&]
+          {
+              edits.open (saved);
+          } },
     };
 
     const auto events = world.kernel.getMainSong() != nullptr ? manager.getScore()->events.size() : 0;
@@ -562,7 +607,10 @@ int runFirstRender (const juce::File& universes, const juce::File& clips)
         return 1;
 
     world.settle();
-    const auto span = timeEdit (world, [&] { world.layOutImport(); });
+    const auto span = timeEdit (world, [&]
+                                {
+                                    world.layOutImport();
+                                });
     const auto& events = world.manager.getScore()->events;
 
     if (world.kernel.getMainSong() == nullptr || events.empty())
@@ -614,9 +662,42 @@ int runMemory (const juce::File& universes, const juce::File& clips)
     auto& view = player.getVideoView();
     const auto saved = world.manager.toJson();
     const std::function<void()> cycle[] = {
-        [&] { edits.reshuffle(); },  [&] { edits.brandMelody(); }, [&] { edits.typeChange(); },
-        [&] { edits.move(); },       [&] { edits.add(); },         [&] { edits.remove(); },
-        [&] { edits.undo(); },       [&] { edits.redo(); },        [&] { edits.open (saved); },
+        [&]
+        {
+            edits.reshuffle();
+        },
+        [&]
+        {
+            edits.brandMelody();
+        },
+        [&]
+        {
+            edits.typeChange();
+        },
+        [&]
+        {
+            edits.move();
+        },
+        [&]
+        {
+            edits.add();
+        },
+        [&]
+        {
+            edits.remove();
+        },
+        [&]
+        {
+            edits.undo();
+        },
+        [&]
+        {
+            edits.redo();
+        },
+        [&]
+        {
+            edits.open (saved);
+        },
     };
 
     for (int i = 0; i < memoryEdits; ++i)
@@ -627,7 +708,10 @@ int runMemory (const juce::File& universes, const juce::File& clips)
         // A frame from somewhere else in the video on show after each edit.
         const auto seconds = std::fmod (29.0 * (i + 1), firstRenderSeconds - 1.0);
         player.seekVideo (static_cast<float> (seconds));
-        runUntil ([&] { return std::abs (view.getCurrentFrame().time - seconds) < 0.05; });
+        runUntil ([&]
+                  {
+                      return std::abs (view.getCurrentFrame().time - seconds) < 0.05;
+                  });
         player.timerCallback();
         world.settle();
     }

@@ -3,8 +3,8 @@
 //   - a full paint of a 1440-pixel transport bar with five sections and a 60 s waveform;
 //   - the repaint that follows one 16 ms move of the playhead (the area the thumb leaves and
 //     enters, painted as the window would repaint it);
-//   - the waveform reduction of 60 s and of 10 min at 48 kHz (copy and reduction, as after a
-//     render).
+//   - the full waveform reduction of 60 s and of 10 min at 48 kHz (read where the samples lie,
+//     as after the first render of a piece).
 //
 //   orlavo_ui_bench [--runs N]
 //
@@ -110,8 +110,7 @@ int run (int runs)
 
         print (what, reductionRuns, measure (reductionRuns, [&]
                                              {
-                                                 reducer.setSamples (longPiece.data(), longPiece.size());
-                                                 reducer.reduce (1382);
+                                                 reducer.reduce (1382, longPiece.data(), longPiece.size());
                                              }));
     }
 

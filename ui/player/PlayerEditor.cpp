@@ -193,14 +193,10 @@ void PlayerEditor::showCurrentPackageName()
 
 void PlayerEditor::songDidRender (bool pushSnapshot)
 {
+    // A piece of length 0 (no video, as after New Project) clears the waveform rather than
+    // leaving the piece before it on show.
     if (const auto* song = kernel.getMainSong())
-    {
-        // A piece of length 0 (no video, as after New Project) has no channel: the waveform is
-        // cleared rather than left showing the piece before it.
-        const auto& track = song->getTrack();
-        const auto* samples = track.getChannel (0);
-        listener.waveformChanged (samples, samples != nullptr ? static_cast<size_t> (track.getLength()) : 0);
-    }
+        listener.waveformChanged (song->getLastChange());
 
     if (pushSnapshot)
         manager.snapshot();

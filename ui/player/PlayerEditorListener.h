@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TrackChange.h"
 #include "model/TimeMarker.h"
 
 #include <cstddef>
@@ -36,9 +37,9 @@ public:
     // The timeline takes this tempo (beats per minute) and places the sections again.
     virtual void tempoChanged (double tempo) = 0;
 
-    // The waveform under the sections shows these samples (copied by the receiver); none when
-    // count is 0.
-    virtual void waveformChanged (const float* samples, size_t count) = 0;
+    // The main piece was rendered again as the change says: the waveform under the sections reads
+    // the main song's track again where it changed (and shows nothing for a piece of length 0).
+    virtual void waveformChanged (const TrackChange& change) = 0;
 };
 
 } // namespace orlavo

@@ -498,9 +498,9 @@ void PlayerPage::tempoChanged (double tempo)
     videoPlayer->setTempo (tempo);
 }
 
-void PlayerPage::waveformChanged (const float* samples, size_t count)
+void PlayerPage::waveformChanged (const TrackChange& change)
 {
-    videoPlayer->setWaveformData (samples, count);
+    videoPlayer->mainPieceRendered (change);
 }
 
 } // namespace orlavo

@@ -113,7 +113,7 @@ private:
     void sectionChanged (const TimeMarker* marker) override;
     void allSectionsChanged() override;
     void tempoChanged (double tempo) override;
-    void waveformChanged (const float* samples, size_t count) override;
+    void waveformChanged (const TrackChange& change) override;
 
     void launchPopUp (std::unique_ptr<PopUpBase> popUp, juce::Component& anchor, int height);
     void removeSection (TimeMarker* marker);

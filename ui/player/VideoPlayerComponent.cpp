@@ -114,6 +114,19 @@ VideoPlayerComponent::VideoPlayerComponent (VideoPlayerComponentDelegate* listen
     stopButton->setLookAndFeel (&stopButtonLookAndFeel);
 
     debugView->setVisible (false);
+
+    // The waveform reads the main piece where it lies, channel 0 of the main song's track, only
+    // on the message thread and between renders (see SampleWaveform).
+    if (kernel != nullptr)
+    {
+        waveform().setSource ([this]
+                              {
+                                  const auto* song = kernel->getMainSong();
+                                  const auto* samples = song != nullptr ? song->getTrack().getChannel (0) : nullptr;
+                                  return WaveformSamples { samples, samples != nullptr ? static_cast<size_t> (song->getTrack().getLength()) : 0 };
+                              });
+    }
+
     startTimer (16);
 }
 
@@ -343,6 +356,18 @@ void VideoPlayerComponent::setWaveformData (const float* samples, size_t count)
     JUCE_ASSERT_MESSAGE_THREAD
     transport->setWaveformData (samples, count);
     debugView->update();
+}
+
+void VideoPlayerComponent::mainPieceRendered (const TrackChange& change)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    waveform().sourceChanged (change);
+    debugView->update();
+}
+
+SampleWaveform& VideoPlayerComponent::waveform() noexcept
+{
+    return transport->getSlider().getScoreView().getWaveform();
 }
 
 void VideoPlayerComponent::setPackageName (const std::string& name)

@@ -79,7 +79,13 @@ public:
     // The timeline's length in seconds: 0 without a video, else at least 0.1.
     double getDuration() const;
     void setTempo (double tempo);
+    // The waveform shows these samples instead of the main piece, read where they lie: they must
+    // stay alive and unchanged while shown (pictures, tests and benchmarks).
     void setWaveformData (const float* samples, size_t count);
+
+    // The kernel's main piece was rendered again as the change says: the waveform, which reads
+    // channel 0 of the main song's track where it lies, follows where it changed.
+    void mainPieceRendered (const TrackChange& change);
     void setPackageName (const std::string& name);
 
     void rebuildSections();
@@ -130,6 +136,7 @@ private:
     void updateVisibility();
     void playbackChanged (bool started);
     void showPlayState();
+    SampleWaveform& waveform() noexcept;
 
     std::unique_ptr<juce::DrawableButton> exportButton;
     std::unique_ptr<VideoView> videoComponent;

@@ -10,12 +10,41 @@ SampleWaveform::SampleWaveform()
     setInterceptsMouseClicks (false, true);
 }
 
+WaveformSamples SampleWaveform::read() const
+{
+    return source ? source() : WaveformSamples {};
+}
+
+void SampleWaveform::setSource (std::function<WaveformSamples()> newSource)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    source = std::move (newSource);
+
+    // Other samples: what the bars showed says nothing about them.
+    const auto samples = read();
+    reducer.reduce (getWidth(), samples.data, samples.count, 0);
+    bars.clear();
+    repaint();
+}
+
 void SampleWaveform::setSamples (const float* data, size_t count)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    reducer.setSamples (data, count);
-    resized();
+    setSource ([data, count]
+               {
+                   return WaveformSamples { data, count };
+               });
+}
+
+void SampleWaveform::sourceChanged (const TrackChange& change)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto samples = read();
+    reducer.applyChange (getWidth(), samples.data, samples.count, change);
+    repaintChangedBars();
 }
 
 const juce::Path& SampleWaveform::getBars()
@@ -46,9 +75,26 @@ void SampleWaveform::paint (juce::Graphics& g)
     g.fillPath (getBars());
 }
 
+void SampleWaveform::repaintChangedBars()
+{
+    const auto first = static_cast<int> (reducer.getFirstChangedColumn());
+    const auto last = static_cast<int> (reducer.getLastChangedColumn());
+
+    if (first >= last)
+        return;
+
+    bars.clear();
+
+    // A bar is a line 2 pixels wide centred on its x; a pixel either side covers the rounding.
+    const auto left = WaveformReducer::pixelsPerBar * first - 2;
+    const auto right = WaveformReducer::pixelsPerBar * (last - 1) + 3;
+    repaint (left, 0, right - left, getHeight());
+}
+
 void SampleWaveform::resized()
 {
-    reducer.reduce (getWidth());
+    const auto samples = read();
+    reducer.reduce (getWidth(), samples.data, samples.count, reducer.getContents());
     bars.clear();
     repaint();
 }

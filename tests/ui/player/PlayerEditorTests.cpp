@@ -27,7 +27,7 @@ public:
     void sectionChanged (const TimeMarker* marker) override { changedSections.push_back (marker); }
     void allSectionsChanged() override { ++allChanged; }
     void tempoChanged (double tempo) override { tempos.push_back (tempo); }
-    void waveformChanged (const float*, size_t count) override { waveformLengths.push_back (count); }
+    void waveformChanged (const TrackChange& change) override { waveformChanges.push_back (change); }
 
     double duration = 24.0;
     int pauses = 0;
@@ -36,7 +36,7 @@ public:
     std::vector<std::string> packageNames;
     std::vector<const TimeMarker*> changedSections;
     std::vector<double> tempos;
-    std::vector<size_t> waveformLengths;
+    std::vector<TrackChange> waveformChanges;
 };
 
 // Counts the kernel's render notices on their way to the editor.
@@ -88,8 +88,12 @@ TEST_F (PlayerEditorTest, TheFirstLayoutIsTheDefaultOneAndRecordsTheProject)
     EXPECT_EQ (manager.getHistorySize(), 1u);
     EXPECT_EQ (counter.renders, 1);
     EXPECT_EQ (kernel.getMainSongLength(), static_cast<uint64_t> (24.0 * kernel.getRate()));
-    ASSERT_EQ (listener.waveformLengths.size(), 1u);
-    EXPECT_EQ (listener.waveformLengths.back(), kernel.getMainSongLength());
+    // The waveform reads the whole new track.
+    ASSERT_EQ (listener.waveformChanges.size(), 1u);
+    EXPECT_EQ (listener.waveformChanges.back().before, 0u);
+    EXPECT_NE (listener.waveformChanges.back().after, 0u);
+    EXPECT_EQ (listener.waveformChanges.back().spans,
+               (std::vector<TrackSpan> { TrackSpan { 0, static_cast<int64_t> (kernel.getMainSongLength()) } }));
     ASSERT_FALSE (listener.tempos.empty());
     EXPECT_EQ (listener.tempos.back(), demo.package (0).tempo);
 }
@@ -399,7 +403,7 @@ TEST (PlayerEditor, WithoutAUniverseNothingRendersAndTheNameIsEmpty)
     EXPECT_EQ (listener.packageNames, std::vector<std::string> { "" });
     EXPECT_TRUE (listener.tempos.empty());
     EXPECT_EQ (manager.getHistorySize(), 0u);
-    EXPECT_TRUE (listener.waveformLengths.empty());
+    EXPECT_TRUE (listener.waveformChanges.empty());
     EXPECT_TRUE (editor.isFreshLayout());
     kernel.setDelegate (nullptr);
 }
@@ -422,8 +426,8 @@ TEST_F (PlayerEditorTest, WithoutAVideoTheMarkersStayAndAnEmptyPieceIsStillMade)
     EXPECT_EQ (manager.getHistorySize(), 1u);
 
     // The empty piece replaces the 24-second one under the sections too.
-    ASSERT_EQ (listener.waveformLengths.size(), 2u);
-    EXPECT_EQ (listener.waveformLengths.back(), 0u);
+    ASSERT_EQ (listener.waveformChanges.size(), 2u);
+    EXPECT_TRUE (listener.waveformChanges.back().spans.empty());
 }
 
 } // namespace

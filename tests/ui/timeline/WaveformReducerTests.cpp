@@ -1,7 +1,12 @@
 #include "ui/timeline/WaveformReducer.h"
 
+#include "engine/AudioFixtures.h"
+#include "engine/PieceEdits.h"
+#include "model/NameTables.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,8 +34,7 @@ TEST (WaveformReducer, MakesOneBarPerSevenPixels)
     {
         SCOPED_TRACE (c.width);
         WaveformReducer reducer;
-        reducer.setSamples (piece.data(), piece.size());
-        reducer.reduce (c.width);
+        reducer.reduce (c.width, piece.data(), piece.size());
         EXPECT_EQ (reducer.getColumnCount(), c.bars);
         EXPECT_EQ (reducer.hasData(), c.bars > 0);
     }
@@ -46,8 +50,7 @@ TEST (WaveformReducer, EachBarIsThePeakOfItsStretch)
         piece[bar * 441 + (bar * 7) % 441] = -0.2f - 0.005f * static_cast<float> (bar);
 
     WaveformReducer reducer;
-    reducer.setSamples (piece.data(), piece.size());
-    reducer.reduce (700);
+    reducer.reduce (700, piece.data(), piece.size());
 
     ASSERT_EQ (reducer.getColumnCount(), 100u);
     EXPECT_FALSE (reducer.isInterpolated());
@@ -68,8 +71,7 @@ TEST (WaveformReducer, AShortPieceIsReadAtTheBarsPositions)
         piece[i] = (i % 2 == 0 ? 1.0f : -1.0f) * static_cast<float> (i) / 150.0f;
 
     WaveformReducer reducer;
-    reducer.setSamples (piece.data(), piece.size());
-    reducer.reduce (700);
+    reducer.reduce (700, piece.data(), piece.size());
 
     ASSERT_EQ (reducer.getColumnCount(), 100u);
     EXPECT_TRUE (reducer.isInterpolated());
@@ -92,41 +94,33 @@ TEST (WaveformReducer, AnEmptyOrNullPieceClearsTheBars)
     for (const auto* data : { static_cast<const float*> (nullptr), piece.data() })
     {
         WaveformReducer reducer;
-        reducer.setSamples (piece.data(), piece.size());
-        reducer.reduce (700);
+        reducer.reduce (700, piece.data(), piece.size());
         ASSERT_TRUE (reducer.hasData());
         EXPECT_EQ (valuesOf (reducer), std::vector<float> (100, 0.5f));
 
-        reducer.setSamples (data, 0);
-        if (data == nullptr)
-            reducer.setSamples (data, piece.size());
-
-        reducer.reduce (700);
+        reducer.reduce (700, data, data == nullptr ? piece.size() : 0);
         EXPECT_FALSE (reducer.hasData());
         EXPECT_EQ (reducer.getSampleCount(), 0u);
         EXPECT_EQ (valuesOf (reducer), std::vector<float> (100, 0.0f));
     }
 }
 
-TEST (WaveformReducer, TheStoreGrowsToExactlyThePieceAndNeverShrinks)
+TEST (WaveformReducer, ReadsThePieceWhereItLiesWithoutChangingIt)
 {
-    const struct
+    // The piece is the song's track, which the audio thread plays: the reducer only reads it.
+    for (const auto count : { size_t { 44100 }, size_t { 150 } })
     {
-        size_t count, capacity;
-    } steps[] = { { 1000, 4000 }, { 5000, 5000 }, { 3000, 5000 }, { 5001, 5001 }, { 0, 5001 } };
+        SCOPED_TRACE (count);
+        std::vector<float> piece (count);
+        for (size_t i = 0; i < count; ++i)
+            piece[i] = -0.001f * static_cast<float> (i % 700);
 
-    WaveformReducer reducer;
-    EXPECT_EQ (reducer.getSampleCapacity(), 4000u);
-
-    for (const auto& step : steps)
-    {
-        SCOPED_TRACE (step.count);
-        const std::vector<float> piece (step.count, 0.25f);
-        reducer.setSamples (piece.data(), piece.size());
-        reducer.reduce (700);
-        EXPECT_EQ (reducer.getSampleCount(), step.count);
-        EXPECT_EQ (reducer.getSampleCapacity(), step.capacity);
-        EXPECT_EQ (reducer.hasData(), step.count > 0);
+        const auto original = piece;
+        WaveformReducer reducer;
+        reducer.reduce (700, piece.data(), piece.size());
+        EXPECT_TRUE (reducer.hasData());
+        EXPECT_EQ (reducer.getSampleCount(), count);
+        EXPECT_EQ (piece, original);
     }
 }
 
@@ -140,12 +134,11 @@ TEST (WaveformReducer, NarrowingKeepsTheBarBuffersAndWideningGrowsThem)
 
     const std::vector<float> piece (48000, 0.5f);
     WaveformReducer reducer;
-    reducer.setSamples (piece.data(), piece.size());
 
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.width);
-        reducer.reduce (step.width);
+        reducer.reduce (step.width, piece.data(), piece.size());
         EXPECT_EQ (reducer.getColumnCount(), step.bars);
         EXPECT_EQ (reducer.getColumnCapacity(), step.capacity);
         EXPECT_EQ (valuesOf (reducer), std::vector<float> (step.bars, 0.5f));
@@ -155,16 +148,14 @@ TEST (WaveformReducer, NarrowingKeepsTheBarBuffersAndWideningGrowsThem)
 TEST (WaveformReducer, TheLastStretchStaysInsideAPiecePastTwoToTheTwentyFour)
 {
     // 16,777,112 samples on 1382 px: float positions past 2^24 put the last stretch's end one
-    // sample beyond the piece. The store holds exactly the piece, so a read past it is caught by
-    // the address sanitizer.
+    // sample beyond the piece. The piece is read where it lies, in a vector of exactly its length,
+    // so a read past it is caught by the address sanitizer.
     constexpr size_t count = 16777112;
     std::vector<float> piece (count, 0.25f);
     piece.back() = -1.0f;
 
     WaveformReducer reducer;
-    reducer.setSamples (piece.data(), piece.size());
-    ASSERT_EQ (reducer.getSampleCapacity(), count);
-    reducer.reduce (1382);
+    reducer.reduce (1382, piece.data(), piece.size());
 
     ASSERT_EQ (reducer.getColumnCount(), 197u);
     const auto last = reducer.getColumnCount() - 1;
@@ -174,6 +165,119 @@ TEST (WaveformReducer, TheLastStretchStaysInsideAPiecePastTwoToTheTwentyFour)
 
     EXPECT_FLOAT_EQ (reducer.getColumnValues()[last], 1.0f);
     EXPECT_FLOAT_EQ (reducer.getColumnValues()[0], 0.25f);
+}
+
+TEST (WaveformReducer, AChangeRecomputesOnlyTheBarsItsSpansMeet)
+{
+    // 44,100 samples on 700 px: bars of 441 samples. The spans meet bars 2 and 3, and bar 68.
+    std::vector<float> piece (44100, 0.1f);
+    WaveformReducer reducer;
+    reducer.reduce (700, piece.data(), piece.size(), 7);
+
+    std::fill (piece.begin() + 1000, piece.begin() + 1500, -0.6f);
+    std::fill (piece.begin() + 30000, piece.begin() + 30010, 0.3f);
+    reducer.applyChange (700, piece.data(), piece.size(), { 7, 8, { { 1000, 1500 }, { 30000, 30010 } } });
+
+    WaveformReducer full;
+    full.reduce (700, piece.data(), piece.size());
+    EXPECT_EQ (valuesOf (reducer), valuesOf (full));
+    EXPECT_EQ (reducer.getColumnsRecomputed(), 3u);
+    EXPECT_EQ (reducer.getFirstChangedColumn(), 2u);
+    EXPECT_EQ (reducer.getLastChangedColumn(), 69u);
+    EXPECT_EQ (reducer.getContents(), 8u);
+}
+
+TEST (WaveformReducer, AChangeThatDoesNotFollowTheBarsRecomputesThemAll)
+{
+    // The bars show the samples numbered 7 of a piece of 44,100 samples on 700 px; the render
+    // then changes sample 5 (except where it is said to have changed nothing).
+    const struct
+    {
+        const char* what;
+        int width;
+        size_t count;
+        TrackChange change;
+        size_t recomputed;
+    } cases[] = {
+        { "from the samples shown", 700, 44100, { 7, 8, { { 0, 10 } } }, 1 },
+        { "to the samples shown", 700, 44100, { 6, 7, { { 0, 44100 } } }, 0 },
+        { "from other samples", 700, 44100, { 5, 8, { { 0, 10 } } }, 100 },
+        { "from unknown samples", 700, 44100, { 0, 8, { { 0, 44100 } } }, 100 },
+        { "at another width", 1400, 44100, { 7, 8, { { 0, 10 } } }, 200 },
+        { "of another length", 700, 40000, { 7, 8, { { 0, 10 } } }, 100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<float> piece (44100, 0.25f);
+        WaveformReducer reducer;
+        reducer.reduce (700, piece.data(), piece.size(), 7);
+
+        if (c.change.after != 7)
+            piece[5] = -1.0f;
+
+        reducer.applyChange (c.width, piece.data(), c.count, c.change);
+        EXPECT_EQ (reducer.getColumnsRecomputed(), c.recomputed);
+        EXPECT_EQ (reducer.getContents(), c.change.after);
+
+        WaveformReducer full;
+        full.reduce (c.width, piece.data(), c.count);
+        EXPECT_EQ (valuesOf (reducer), valuesOf (full));
+    }
+}
+
+TEST (WaveformReducer, AfterEveryEditOfAPieceTheBarsAreThoseOfAFullReduction)
+{
+    // The engine's edits in a row, each rendered only where it changed the track; the bars follow
+    // every render at two widths, and a preview rendered between them changes nothing.
+    test::AudioFolder folder;
+    test::TestCatalogue catalogue (folder);
+    AudioKernel kernel;
+    test::PieceEdits piece (kernel, catalogue.library);
+    ASSERT_TRUE (piece.hasPhrase());
+
+    const int widths[] = { 1386, 7000 };
+    WaveformReducer reducers[2];
+    size_t partial = 0;
+
+    const auto check = [&] (const char* what)
+    {
+        SCOPED_TRACE (what);
+        const auto& track = kernel.getMainSong()->getTrack();
+        const auto* samples = track.getChannel (0);
+        const auto count = static_cast<size_t> (track.getLength());
+
+        for (size_t i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE (widths[i]);
+            reducers[i].applyChange (widths[i], samples, count, kernel.getMainSong()->getLastChange());
+            if (reducers[i].getColumnsRecomputed() < reducers[i].getColumnCount())
+                ++partial;
+
+            WaveformReducer full;
+            full.reduce (widths[i], samples, count);
+            ASSERT_TRUE (full.hasData());
+            EXPECT_EQ (valuesOf (reducers[i]), valuesOf (full));
+        }
+    };
+
+    check ("the first render");
+
+    for (const auto& edit : piece.edits)
+    {
+        edit.apply();
+        ASSERT_NE (kernel.getMainSong(), nullptr);
+        check (edit.name);
+    }
+
+    EXPECT_GT (partial, 4u) << "the edits should recompute only some bars";
+
+    auto climax = makeTimeMarker (climaxType, {});
+    Score preview;
+    kernel.createPreviewSong (catalogue.package(), 4.0, { *climax }, &preview);
+    check ("a preview");
+    EXPECT_EQ (reducers[0].getColumnsRecomputed(), 0u);
 }
 
 } // namespace
