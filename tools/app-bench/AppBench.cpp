@@ -6,7 +6,9 @@
 //     the edit's call until the render is done, the waveform and the section views have followed
 //     (every message the edit posted has been delivered) and the page has painted what it asked
 //     to repaint into an image, as a window would; median and 90th percentile, split into the
-//     call, the posted messages and the paint;
+//     engine (arranging and rendering, up to the last render notice), the page's handling of the
+//     render notices (the waveform, the undo copy, the debug view), the views' work after them,
+//     the posted messages and the paint;
 //   - the first render after an import at 10 minutes, each in a fresh process, up to the painted
 //     page, beside ffmpeg mixing the same events in the same run (one filter graph);
 //   - the page's peak resident memory with a 1080p clip of 10 minutes open in the video player,
@@ -200,6 +202,37 @@ private:
     bool everything = false;
 };
 
+// Stands between the kernel and the page: times the page's handling of each render notice (the
+// waveform, the undo copy, the debug view) and notes when the last notice came, which is when
+// the engine's part of an edit ended.
+class NoticeTimer final : public AudioKernelDelegate
+{
+public:
+    explicit NoticeTimer (AudioKernelDelegate& pageToUse)
+        : page (pageToUse)
+    {}
+
+    void songDidRender (bool pushSnapshot) override
+    {
+        const auto start = Clock::now();
+        lastNotice = start;
+        handlingBefore = handling;
+        page.songDidRender (pushSnapshot);
+        handling += msBetween (start, Clock::now());
+    }
+
+    void reset()
+    {
+        lastNotice.reset();
+        handling = handlingBefore = 0.0;
+    }
+
+    AudioKernelDelegate& page;
+    std::optional<Clock::time_point> lastNotice;
+    double handling = 0.0; // all notices
+    double handlingBefore = 0.0; // the notices before the last
+};
+
 class PrintingAlertPresenter final : public AlertPresenter
 {
 public:
@@ -263,11 +296,14 @@ public:
         page->setVisible (true);
         dirty = new DirtyRegion();
         page->setCachedComponentImage (dirty);
+        notices = std::make_unique<NoticeTimer> (*page);
+        kernel.setDelegate (notices.get());
         return true;
     }
 
     ~PageWorld()
     {
+        kernel.setDelegate (nullptr);
         page.reset();
         deliverPosted();
         assetFolder.deleteRecursively();
@@ -344,29 +380,40 @@ public:
     PrintingAlertPresenter alerts;
     NoSaves delegate;
     std::unique_ptr<PlayerPage> page;
+    std::unique_ptr<NoticeTimer> notices;
     DirtyRegion* dirty = nullptr; // owned by the page
     juce::Image image { juce::Image::RGB, pageWidth, pageHeight, true };
 };
 
+// An edit's span: its call, in which the engine arranges and renders (up to the last render
+// notice), the page handles the notices (waveform, undo copy) and the views follow; then the
+// messages it posted; then the paint.
 struct Span
 {
     double call = 0.0;
+    double engine = 0.0;
+    double notices = 0.0;
     double posted = 0.0;
     double paint = 0.0;
 
     double total() const { return call + posted + paint; }
+    double views() const { return std::max (0.0, call - engine - notices); }
 };
 
 // One edit timed from its call until the page has painted.
 Span timeEdit (PageWorld& world, const std::function<void()>& edit)
 {
     world.settle();
+    world.notices->reset();
     Span span;
     const auto start = Clock::now();
     edit();
     const auto called = Clock::now();
     const auto delivered = deliverPosted();
     span.call = msBetween (start, called);
+    span.engine = world.notices->lastNotice.has_value() ? msBetween (start, *world.notices->lastNotice) - world.notices->handlingBefore : 0.0;
+    span.engine = std::max (0.0, span.engine);
+    span.notices = world.notices->handling;
     span.posted = msBetween (called, delivered);
     span.paint = world.paintDirty();
     return span;
@@ -556,11 +603,12 @@ int runEditCase (const EditCase& editCase, const juce::File& universes, const ju
     std::printf ("\n%s: %d s video, %d sections, %zu events, tempo %.0f, %s at %.0f Hz; %d runs each, %s\n", editCase.name,
                  editCase.seconds, manager.getSectionCount(), events, manager.getTempo(),
                  world.kernel.getNumChannels() == 2 ? "stereo" : "mono", world.kernel.getRate(), runs, loadAverage().c_str());
-    std::printf ("  %-14s %9s %9s  %8s %8s %8s  %s\n", "edit", "median", "p90", "call", "posted", "paint", "median / target");
+    std::printf ("  %-14s %9s %9s  %7s %7s %7s %7s %7s  %s\n", "edit", "median", "p90", "engine", "notice", "views", "posted",
+                 "paint", "median / target");
 
     for (const auto& kind : kinds)
     {
-        std::vector<double> totals, calls, posted, paints;
+        std::vector<double> totals, engine, notices, views, posted, paints;
 
         for (int run = 0; run < runs; ++run)
         {
@@ -570,7 +618,9 @@ int runEditCase (const EditCase& editCase, const juce::File& universes, const ju
 
             const auto span = timeEdit (world, kind.edit);
             totals.push_back (span.total());
-            calls.push_back (span.call);
+            engine.push_back (span.engine);
+            notices.push_back (span.notices);
+            views.push_back (span.views());
             posted.push_back (span.posted);
             paints.push_back (span.paint);
 
@@ -578,9 +628,9 @@ int runEditCase (const EditCase& editCase, const juce::File& universes, const ju
                 edits.remove();
         }
 
-        std::printf ("  %-14s %6.1f ms %6.1f ms  %8.1f %8.1f %8.1f  %.2f of %.0f ms\n", kind.name, median (totals),
-                     quantile (totals, 0.9), median (calls), median (posted), median (paints),
-                     median (totals) / editCase.targetMs, editCase.targetMs);
+        std::printf ("  %-14s %6.1f ms %6.1f ms  %7.1f %7.1f %7.1f %7.1f %7.1f  %.2f of %.0f ms\n", kind.name, median (totals),
+                     quantile (totals, 0.9), median (engine), median (notices), median (views), median (posted),
+                     median (paints), median (totals) / editCase.targetMs, editCase.targetMs);
     }
 
     world.settle();
@@ -593,7 +643,7 @@ int runEditCase (const EditCase& editCase, const juce::File& universes, const ju
 }
 
 // One first render at 10 minutes in this fresh process, then ffmpeg mixing its events; prints one
-// line for the parent: "first-render <ms> ffmpeg <ms> events <n>".
+// line for the parent: "first-render <ms> engine <ms> ... ffmpeg <ms> events <n>".
 int runFirstRender (const juce::File& universes, const juce::File& clips)
 {
     const auto clip = demoClip (clips, 640, 360, firstRenderSeconds);
@@ -635,8 +685,8 @@ int runFirstRender (const juce::File& universes, const juce::File& clips)
         return 1;
     }
 
-    std::printf ("first-render %.3f call %.3f posted %.3f paint %.3f ffmpeg %.3f events %zu\n", span.total(), span.call,
-                 span.posted, span.paint, ffmpeg, events.size());
+    std::printf ("first-render %.3f engine %.3f notice %.3f views %.3f posted %.3f paint %.3f ffmpeg %.3f events %zu\n",
+                 span.total(), span.engine, span.notices, span.views(), span.posted, span.paint, ffmpeg, events.size());
     return 0;
 }
 
@@ -746,26 +796,29 @@ std::vector<std::string> childArguments (const std::string& self, const Options&
 // The first renders, each in a process of its own; prints their medians beside ffmpeg's.
 int firstRenders (const std::string& self, const Options& options)
 {
-    std::vector<double> totals, calls, posted, paints, ffmpeg;
+    std::vector<double> totals, engine, notices, views, posted, paints, ffmpeg;
     size_t events = 0;
 
     for (int run = 0; run < options.freshRuns; ++run)
     {
         const auto result = runProcess (childArguments (self, options, "first-render-once"), { ChildOutput::capture, ChildOutput::inherit, {} });
         const auto line = result.output.find ("first-render ");
-        double t = 0, c = 0, p = 0, pa = 0, f = 0;
+        double t = 0, e = 0, n = 0, v = 0, p = 0, pa = 0, f = 0;
 
         if (! result.succeeded() || line == std::string::npos
-            || std::sscanf (result.output.c_str() + line, "first-render %lf call %lf posted %lf paint %lf ffmpeg %lf events %zu",
-                            &t, &c, &p, &pa, &f, &events)
-                   != 6)
+            || std::sscanf (result.output.c_str() + line,
+                            "first-render %lf engine %lf notice %lf views %lf posted %lf paint %lf ffmpeg %lf events %zu", &t, &e,
+                            &n, &v, &p, &pa, &f, &events)
+                   != 8)
         {
             std::fprintf (stderr, "app-bench: first render: %s\n%s", result.describe().c_str(), result.output.c_str());
             return 1;
         }
 
         totals.push_back (t);
-        calls.push_back (c);
+        engine.push_back (e);
+        notices.push_back (n);
+        views.push_back (v);
         posted.push_back (p);
         paints.push_back (pa);
         ffmpeg.push_back (f);
@@ -773,8 +826,8 @@ int firstRenders (const std::string& self, const Options& options)
 
     std::printf ("\nfirst render: %d s video, the import's layout to the painted page, %zu events; medians of %d fresh processes, %s\n",
                  firstRenderSeconds, events, options.freshRuns, loadAverage().c_str());
-    std::printf ("  first render                %8.1f ms (call %.1f, posted %.1f, paint %.1f)\n", median (totals), median (calls),
-                 median (posted), median (paints));
+    std::printf ("  first render                %8.1f ms (engine %.1f, notice %.1f, views %.1f, posted %.1f, paint %.1f)\n",
+                 median (totals), median (engine), median (notices), median (views), median (posted), median (paints));
     std::printf ("  ffmpeg, same events         %8.1f ms\n", median (ffmpeg));
     std::printf ("  first render / ffmpeg       %8.3f     target %.2f\n", median (totals) / median (ffmpeg), firstRenderTarget);
     std::fflush (stdout);
