@@ -5,9 +5,11 @@
 #include "app/Settings.h"
 #include "model/AssetLibrary.h"
 #include "model/AssignUrl.h"
+#include "model/ProjectLimits.h"
 #include "model/SectionSettingsManager.h"
 #include "platform/PostToMessageThread.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orlavo
@@ -23,6 +25,18 @@ bool isEmpty (const juce::URL& url)
 juce::File localFileOf (const juce::URL& url)
 {
     return url.isLocalFile() ? url.getLocalFile() : juce::File();
+}
+
+// The fastest tempo of the audio universes, at which a project may have been edited.
+double fastestTempo (const AssetLibrary& library)
+{
+    double fastest = 0.0;
+
+    if (const auto* packages = library.getPackages())
+        for (const auto& package : *packages)
+            fastest = std::max (fastest, static_cast<double> (package.tempo));
+
+    return fastest;
 }
 } // namespace
 
@@ -80,8 +94,18 @@ void ProjectController::openProject (const juce::URL& project)
     }
 
     // The whole document is loaded before anything else changes, so a file that cannot be read
-    // leaves the open project, its history and its file as they were.
-    if (manager.loadFromJson (read.document).failed())
+    // leaves the open project, its history and its file as they were. A project that holds more
+    // than the editor could make over its video is refused too: it would freeze the editor.
+    const auto limits = limitsOver (projectVideoFile (read.document));
+
+    // A video the player cannot open is as good as missing: the user may pick another.
+    if (! limits.has_value())
+    {
+        showMissingVideo (project, std::make_shared<nlohmann::json> (std::move (read.document)));
+        return;
+    }
+
+    if (manager.loadFromJson (read.document, &*limits).failed())
     {
         dialogs.showCouldNotLoad();
         return;
@@ -116,6 +140,13 @@ void ProjectController::relinkVideo (const juce::URL& project, SharedDocument do
                              (*document)["videoUrl"] = juce::URL (video).toString (true).toStdString();
                              const auto file = localFileOf (project);
 
+                             // A video the project does not fit leaves the file naming the old one.
+                             if (! self->fitsItsVideo (*document))
+                             {
+                                 self->dialogs.showCouldNotLoad();
+                                 return;
+                             }
+
                              if (! writeProjectFile (file, *document))
                              {
                                  self->dialogs.showSaveFailed (file);
@@ -124,6 +155,31 @@ void ProjectController::relinkVideo (const juce::URL& project, SharedDocument do
 
                              self->openProject (project);
                          });
+}
+
+std::optional<ProjectLimits> ProjectController::limitsOver (const juce::File& video) const
+{
+    const auto length = player.videoLength (video);
+
+    if (! length.has_value())
+        return {};
+
+    return projectLimitsFor (*length, fastestTempo (library));
+}
+
+bool ProjectController::fitsItsVideo (const nlohmann::json& document) const
+{
+    const auto limits = limitsOver (projectVideoFile (document));
+
+    if (! limits.has_value())
+        return false;
+
+    // A trial read: the library's current package is put back afterwards.
+    auto* const current = library.getCurrentPackage();
+    Project trial;
+    const auto fits = trial.loadFromJson (document, library, &*limits).wasOk();
+    library.setCurrentPackage (current);
+    return fits;
 }
 
 void ProjectController::openUrl (const juce::URL& project)

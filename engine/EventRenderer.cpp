@@ -462,6 +462,7 @@ void EventRenderer::mixWindow (Track& track, const Plan& eventPlan, const Decode
 
         r += first - start;
         const auto plainEnd = std::clamp (fadeStart, first, last);
+        mixedSamples += (last - first) * decoded.channels;
 
         for (int c = 0; c < decoded.channels; ++c)
         {

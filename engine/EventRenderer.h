@@ -88,6 +88,11 @@ public:
 
     juce::AudioFormatManager& getFormatManager() noexcept;
 
+    // The work of this renderer's renders so far: the samples it has added into tracks, over all
+    // channels. An event adds at most the part of it that lies inside the track, and a one-off
+    // event at most its sample's length, however long the event says it is.
+    int64_t getMixedSampleCount() const noexcept { return mixedSamples; }
+
 private:
     // Where one event goes: its sample positions and how much of it reaches the track.
     struct Plan;
@@ -122,6 +127,7 @@ private:
     TrackChange lastChange;
     std::vector<float> fade;
     std::vector<float> faded;
+    int64_t mixedSamples = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EventRenderer)
 };

@@ -178,7 +178,8 @@ struct VideoDecoder::Impl
         return static_cast<int64_t> (std::floor (std::clamp (value, -9.0e18, 9.0e18)));
     }
 
-    juce::Result open (const juce::File& file)
+    // Opens the file's container and reads its streams' facts; no picture is decoded yet.
+    juce::Result openContainer (const juce::File& file)
     {
         if (! file.exists())
             return juce::Result::fail (VideoErrors::fileNotFound);
@@ -233,6 +234,16 @@ struct VideoDecoder::Impl
 
         if (avformat_find_stream_info (format, nullptr) < 0)
             return juce::Result::fail (shouldStop() ? VideoErrors::cancelled : VideoErrors::damagedFile);
+
+        return juce::Result::ok();
+    }
+
+    juce::Result open (const juce::File& file)
+    {
+        const auto container = openContainer (file);
+
+        if (container.failed())
+            return container;
 
         const auto stream = findVideoStream();
 
@@ -687,6 +698,23 @@ juce::Result VideoDecoder::open (const juce::File& file, Options options)
 juce::Result VideoDecoder::open (const juce::File& file)
 {
     return open (file, Options());
+}
+
+std::optional<double> VideoDecoder::probeDuration (const juce::File& file)
+{
+    quietenLibraryLog();
+    Impl probe;
+
+    if (probe.openContainer (file).failed())
+        return {};
+
+    auto* stream = probe.findVideoStream();
+
+    if (stream == nullptr)
+        return {};
+
+    probe.readStreamFacts (*stream);
+    return probe.duration;
 }
 
 void VideoDecoder::close()

@@ -4,6 +4,7 @@
 #include "model/AssignUrl.h"
 #include "model/JsonReadError.h"
 #include "model/JsonValues.h"
+#include "model/ProjectLimits.h"
 
 namespace orlavo
 {
@@ -89,7 +90,7 @@ nlohmann::json Project::toJson() const
     };
 }
 
-juce::Result Project::loadFromJson (const nlohmann::json& value, AssetLibrary& library)
+juce::Result Project::loadFromJson (const nlohmann::json& value, AssetLibrary& library, const ProjectLimits* limits)
 {
     auto* const previousPackage = library.getCurrentPackage();
 
@@ -107,6 +108,9 @@ juce::Result Project::loadFromJson (const nlohmann::json& value, AssetLibrary& l
 
         sortTimeMarkers (fresh.sections);
 
+        if (limits != nullptr && fresh.sections.size() > limits->maxSections)
+            throw JsonReadError ("more sections than the video holds");
+
         const auto url = readString (memberOrNull (top, "videoUrl"), "\"videoUrl\"");
         fresh.videoUrl = juce::URL (juce::String::fromUTF8 (url.data(), static_cast<int> (url.size())));
         fresh.packageId = readInt32 (memberOrNull (top, "packageId"), "\"packageId\"");
@@ -121,6 +125,10 @@ juce::Result Project::loadFromJson (const nlohmann::json& value, AssetLibrary& l
 
         fresh.score = Score::fromJson (readObject (memberOrNull (top, "score"), "\"score\""), library, fresh.getTimeMarkerValues());
         fillMissingSamples (fresh.score, *current);
+
+        if (limits != nullptr)
+            if (const auto within = checkProjectLimits (fresh, *limits); within.failed())
+                throw JsonReadError (within.getErrorMessage().toStdString());
 
         *this = std::move (fresh);
         return juce::Result::ok();

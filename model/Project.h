@@ -13,6 +13,7 @@ namespace orlavo
 {
 
 class AssetLibrary;
+struct ProjectLimits;
 
 // The document the user edits and saves: the section markers over the video, the arrangement,
 // the video's address and the id of the audio universe it was made with. Samples are not owned:
@@ -53,8 +54,9 @@ public:
     // (when the library has it) and samples are found by id in the current package. The read
     // happens into a fresh project that replaces this one only when the whole read succeeded;
     // on failure this project and the library's current package are as they were, and the
-    // result carries the reason. Fails when no audio universe is current.
-    juce::Result loadFromJson (const nlohmann::json& value, AssetLibrary& library);
+    // result carries the reason. Fails when no audio universe is current, and, with limits, when
+    // the project holds more than they allow (checkProjectLimits).
+    juce::Result loadFromJson (const nlohmann::json& value, AssetLibrary& library, const ProjectLimits* limits = nullptr);
 
     // Copies of the markers in list order, ids and candidate part names included.
     std::vector<TimeMarker> getTimeMarkerValues() const;

@@ -57,12 +57,12 @@ std::vector<TimeMarker> SectionSettingsManager::getTimeMarkerValues() const
     return project.getTimeMarkerValues();
 }
 
-juce::Result SectionSettingsManager::loadFromJson (const nlohmann::json& value)
+juce::Result SectionSettingsManager::loadFromJson (const nlohmann::json& value, const ProjectLimits* limits)
 {
     if (library == nullptr)
         return juce::Result::fail ("no asset library");
 
-    return project.loadFromJson (value, *library);
+    return project.loadFromJson (value, *library, limits);
 }
 
 void SectionSettingsManager::snapshot()

@@ -63,8 +63,9 @@ public:
     nlohmann::json toJson() const { return project.toJson(); }
 
     // Reads a project file into the current project; on failure nothing changes (the project,
-    // the history and the library's current package stay as they were).
-    juce::Result loadFromJson (const nlohmann::json& value);
+    // the history and the library's current package stay as they were). With limits, a project
+    // that holds more than they allow is refused (checkProjectLimits).
+    juce::Result loadFromJson (const nlohmann::json& value, const ProjectLimits* limits = nullptr);
 
     // Records the current project after a completed change, dropping any redo entries.
     void snapshot();

@@ -294,6 +294,100 @@ TEST_F (ProjectControllerTest, APipeADeviceOrAnOversizedFileIsRefusedAtOnceWitho
     EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
 }
 
+// A project over the video with that many sections, all at the start, and that many events, each
+// playing the sample from the start for the given length.
+nlohmann::json craftedProject (const juce::File& videoFile, int sections, int events, int sampleId, const std::string& length)
+{
+    nlohmann::json list = nlohmann::json::array();
+
+    for (int i = 0; i < sections; ++i)
+        list.push_back ({ { "timeMarker", { { "type", "Start" }, { "scoreTime", "" }, { "usesTheme", false } } } });
+
+    nlohmann::json eventList = nlohmann::json::array();
+
+    for (int i = 0; i < events; ++i)
+        eventList.push_back ({ { "start", "" }, { "length", length }, { "fadeOutTime", "" }, { "audioFileId", sampleId } });
+
+    return { { "packageId", 3 }, { "videoUrl", juce::URL (videoFile).toString (true).toStdString() }, { "sections", list }, { "score", { { "events", eventList } } } };
+}
+
+TEST_F (ProjectControllerTest, AProjectLargerThanTheEditorCouldMakeOverItsVideoIsRefused)
+{
+    openFirstProject();
+    player.videoLoaded = false;
+    const auto before = projectText();
+
+    // Every video lasts ten minutes, 1,200 beats at 120 beats per minute: 605 sections, 11 events
+    // each, loops 9 times over the piece. Sample 1 is a loop, sample 3 a one-off event.
+    struct Case
+    {
+        const char* name;
+        nlohmann::json document;
+        bool opens;
+    };
+
+    const Case cases[] = {
+        { "100,000 sections", craftedProject (video, 100000, 0, 1, ""), false },
+        { "1,000 overlapping loops of 1,000,000 bars", craftedProject (video, 91, 1000, 1, "1000000.0"), false },
+        { "20,000 events", craftedProject (video, 605, 20000, 3, "1.0"), false },
+        { "one section more than the video holds", craftedProject (video, 606, 0, 1, ""), false },
+        { "as much as the video holds", craftedProject (video, 605, 6655, 3, "1000000.0"), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile ("crafted.olvp");
+        ASSERT_TRUE (writeProjectFile (file, c.document));
+        dialogs.shown.clear();
+
+        controller.openUrl (juce::URL (file));
+        ASSERT_TRUE (test::deliverPostedMessages());
+
+        if (c.opens)
+        {
+            EXPECT_EQ (dialogs.shown, std::vector<std::string>());
+            EXPECT_EQ (manager.getSectionCount(), 605);
+            EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
+            continue;
+        }
+
+        EXPECT_EQ (dialogs.shown, std::vector<std::string> { "could not load" });
+        EXPECT_EQ (projectText(), before);
+        EXPECT_EQ (manager.getHistorySize(), 2u);
+        EXPECT_EQ (player.calls, Calls());
+    }
+
+    // Over a shorter video the same project is refused, also when that video is picked for it.
+    player.length = 60.0;
+    const auto file = folder.getChildFile ("crafted.olvp");
+    dialogs.shown.clear();
+    controller.openUrl (juce::URL (file));
+    EXPECT_EQ (dialogs.shown, std::vector<std::string> { "could not load" });
+
+    auto moved = craftedProject (folder.getChildFile ("Clips/gone.mp4"), 605, 0, 1, "");
+    ASSERT_TRUE (writeProjectFile (file, moved));
+    const auto text = file.loadFileAsString();
+    dialogs.shown.clear();
+    dialogs.missingVideoAnswers = { true };
+    dialogs.videoAnswers = { otherVideo };
+    controller.openUrl (juce::URL (file));
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  {
+                                      return dialogs.shown.size() == 3;
+                                  }));
+    EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser", "could not load" }));
+    EXPECT_EQ (file.loadFileAsString(), text) << "the file still names its own video";
+
+    // A video the player cannot open is treated as missing: the user may pick another one.
+    player.length.reset();
+    dialogs.shown.clear();
+    dialogs.missingVideoAnswers = { false };
+    controller.openUrl (juce::URL (first));
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ (dialogs.shown, std::vector<std::string> { "missing video" });
+}
+
 TEST_F (ProjectControllerTest, RetrievingAMissingVideoRewritesOnlyTheVideoAndOpensTheProject)
 {
     controller.setPlayerReady();

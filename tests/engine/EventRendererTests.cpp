@@ -3,6 +3,8 @@
 #include "engine/EventRenderer.h"
 #include "engine/Track.h"
 #include "model/NameTables.h"
+#include "model/Project.h"
+#include "model/ProjectLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -349,6 +351,80 @@ TEST_F (Rendering, EventsAreCutAtTheEndOfTheTrack)
     // track, and only the 1000 frames that reach the track are read.
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ (data[(size_t) 19000 + (size_t) i], 2.0f * (float) (i + 1) / 32768.0f) << i;
+}
+
+// The work of a render, in samples added to the track: an event adds at most the part of it
+// inside the piece, a one-off event at most its sample, however long either says it is. So a
+// project within the limits of its video renders within the work of nine loops over the whole
+// piece and each one-off event's sample, whatever its events' lengths.
+TEST_F (Rendering, AnEventsWorkIsBoundedByThePieceAndAOneOffsByItsSample)
+{
+    constexpr double rate = 8000.0;
+    constexpr int64_t piece = 80000; // ten seconds, 20 beats of 4000 samples
+    constexpr int64_t shotFrames = 1000;
+
+    auto loop = folder.writeWav ("loop.wav", rate, 2, 4000, indexValue);
+    loop.type = loopSample;
+    auto shot = folder.writeWav ("shot.wav", rate, 2, (int) shotFrames, indexValue);
+    const auto millionBars = beats (4000000);
+
+    auto work = [&] (const std::vector<ScoreEvent>& events)
+    {
+        Track track;
+        track.init (2, rate);
+        track.setSize ((uint64_t) piece);
+        std::vector<const ScoreEvent*> pointers;
+
+        for (const auto& event : events)
+            pointers.push_back (&event);
+
+        EventRenderer renderer;
+        renderer.renderPiece (track, pointers, tempo);
+        return renderer.getMixedSampleCount();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<ScoreEvent> events;
+        int64_t samples; // both channels
+    };
+
+    const Case cases[] = {
+        { "a loop of a million bars", { eventOf (loop, beats (0), millionBars) }, 2 * piece },
+        { "the same from the middle", { eventOf (loop, beats (10), millionBars) }, piece },
+        { "the same past the end", { eventOf (loop, beats (20), millionBars) }, 0 },
+        { "a one-off event of a million bars", { eventOf (shot, beats (0), millionBars) }, 2 * shotFrames },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (work (c.events), c.samples);
+    }
+
+    // As much as ten seconds allow: 15 sections of 11 events, 9 of them loops over the whole
+    // piece and the rest one-off events of a million bars.
+    const auto limits = projectLimitsFor (10.0, tempo);
+    Project project;
+    project.clearSections();
+
+    for (size_t i = 0; i < limits.maxSections; ++i)
+        project.sections.push_back (std::make_unique<TimeMarker>());
+
+    const auto loops = (size_t) (limits.maxLoopBeats / (double) limits.pieceBeats);
+
+    for (size_t i = 0; i < limits.maxSections * limits.maxEventsPerSection; ++i)
+        project.score.events.push_back (i < loops ? eventOf (loop, beats (0), millionBars) : eventOf (shot, beats (0), millionBars));
+
+    ASSERT_TRUE (checkProjectLimits (project, limits).wasOk());
+    const auto oneOffs = (int64_t) (project.score.events.size() - loops);
+    EXPECT_EQ (work (project.score.events), 2 * ((int64_t) loops * piece + oneOffs * shotFrames));
+
+    // One more full loop passes the limits.
+    project.score.events.front().sample = &loop;
+    project.score.events.back().sample = &loop;
+    EXPECT_TRUE (checkProjectLimits (project, limits).failed());
 }
 
 // One by one, once more with the same renderer, and all at once with files read on worker
