@@ -216,7 +216,18 @@ void MainComponent::openProject (const juce::URL& project)
 
 void MainComponent::checkUnsavedChanges (std::function<void (bool)> done)
 {
-    projectController->checkUnsavedChanges (std::move (done));
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    // A quit that goes ahead ends a running export first: its ffmpeg and temporary files go
+    // with it, and the file it would have replaced stays as it was.
+    projectController->checkUnsavedChanges ([self, done = std::move (done)] (bool proceed)
+                                            {
+                                                if (proceed && self != nullptr)
+                                                    self->playerPage->cancelExport();
+
+                                                if (done)
+                                                    done (proceed);
+                                            });
 }
 
 void MainComponent::openUrl (const juce::URL& project)
@@ -246,11 +257,11 @@ void MainComponent::redo()
 
 void MainComponent::quit()
 {
-    projectController->checkUnsavedChanges ([quitNow = quitApplication] (bool proceed)
-                                            {
-                                                if (proceed)
-                                                    quitNow();
-                                            });
+    checkUnsavedChanges ([quitNow = quitApplication] (bool proceed)
+                         {
+                             if (proceed)
+                                 quitNow();
+                         });
 }
 
 void MainComponent::newProject()

@@ -99,7 +99,7 @@ public:
     // Opens the project now, or once the player page is ready.
     void openProject (const juce::URL& project);
 
-    // The quit gate; done (true) lets the application quit.
+    // The quit gate; done (true) lets the application quit, once a running export has been ended.
     void checkUnsavedChanges (std::function<void (bool)> done);
 
     // MenuBar

@@ -1,6 +1,7 @@
 #include "platform/ProcessRunner.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -63,6 +64,39 @@ std::string errorText (int number)
 }
 } // namespace
 
+void ProcessCancel::cancel()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    cancelled = true;
+
+    if (child > 0)
+        ::kill (child, SIGKILL);
+}
+
+bool ProcessCancel::isCancelled() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return cancelled;
+}
+
+bool ProcessCancel::watch (int childId)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+
+    if (cancelled)
+        return false;
+
+    child = childId;
+    return true;
+}
+
+bool ProcessCancel::unwatch()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    child = 0;
+    return cancelled;
+}
+
 std::string ProcessResult::describe() const
 {
     if (! started)
@@ -74,7 +108,7 @@ std::string ProcessResult::describe() const
     return "exit status " + std::to_string (exitCode);
 }
 
-ProcessResult runProcess (const std::vector<std::string>& arguments, const ProcessOptions& options)
+ProcessResult runProcess (const std::vector<std::string>& arguments, const ProcessOptions& options, ProcessCancel* cancel)
 {
     ProcessResult result;
 
@@ -125,6 +159,10 @@ ProcessResult runProcess (const std::vector<std::string>& arguments, const Proce
 
     result.started = true;
 
+    // A switch pulled before the child existed ends it now.
+    if (cancel != nullptr && ! cancel->watch (pid))
+        ::kill (pid, SIGKILL);
+
     if (capturing)
     {
         char buffer[4096];
@@ -141,6 +179,17 @@ ProcessResult runProcess (const std::vector<std::string>& arguments, const Proce
 
         ::close (pipeEnds[0]);
     }
+
+    // Waits for the end without reaping, so that the id stays the child's while a cancel may
+    // still signal it; then stops watching and reaps.
+    siginfo_t ended {};
+
+    while (::waitid (P_PID, static_cast<id_t> (pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR)
+    {
+    }
+
+    if (cancel != nullptr)
+        result.cancelled = cancel->unwatch();
 
     int status = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct ProcessResult
     int signal = 0; // the signal that ended the child; 0 when it exited
     std::string output; // the captured text
     std::string failure; // why the child could not be started or waited for
+    bool cancelled = false; // the child was ended through a ProcessCancel before it was reaped
 
     bool succeeded() const noexcept { return started && signal == 0 && exitCode == 0; }
 
@@ -37,11 +39,39 @@ struct ProcessResult
     std::string describe() const;
 };
 
+// Lets another thread end the child that runProcess is waiting for. cancel() kills the running
+// child at once with SIGKILL (its caller wants nothing more from it; a stuck child may ignore
+// gentler signals) and every child started with this switch afterwards as soon as it exists.
+// runProcess reaps its child only after it has stopped watching it, so the signal never reaches
+// another process that took over the child's id.
+//
+// Thread contract: cancel and isCancelled on any thread; one runProcess at a time per switch.
+class ProcessCancel final
+{
+public:
+    ProcessCancel() = default;
+
+    void cancel();
+    bool isCancelled() const;
+
+    // runProcess's side: watch returns false (and watches nothing) once cancelled; unwatch
+    // returns whether the child was cancelled while watched.
+    bool watch (int childId);
+    bool unwatch();
+
+private:
+    mutable std::mutex mutex;
+    int child = 0;
+    bool cancelled = false;
+};
+
 // Runs arguments[0] (looked up on PATH when it has no slash) with the rest as its arguments,
 // without a shell, its standard input on /dev/null, and waits for it to end. Captured output is
 // read while the child runs, so a talkative child never blocks on a full pipe.
+// With a cancel switch, another thread can end the child early (see ProcessCancel).
 // Thread contract: any thread; blocks the caller until the child has ended.
-ProcessResult runProcess (const std::vector<std::string>& arguments, const ProcessOptions& options = {});
+ProcessResult runProcess (const std::vector<std::string>& arguments, const ProcessOptions& options = {},
+                          ProcessCancel* cancel = nullptr);
 
 // The command line for ffmpeg (or another binary of it) with the options every caller shares:
 // no reading of the terminal, no banner, errors only, existing outputs overwritten.

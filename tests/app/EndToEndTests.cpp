@@ -290,7 +290,7 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     player.exportAudio (wav);
     ASSERT_TRUE (test::pumpUntil ([&]
                                   {
-                                      return wav.existsAsFile();
+                                      return wav.existsAsFile() && ! player.isExporting();
                                   },
                                   generousMs));
     EXPECT_EQ (probe (wav, "a:0", "codec_name"), "pcm_s24le");
@@ -306,7 +306,7 @@ TEST (EndToEnd, SignInImportPlayEditSaveReopenAndExport)
     player.exportVideo (exported);
     ASSERT_TRUE (test::pumpUntil ([&]
                                   {
-                                      return exported.existsAsFile();
+                                      return exported.existsAsFile() && ! player.isExporting();
                                   },
                                   generousMs));
     EXPECT_EQ (videoPacketsMd5 (exported), videoPacketsMd5 (clip));

@@ -1,9 +1,14 @@
-// Running child programs: how they ended, what they printed, and what they were given.
+// Running child programs: how they ended, what they printed, what they were given, and ending
+// them from another thread.
 #include "platform/ProcessRunner.h"
 
+#include "support/ChildProcesses.h"
+
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <csignal>
+#include <thread>
 
 using namespace orlavo;
 
@@ -82,4 +87,53 @@ TEST (ProcessRunner, ExtraEnvironmentJoinsTheInheritedOne)
 
     ::unsetenv ("ORLAVO_RUNNER_KEPT");
     ::unsetenv ("ORLAVO_RUNNER_REPLACED");
+}
+
+// A child that would run for ten minutes, ended from another thread through the switch: at once,
+// whether its output is read or not, and reaped, so that no child is left.
+TEST (ProcessCancel, EndsAChildThatWouldNotEndAndLeavesNoChild)
+{
+    for (const auto output : { ChildOutput::discard, ChildOutput::capture })
+    {
+        SCOPED_TRACE (output == ChildOutput::capture ? "captured" : "discarded");
+        const auto children = test::childProcesses();
+        ProcessCancel cancel;
+        ProcessResult result;
+        std::thread waiting ([&]
+                             {
+                                 result = runProcess ({ "sleep", "600" }, { output, ChildOutput::discard, {} }, &cancel);
+                             });
+
+        // Waits for the child to exist, however loaded the machine.
+        const auto started = juce::Time::getMillisecondCounter();
+
+        while (test::childProcesses().size() == children.size() && juce::Time::getMillisecondCounter() - started < 120000)
+            std::this_thread::yield();
+
+        EXPECT_EQ (test::childProcesses().size(), children.size() + 1);
+        cancel.cancel();
+        waiting.join();
+
+        EXPECT_TRUE (result.started);
+        EXPECT_TRUE (result.cancelled);
+        EXPECT_EQ (result.signal, SIGKILL);
+        EXPECT_FALSE (result.succeeded());
+        EXPECT_EQ (test::childProcesses(), children);
+    }
+}
+
+TEST (ProcessCancel, ASwitchPulledBeforeTheStartEndsTheChildAtOnceAndAnUnpulledOneChangesNothing)
+{
+    ProcessCancel pulled;
+    pulled.cancel();
+    const auto ended = runProcess ({ "sleep", "600" }, {}, &pulled);
+    EXPECT_TRUE (ended.cancelled);
+    EXPECT_EQ (ended.signal, SIGKILL);
+
+    ProcessCancel untouched;
+    const auto finished = runProcess ({ "sh", "-c", "printf done" }, { ChildOutput::capture, ChildOutput::discard, {} }, &untouched);
+    EXPECT_TRUE (finished.succeeded());
+    EXPECT_FALSE (finished.cancelled);
+    EXPECT_EQ (finished.output, "done");
+    EXPECT_FALSE (untouched.isCancelled());
 }

@@ -12,6 +12,7 @@
 #include "ui/popups/AudioTrackSelectorPopUp.h"
 #include "ui/popups/CloudButtonGroup.h"
 #include "ui/popups/ExportPopUp.h"
+#include "ui/popups/ExportProgressPopUp.h"
 #include "ui/popups/RemoveSectionPopUp.h"
 #include "ui/popups/SectionSettingsPopUp.h"
 
@@ -106,6 +107,17 @@ void writePopUpSnapshots()
         RemoveSectionPopUp popUp;
         popUp.setSize (300, 104);
         writeOnBackground (popUp, "ui4-remove-section");
+    }
+
+    // A running export: 40 % of its WAV written, then ffmpeg at work (no share known).
+    for (const auto progress : { 0.4, -1.0 })
+    {
+        ExportProgressPopUp popUp (progress < 0.0 ? "Exporting video" : "Exporting audio", [progress]
+                                   {
+                                       return progress;
+                                   });
+        popUp.setSize (300, 104);
+        writeOnBackground (popUp, progress < 0.0 ? "ui4-export-progress-ffmpeg" : "ui4-export-progress");
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -14,14 +14,32 @@ void SystemExportFileChooser::chooseExportFile (ExportKind kind, const juce::Fil
                        | juce::FileBrowserComponent::warnAboutOverwriting;
     juce::WeakReference<SystemExportFileChooser> self (this);
 
-    chooser->launchAsync (flags, [self, kind, done = std::move (done)] (const juce::FileChooser& finished)
+    chooser->launchAsync (flags, [self, done = std::move (done)] (const juce::FileChooser& finished)
                           {
-                              if (self.get() == nullptr || ! done)
-                                  return;
-
-                              const auto chosen = finished.getResult();
-                              done (chosen == juce::File() ? chosen : withExportExtension (chosen, kind));
+                              if (self.get() != nullptr && done)
+                                  done (finished.getResult());
                           });
+}
+
+void SystemExportFileChooser::askToReplace (const juce::File& existing, std::function<void (bool replace)> answer)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::WeakReference<SystemExportFileChooser> self (this);
+
+    // The texts of the dialog's own question about a name as typed.
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (TRANS ("File already exists"))
+                                      .withMessage (TRANS ("There's already a file called: FLNM").replace ("FLNM", existing.getFullPathName())
+                                                    + "\n\n" + TRANS ("Are you sure you want to overwrite it?"))
+                                      .withButton (TRANS ("Overwrite"))
+                                      .withButton (TRANS ("Cancel")),
+                                  [self, answer = std::move (answer)] (int button)
+                                  {
+                                      // 1 is the first button; 0 the last one, or the box closed otherwise.
+                                      if (self.get() != nullptr && answer)
+                                          answer (button == 1);
+                                  });
 }
 
 } // namespace orlavo

@@ -20,20 +20,26 @@ public:
     virtual ~ExportFileChooser() = default;
 
     // Message thread. Asks for a file to write, proposing suggested; done runs later on the
-    // message thread with the chosen file (juce::File() when cancelled), never once the chooser is
-    // gone.
+    // message thread with the file as chosen (juce::File() when cancelled), never once the chooser
+    // is gone.
     virtual void chooseExportFile (ExportKind kind, const juce::File& suggested, Completion done) = 0;
+
+    // Message thread. Asks whether the existing file may be replaced; answer runs later on the
+    // message thread with true for yes, never once the chooser is gone.
+    virtual void askToReplace (const juce::File& existing, std::function<void (bool replace)> answer) = 0;
 };
 
 // The framework's save dialogs, titled "Export audio" and "Export video", with their filters and a
-// warning before overwriting. Each export replaces the dialog of its kind. The chosen name gets
-// the kind's extension when it has none (a Linux dialog adds none).
+// warning before overwriting the name as typed. Each export replaces the dialog of its kind. The
+// question about replacing is the framework's own overwrite question, in a box of the warning
+// kind.
 class SystemExportFileChooser final : public ExportFileChooser
 {
 public:
     SystemExportFileChooser() = default;
 
     void chooseExportFile (ExportKind kind, const juce::File& suggested, Completion done) override;
+    void askToReplace (const juce::File& existing, std::function<void (bool replace)> answer) override;
 
 private:
     std::unique_ptr<juce::FileChooser> audioExportChooser;

@@ -17,9 +17,9 @@ namespace orlavo
 const ExportTexts& exportTexts (ExportKind kind) noexcept
 {
     static const ExportTexts audio { "Export audio", "*.wav", "wav", "Your audio file has been successfully exported.",
-                                     "Audio file export failed.", "audio" };
+                                     "Audio file export failed.", "audio", "Exporting audio" };
     static const ExportTexts video { "Export video", "*.mp4", "mp4", "Your video file has been successfully exported.",
-                                     "Video file export failed.", "video" };
+                                     "Video file export failed.", "video", "Exporting video" };
     return kind == ExportKind::audio ? audio : video;
 }
 
@@ -52,6 +52,48 @@ juce::File withExportExtension (const juce::File& chosen, ExportKind kind)
         return chosen;
 
     return chosen.getSiblingFile (chosen.getFileName() + "." + exportTexts (kind).extension);
+}
+
+namespace
+{
+int utf8Bytes (const juce::String& text)
+{
+    return static_cast<int> (text.getNumBytesAsUTF8());
+}
+
+// The longest start of text that takes at most maxBytes bytes in UTF-8, whole characters only.
+juce::String utf8Prefix (const juce::String& text, int maxBytes)
+{
+    auto end = text.getCharPointer();
+    int bytes = 0;
+
+    while (! end.isEmpty())
+    {
+        const auto next = static_cast<int> (juce::CharPointer_UTF8::getBytesRequiredFor (*end));
+
+        if (bytes + next > maxBytes)
+            break;
+
+        bytes += next;
+        ++end;
+    }
+
+    return juce::String (text.getCharPointer(), end);
+}
+} // namespace
+
+juce::String temporaryWavName (uint32_t number, const juce::String& base)
+{
+    const auto prefix = "temp_" + juce::String::toHexString (static_cast<juce::int64> (number)) + "_";
+    const juce::String suffix (".wav");
+    return prefix + utf8Prefix (base, maxFileNameBytes - utf8Bytes (prefix) - utf8Bytes (suffix)) + suffix;
+}
+
+juce::String temporaryExportName (uint32_t number, const juce::File& target)
+{
+    const auto name = ".orlavo-" + juce::String::toHexString (static_cast<juce::int64> (number));
+    const auto withExtension = name + target.getFileExtension();
+    return utf8Bytes (withExtension) <= maxFileNameBytes ? withExtension : name;
 }
 
 int32_t exportReportLength (double seconds) noexcept

@@ -27,6 +27,7 @@ struct ExportTexts
     const char* success; // the information box after a written file
     const char* failure; // the warning box after any failure
     const char* reportType; // the export type the backend is told
+    const char* progressTitle; // the title over a running export's progress
 };
 
 const ExportTexts& exportTexts (ExportKind kind) noexcept;
@@ -45,6 +46,20 @@ juce::File defaultExportFile (const juce::File& folder, const juce::String& vide
 // The chosen file with the kind's extension added when its name has none (a Linux save dialog
 // adds none).
 juce::File withExportExtension (const juce::File& chosen, ExportKind kind);
+
+// The longest file name, in bytes, that the usual file systems take.
+inline constexpr int maxFileNameBytes = 255;
+
+// The name of the video export's WAV in the system's temporary folder: "temp_", the number in
+// lower-case hexadecimal, "_", the target's base name and ".wav". The base name is cut short, at
+// a character's end, where the whole would pass maxFileNameBytes.
+juce::String temporaryWavName (uint32_t number, const juce::String& base);
+
+// The name of the file an export writes beside its target before it takes the target's place:
+// hidden and short whatever the target's name (".orlavo-" and the number in hexadecimal), with
+// the target's extension, which tells ffmpeg the container, unless that would pass
+// maxFileNameBytes.
+juce::String temporaryExportName (uint32_t number, const juce::File& target);
 
 // The length the export report carries: the video's duration in whole seconds, truncated; NaN
 // gives 0 and a length beyond the 32-bit range its bound.

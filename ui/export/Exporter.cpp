@@ -1,10 +1,55 @@
 #include "ui/export/Exporter.h"
 
+#include "platform/PostToMessageThread.h"
 #include "platform/ProcessRunner.h"
+#include "ui/export/ExportFiles.h"
 #include "ui/export/WavExport.h"
+
+#include <atomic>
+#include <mutex>
+#include <system_error>
 
 namespace orlavo
 {
+
+// What one export needs, shared by the message thread and the export's worker.
+struct Exporter::Job
+{
+    ExportKind kind = ExportKind::audio;
+    juce::File target, video, ffmpeg;
+    int32_t packageId = 0;
+    int32_t length = 0;
+    Finished finished; // message thread
+
+    RenderedPiece piece; // the worker's once it runs
+    std::string messages; // the worker's; read on the message thread after it has ended
+
+    std::atomic<double> progress { 0.0 };
+    ProcessCancel process;
+
+    // Cancel and commit exclude each other: once cancelled, nothing replaces the target.
+    std::mutex commitLock;
+    std::atomic<bool> cancelled { false };
+    bool committed = false;
+
+    bool keepGoing (double done)
+    {
+        progress = done;
+        return ! cancelled;
+    }
+
+    // Puts the finished temporary file in the target's place, unless the export was cancelled.
+    bool commit (const juce::File& temporary)
+    {
+        const std::lock_guard<std::mutex> lock (commitLock);
+
+        if (cancelled)
+            return false;
+
+        committed = replaceTarget (temporary, target);
+        return committed;
+    }
+};
 
 Exporter::Exporter (AudioKernel& kernelToUse, SectionSettingsManager& managerToUse, BackendClient* clientToUse)
     : kernel (kernelToUse),
@@ -14,70 +59,184 @@ Exporter::Exporter (AudioKernel& kernelToUse, SectionSettingsManager& managerToU
 {
 }
 
-Exporter::Outcome Exporter::exportAudio (const juce::File& target)
+Exporter::~Exporter()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    kernel.setPlaying (false);
-    kernel.setPreviewPlaying (false);
-
-    if (target.getFileName().isEmpty())
-        return finish (ExportKind::audio, false);
-
-    juce::TemporaryFile output (target);
-    const auto ok = renderMainSongToWav (kernel, output.getFile()) && output.overwriteTargetFileWithTemporary();
-    return finish (ExportKind::audio, ok);
+    cancel();
 }
 
-Exporter::Outcome Exporter::exportVideo (const juce::File& target)
+bool Exporter::start (ExportKind kind, const juce::File& target, Finished finished)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    if (job != nullptr)
+        return false;
+
     kernel.setPlaying (false);
     kernel.setPreviewPlaying (false);
-    lastFfmpegMessages.clear();
 
-    if (target.getFileName().isEmpty())
-        return finish (ExportKind::video, false);
-
-    juce::TemporaryFile wav ("_" + exportBaseName (target.getFullPathName()) + ".wav");
-    const auto wavOk = renderMainSongToWav (kernel, wav.getFile());
+    job = std::make_shared<Job>();
+    job->kind = kind;
+    job->target = target;
+    job->finished = std::move (finished);
+    job->packageId = manager.getPackageId();
+    job->length = exportReportLength (manager.getDuration());
+    job->ffmpeg = ffmpeg;
 
     const auto videoUrl = manager.getVideoUrl();
-    const auto video = videoUrl.isLocalFile() ? videoUrl.getLocalFile() : juce::File();
-    const auto videoOk = video != juce::File() && video.existsAsFile();
+    job->video = videoUrl.isLocalFile() ? videoUrl.getLocalFile() : juce::File();
 
-    auto ok = false;
+    const auto videoReady = job->video != juce::File() && job->video.existsAsFile() && ffmpeg != juce::File();
+    const auto ready = target.getFileName().isNotEmpty() && ! target.isDirectory()
+                       && (kind == ExportKind::audio || videoReady) && renderMainSong (kernel, job->piece);
 
-    if (wavOk && videoOk && ffmpeg != juce::File())
+    if (! ready)
     {
-        juce::TemporaryFile output (target);
-        const auto result = runProcess (ffmpegExportArguments (ffmpeg, video, wav.getFile(), output.getFile()),
-                                        { ChildOutput::capture, ChildOutput::capture, {} });
-        lastFfmpegMessages = result.succeeded() ? result.output : result.describe() + "\n" + result.output;
-        ok = result.succeeded() && output.getFile().getSize() > 0 && output.overwriteTargetFileWithTemporary();
+        endLater (job, false);
+        return true;
     }
 
-    return finish (ExportKind::video, ok);
+    try
+    {
+        worker = std::thread ([self = juce::WeakReference<Exporter> (this), running = job]
+                              {
+                                  const auto ok = run (*running);
+                                  postToMessageThread (self, [running, ok] (Exporter& exporter)
+                                                       {
+                                                           exporter.jobEnded (running, ok);
+                                                       });
+                              });
+    }
+    catch (const std::system_error&)
+    {
+        job->piece = RenderedPiece();
+        endLater (job, false);
+    }
+
+    return true;
 }
 
-Exporter::Outcome Exporter::finish (ExportKind kind, bool ok)
+bool Exporter::run (Job& job)
 {
-    const auto& texts = exportTexts (kind);
+    const auto keepGoing = [&job] (double done)
+    {
+        return job.keepGoing (done);
+    };
+    const auto besideTarget = [&job] (uint32_t number)
+    {
+        return temporaryExportName (number, job.target);
+    };
+
+    if (job.kind == ExportKind::audio)
+    {
+        const auto output = createExclusiveFile (job.target.getParentDirectory(), besideTarget);
+        const auto ok = output != juce::File() && writeWav (job.piece, output, keepGoing) && job.commit (output);
+        job.piece = RenderedPiece();
+
+        if (! ok && output != juce::File())
+            output.deleteFile();
+
+        return ok;
+    }
+
+    const auto base = exportBaseName (job.target.getFullPathName());
+    const auto wav = createExclusiveFile (juce::File::getSpecialLocation (juce::File::tempDirectory), [&base] (uint32_t number)
+                                          {
+                                              return temporaryWavName (number, base);
+                                          });
+    auto ok = wav != juce::File() && writeWav (job.piece, wav, keepGoing) && ! job.cancelled;
+    job.piece = RenderedPiece();
+
+    if (ok)
+    {
+        const auto output = createExclusiveFile (job.target.getParentDirectory(), besideTarget);
+        ok = output != juce::File();
+
+        if (ok)
+        {
+            job.progress = -1.0;
+            const auto result = runProcess (ffmpegExportArguments (job.ffmpeg, job.video, wav, output),
+                                            { ChildOutput::capture, ChildOutput::capture, {} }, &job.process);
+            job.messages = result.succeeded() ? result.output : result.describe() + "\n" + result.output;
+            ok = result.succeeded() && ! result.cancelled && output.getSize() > 0 && job.commit (output);
+
+            if (! ok)
+                output.deleteFile();
+        }
+    }
+
+    if (wav != juce::File())
+        wav.deleteFile();
+
+    return ok;
+}
+
+void Exporter::cancel()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (job == nullptr)
+        return;
+
+    bool committed = false;
+
+    {
+        const std::lock_guard<std::mutex> lock (job->commitLock);
+        job->cancelled = true;
+        committed = job->committed;
+    }
+
+    job->process.cancel();
+
+    if (worker.joinable())
+        worker.join();
+
+    // Too late to cancel: the file is in place, and the posted end reports it as usual.
+    if (! committed)
+        job = nullptr;
+}
+
+double Exporter::getProgress() const noexcept
+{
+    return job != nullptr ? job->progress.load() : 0.0;
+}
+
+void Exporter::endLater (const std::shared_ptr<Job>& ended, bool ok)
+{
+    postToMessageThread (juce::WeakReference<Exporter> (this), [ended, ok] (Exporter& exporter)
+                         {
+                             exporter.jobEnded (ended, ok);
+                         });
+}
+
+void Exporter::jobEnded (const std::shared_ptr<Job>& ended, bool ok)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // A cancelled export's end, or an older one's.
+    if (ended != job)
+        return;
+
+    if (worker.joinable())
+        worker.join();
+
+    job = nullptr;
+    lastFfmpegMessages = ended->messages;
+
+    const auto& texts = exportTexts (ended->kind);
 
     if (client != nullptr)
     {
-        const auto packageId = manager.getPackageId();
-        const auto length = exportReportLength (manager.getDuration());
-        const juce::String type (texts.reportType);
-        const auto result = ok ? 0 : 1;
         auto* reporter = client;
+        const juce::String type (texts.reportType);
 
-        juce::MessageManager::callAsync ([reporter, packageId, length, type, result]
+        juce::MessageManager::callAsync ([reporter, packageId = ended->packageId, length = ended->length, type, result = ok ? 0 : 1]
                                          {
                                              reporter->logExport (packageId, length, type, result);
                                          });
     }
 
-    return { ok, ok ? texts.success : texts.failure };
+    if (ended->finished)
+        ended->finished ({ ok, ok ? texts.success : texts.failure });
 }
 
 } // namespace orlavo

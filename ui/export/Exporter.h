@@ -7,24 +7,36 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
 namespace orlavo
 {
 
 // Writes the main piece as a WAV file, or a copy of the project's video with the piece as its
 // sound track (through ffmpeg), and reports each export to the backend.
 //
-// The file at the chosen path is never lost: each export writes a temporary file beside the
-// target, with the same extension, which replaces the target only once it is complete; on any
-// failure the target is untouched and the temporary file is removed. The video export's WAV lies
-// in the system's temporary folder and is removed whatever the outcome. ffmpeg runs without a
-// shell and succeeds only with a normal exit 0 and a non-empty output.
+// An export starts on the message thread, which stops the music and the preview and copies the
+// rendered piece (a copy of memory: later edits do not reach the file); a worker thread of the
+// export writes the files and waits for ffmpeg, so the window stays responsive, and a running
+// export can be cancelled. The outcome comes back on the message thread.
+//
+// The file at the chosen path is never lost: each export writes a temporary file of a short,
+// hidden name beside the target, which takes the target's place in one rename once it is
+// complete. A folder at the target is refused, even an empty one. On any failure or a cancel the
+// target is untouched and the temporary file is removed. The video export's WAV lies in the
+// system's temporary folder and is removed whatever the outcome. ffmpeg runs without a shell and
+// succeeds only with a normal exit 0 and a non-empty output.
 //
 // The report (package id, the video's length in whole seconds, "audio" or "video", 0 for
 // success and 1 for failure) is posted to the message loop with those values only and sent
-// from there; the client must live as long as the process (the backend client does).
+// from there; the client must live as long as the process (the backend client does). A
+// cancelled export is not reported.
 //
 // The kernel and the manager are not owned and must outlive the exporter; the client may be
-// null (no reports). Message thread: the render and the wait for ffmpeg block it.
+// null (no reports). Message thread only.
 class Exporter final
 {
 public:
@@ -34,28 +46,56 @@ public:
         juce::String message; // the text of the result box
     };
 
+    using Finished = std::function<void (const Outcome&)>;
+
     Exporter (AudioKernel& kernel, SectionSettingsManager& manager, BackendClient* client);
+
+    // Cancels a running export.
+    ~Exporter();
 
     // The ffmpeg to run; by default findFfmpeg() at construction. juce::File() for none.
     void setFfmpeg (const juce::File& program) { ffmpeg = program; }
     const juce::File& getFfmpeg() const noexcept { return ffmpeg; }
 
-    // Both stop the music and the preview first.
-    Outcome exportAudio (const juce::File& target);
-    Outcome exportVideo (const juce::File& target);
+    // Starts an export to target unless one is running (false then, and nothing happens). Stops
+    // the music and the preview first. finished runs later on the message thread with the
+    // outcome, after the report has been posted; never after a cancel or the exporter's end.
+    bool start (ExportKind kind, const juce::File& target, Finished finished);
 
-    // The messages ffmpeg wrote during the last video export (for the log).
+    // Ends the running export, if any: ffmpeg is killed, the writing stops, and once this returns
+    // the worker has ended and every temporary file is gone; the target is as it was. No outcome
+    // and no report follow, unless the export had already put its file in place, in which case
+    // it finishes as usual.
+    void cancel();
+
+    bool isRunning() const noexcept { return job != nullptr; }
+
+    // How far the running export is: 0 to 1 while the WAV is written, -1 while
+    // ffmpeg runs (its progress is not known).
+    double getProgress() const noexcept;
+
+    // The messages ffmpeg wrote during the last finished video export (for the log).
     const std::string& getLastFfmpegMessages() const noexcept { return lastFfmpegMessages; }
 
 private:
-    Outcome finish (ExportKind kind, bool ok);
+    struct Job;
+
+    // On the worker: writes and runs ffmpeg; true when the target was replaced.
+    static bool run (Job& job);
+
+    // Message thread: the posted end of a job.
+    void jobEnded (const std::shared_ptr<Job>& ended, bool ok);
+    void endLater (const std::shared_ptr<Job>& ended, bool ok);
 
     AudioKernel& kernel;
     SectionSettingsManager& manager;
     BackendClient* client = nullptr;
     juce::File ffmpeg;
     std::string lastFfmpegMessages;
+    std::shared_ptr<Job> job;
+    std::thread worker;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Exporter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Exporter)
 };
 

@@ -4,6 +4,7 @@
 #include "engine/AudioKernel.h"
 #include "model/Palette.h"
 #include "model/SectionSettingsManager.h"
+#include "platform/PostToMessageThread.h"
 #include "ui/popups/AudioTrackSelectorPopUp.h"
 #include "ui/popups/ExportPopUp.h"
 #include "ui/popups/RemoveSectionPopUp.h"
@@ -44,12 +45,14 @@ PlayerPage::PlayerPage (PlayerPageDelegate* delegate, AssetManager* assetManager
       exportChooser (std::make_unique<SystemExportFileChooser>()),
       videoPlayer (std::make_unique<VideoPlayerComponent> (this, manager, audioKernelToUse, alerts)),
       blackOverlay (std::make_unique<BlackOverlay>()),
+      exportOverlay (std::make_unique<BlackOverlay>()),
       backendClient (client),
       editor (*manager, *audioKernelToUse, *assetManagerToUse, *this),
       exporter (*audioKernelToUse, *manager, client)
 {
     addAndMakeVisible (*videoPlayer);
     addAndMakeVisible (*blackOverlay);
+    addChildComponent (*exportOverlay);
     audioKernel->setDelegate (this);
     blackOverlay->setVisible (false);
     setWantsKeyboardFocus (true);
@@ -57,6 +60,7 @@ PlayerPage::PlayerPage (PlayerPageDelegate* delegate, AssetManager* assetManager
 
 PlayerPage::~PlayerPage()
 {
+    cancelExport();
     closePopUp();
     audioKernel->setDelegate (nullptr);
 }
@@ -70,6 +74,10 @@ void PlayerPage::resized()
 {
     videoPlayer->setBounds (getLocalBounds());
     blackOverlay->setBounds (getLocalBounds());
+    exportOverlay->setBounds (getLocalBounds());
+
+    if (exportProgress != nullptr)
+        exportProgress->setBounds (getLocalBounds().withSizeKeepingCentre (popUpWidth, twoButtonHeight));
 
     // The selector stays centred over the page as the window changes size; the overlay shows
     // only while it is open.
@@ -418,7 +426,7 @@ void PlayerPage::chooseExportFile (ExportKind kind)
 {
     const auto url = sectionSettingsManager->getVideoUrl();
 
-    if (url.toString (false).isEmpty())
+    if (url.toString (false).isEmpty() || exporter.isRunning())
         return;
 
     pausePlayback();
@@ -435,27 +443,83 @@ void PlayerPage::chooseExportFile (ExportKind kind)
                                          if (self == nullptr || chosen.getFileName().isEmpty())
                                              return;
 
-                                         if (kind == ExportKind::audio)
-                                             self->exportAudio (chosen);
-                                         else
-                                             self->exportVideo (chosen);
+                                         const auto target = withExportExtension (chosen, kind);
+
+                                         // The dialog asked only about the name as typed; the user
+                                         // never saw this one.
+                                         if (target != chosen && target.existsAsFile())
+                                         {
+                                             self->exportChooser->askToReplace (target, [self, kind, target] (bool replace)
+                                                                                {
+                                                                                    if (self != nullptr && replace)
+                                                                                        self->startExport (kind, target);
+                                                                                });
+                                             return;
+                                         }
+
+                                         self->startExport (kind, target);
                                      });
 }
 
 void PlayerPage::exportAudio (const juce::File& target)
 {
-    const auto outcome = exporter.exportAudio (target);
-
-    if (showExportResult)
-        showExportResult (outcome.ok, outcome.message);
+    startExport (ExportKind::audio, target);
 }
 
 void PlayerPage::exportVideo (const juce::File& target)
 {
-    const auto outcome = exporter.exportVideo (target);
+    startExport (ExportKind::video, target);
+}
 
-    if (showExportResult)
-        showExportResult (outcome.ok, outcome.message);
+void PlayerPage::startExport (ExportKind kind, const juce::File& target)
+{
+    juce::Component::SafePointer<PlayerPage> self (this);
+    const auto started = exporter.start (kind, target, [self] (const Exporter::Outcome& outcome)
+                                         {
+                                             if (self == nullptr)
+                                                 return;
+
+                                             self->hideExportProgress();
+
+                                             if (self->showExportResult)
+                                                 self->showExportResult (outcome.ok, outcome.message);
+                                         });
+
+    if (! started)
+        return;
+
+    closePopUp();
+    exportProgress = std::make_unique<ExportProgressPopUp> (exportTexts (kind).progressTitle, [self]
+                                                            {
+                                                                return self != nullptr ? self->exporter.getProgress() : 0.0;
+                                                            });
+    // One message later: the cancel deletes the pop-up whose button is still calling.
+    exportProgress->onCancel = [self]
+    {
+        postToMessageThread (self, [] (PlayerPage& page)
+                             {
+                                 page.cancelExport();
+                             });
+    };
+    exportOverlay->setVisible (true);
+    exportOverlay->toFront (false);
+    addAndMakeVisible (*exportProgress);
+    resized();
+}
+
+void PlayerPage::cancelExport()
+{
+    exporter.cancel();
+
+    // An export that had already put its file in place ends as usual, with its box.
+    if (! exporter.isRunning())
+        hideExportProgress();
+}
+
+void PlayerPage::hideExportProgress()
+{
+    exportProgress = nullptr;
+    exportOverlay->setVisible (false);
 }
 
 void PlayerPage::setExportFileChooser (std::unique_ptr<ExportFileChooser> chooser)

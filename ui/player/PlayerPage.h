@@ -13,6 +13,7 @@
 #include "ui/player/PlayerPageDelegate.h"
 #include "ui/player/VideoPlayerComponent.h"
 #include "ui/player/VideoPlayerComponentDelegate.h"
+#include "ui/popups/ExportProgressPopUp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -70,11 +71,22 @@ public:
     void setFreshLayout (bool shouldLayoutFresh) { editor.setFreshLayout (shouldLayoutFresh); }
     bool isFreshLayout() const noexcept { return editor.isFreshLayout(); }
 
-    // The export dialogs (nothing without a video) and their completions.
+    // The export dialogs (nothing without a video, or while an export runs). A name chosen
+    // without an extension gets the kind's; when a file of that final name exists, the user is
+    // asked first, since the dialog asked only about the name as typed.
     void chooseAudioExportFile();
     void chooseVideoExportFile();
+
+    // Starts an export to the target as it is, unless one runs. Its progress shows over the
+    // dimmed page with a "Cancel" until the export ends and its result box is shown.
     void exportAudio (const juce::File& target);
     void exportVideo (const juce::File& target);
+
+    // Ends the running export, if any, and hides its progress: no result box follows, and the
+    // target is as it was (see Exporter::cancel).
+    void cancelExport();
+    bool isExporting() const noexcept { return exporter.isRunning(); }
+    ExportProgressPopUp* getExportProgress() const noexcept { return exportProgress.get(); }
 
     // Closes the open pop-up, if any.
     void closePopUp();
@@ -119,6 +131,8 @@ private:
     void removeSection (TimeMarker* marker);
     void loadVideoFrom (const juce::URL& url, bool keepSections, bool snapshot, bool adoptUrl);
     void chooseExportFile (ExportKind kind);
+    void startExport (ExportKind kind, const juce::File& target);
+    void hideExportProgress();
 
     // The area of a component of this page in the coordinates of the box's parent.
     juce::Rectangle<int> boxArea (juce::Component& component);
@@ -132,6 +146,8 @@ private:
     std::unique_ptr<ExportFileChooser> exportChooser;
     std::unique_ptr<VideoPlayerComponent> videoPlayer;
     std::unique_ptr<BlackOverlay> blackOverlay;
+    std::unique_ptr<BlackOverlay> exportOverlay; // dims the page and takes its clicks while an export runs
+    std::unique_ptr<ExportProgressPopUp> exportProgress;
     BackendClient* backendClient = nullptr;
     juce::Component::SafePointer<juce::CallOutBox> openCallOut;
     uint32_t popUpToken = 0; // counts the pop-ups launched, so a late close finds whether it is still the open one

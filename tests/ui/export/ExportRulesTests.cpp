@@ -63,6 +63,41 @@ TEST (ExportRules, ANameWithoutExtensionGetsTheKindsOne)
     EXPECT_EQ (withExportExtension (juce::File(), ExportKind::video), juce::File());
 }
 
+TEST (ExportRules, TemporaryNamesStayWithinTheLongestFileName)
+{
+    const auto e = juce::String::fromUTF8 ("\xc3\xa9"); // two bytes in UTF-8
+
+    struct Case
+    {
+        juce::String base;
+        juce::String expectedWav;
+    };
+
+    const Case cases[] {
+        { "holiday", "temp_1a2b_holiday.wav" },
+        { juce::String::repeatedString ("n", 240), "temp_1a2b_" + juce::String::repeatedString ("n", 240) + ".wav" },
+        { juce::String::repeatedString ("n", 251), "temp_1a2b_" + juce::String::repeatedString ("n", 241) + ".wav" },
+        // A character is never cut in two: 120 of them would take 240 bytes where 241 are left.
+        { juce::String::repeatedString (e, 127), "temp_1a2b_" + juce::String::repeatedString (e, 120) + ".wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.base.substring (0, 12));
+        const auto wav = temporaryWavName (0x1a2b, c.base);
+        EXPECT_EQ (wav, c.expectedWav);
+        EXPECT_LE (static_cast<int> (wav.getNumBytesAsUTF8()), maxFileNameBytes);
+    }
+
+    EXPECT_EQ (temporaryWavName (0xffffffffu, "x"), "temp_ffffffff_x.wav");
+
+    const juce::File folder ("/exports");
+    EXPECT_EQ (temporaryExportName (0xdeadbeefu, folder.getChildFile (juce::String::repeatedString ("n", 251) + ".mp4")), ".orlavo-deadbeef.mp4");
+    EXPECT_EQ (temporaryExportName (0x1a2b, folder.getChildFile ("holiday.final.wav")), ".orlavo-1a2b.wav");
+    EXPECT_EQ (temporaryExportName (0x1a2b, folder.getChildFile ("holiday")), ".orlavo-1a2b");
+    EXPECT_EQ (temporaryExportName (0x1a2b, folder.getChildFile ("a." + juce::String::repeatedString ("x", 250))), ".orlavo-1a2b");
+}
+
 TEST (ExportRules, BlocksCoverThePieceInBlocksOfAtMostTheBlockSize)
 {
     using Blocks = std::vector<ExportBlock>;

@@ -1,10 +1,12 @@
 // The audio and video export on the real engine and the demo universes: the WAV it writes, what
-// every failure leaves behind, what reaches ffmpeg, and real ffmpeg runs checked with ffprobe.
+// every failure leaves behind, what reaches ffmpeg, names as long as a file system takes, a
+// cancelled export on its worker, and real ffmpeg runs checked with ffprobe.
 #include "ui/export/Exporter.h"
 #include "ui/export/WavExport.h"
 
 #include "model/SectionLayout.h"
 #include "platform/ProcessRunner.h"
+#include "support/ChildProcesses.h"
 #include "support/DemoLibrary.h"
 #include "support/LocalBackendProcess.h"
 #include "support/MessageLoop.h"
@@ -15,6 +17,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -54,6 +58,34 @@ struct Folder
 
     juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orlavo-export", "");
 };
+
+// Runs one export to its end, pumping the message loop meanwhile.
+Exporter::Outcome exportAndWait (Exporter& exporter, ExportKind kind, const juce::File& target)
+{
+    std::optional<Exporter::Outcome> outcome;
+    EXPECT_TRUE (exporter.start (kind, target, [&outcome] (const Exporter::Outcome& ended)
+                                 {
+                                     outcome = ended;
+                                 }));
+    EXPECT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return outcome.has_value();
+                                  }));
+    EXPECT_FALSE (exporter.isRunning());
+    return outcome.value_or (Exporter::Outcome {});
+}
+
+// The names in a folder, sorted, joined by "|".
+juce::String listing (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (file.getFileName());
+
+    names.sort (false);
+    return names.joinIntoString ("|");
+}
 
 juce::AudioBuffer<float> readWav (const juce::File& file, double& rate, int& bits)
 {
@@ -145,6 +177,12 @@ private:
     void (*previousHandler) (int) = nullptr;
 };
 
+// Temporary WAV files of exports to targets of this base name left in the system's folder.
+int leftoverWavs (const juce::String& base)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getNumberOfChildFiles (juce::File::findFiles, "temp_*_" + base + ".wav");
+}
+
 class ExportFailures : public ::testing::Test
 {
 protected:
@@ -172,13 +210,6 @@ protected:
                 found.push_back (report["fields"]);
 
         return found;
-    }
-
-    // Temporary WAV files of exports to targets of this base name left in the system's folder.
-    static int leftoverWavs (const juce::String& base)
-    {
-        return juce::File::getSpecialLocation (juce::File::tempDirectory)
-            .getNumberOfChildFiles (juce::File::findFiles, "temp_*_" + base + ".wav");
     }
 
     test::LocalBackendProcess backend { { "--user", "ana@orlavo.example:secret" } };
@@ -227,6 +258,11 @@ TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsRep
         plain.replaceWithText ("a file");
         s.target = plain.getChildFile (s.target.getFileName());
     };
+    const auto emptyFolderAtTarget = [] (Setup& s)
+    {
+        s.target = s.target.getSiblingFile ("empty folder." + s.target.getFileExtension().substring (1));
+        s.target.createDirectory();
+    };
     const auto fullDisk = [] (Setup& s)
     {
         s.limit = std::make_unique<FileSizeLimit> (65536);
@@ -244,6 +280,7 @@ TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsRep
         { "audio: no piece", ExportKind::audio, noPiece },
         { "audio: an empty piece", ExportKind::audio, emptyPiece },
         { "audio: a folder that is a file", ExportKind::audio, folderIsAFile },
+        { "audio: an empty folder at the target", ExportKind::audio, emptyFolderAtTarget },
         { "audio: a full disk", ExportKind::audio, fullDisk },
         { "video: written", ExportKind::video, [] (Setup&) {}, true },
         { "video: no video in the project", ExportKind::video, [] (Setup& s)
@@ -264,6 +301,7 @@ TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsRep
         { "video: no piece", ExportKind::video, noPiece },
         { "video: an empty piece", ExportKind::video, emptyPiece },
         { "video: a folder that is a file", ExportKind::video, folderIsAFile },
+        { "video: an empty folder at the target", ExportKind::video, emptyFolderAtTarget },
         { "video: a full disk", ExportKind::video, fullDisk },
     };
 
@@ -273,17 +311,6 @@ TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsRep
                                {
                                    s.target.getParentDirectory().setReadOnly (true);
                                } });
-
-    const auto listing = [] (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            names.add (file.getFileName());
-
-        names.sort (false);
-        return names.joinIntoString ("|");
-    };
 
     int number = 0;
 
@@ -309,7 +336,7 @@ TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsRep
         const auto before = exportReports().size();
         const auto files = listing (folder.file);
 
-        const auto outcome = c.kind == ExportKind::audio ? exporter.exportAudio (setup.target) : exporter.exportVideo (setup.target);
+        const auto outcome = exportAndWait (exporter, c.kind, setup.target);
         setup.limit.reset();
         folder.file.setReadOnly (false);
 
@@ -322,7 +349,7 @@ TEST_F (ExportFailures, EveryFailureKeepsTheOldFileLeavesNoTemporaryFileAndIsRep
 
         if (setup.target != original)
         {
-            EXPECT_FALSE (setup.target.exists());
+            EXPECT_FALSE (setup.target.existsAsFile());
         }
 
         const auto reports = exportReports();
@@ -352,7 +379,7 @@ TEST_F (ExportFailures, HostileNamesReachFfmpegUnchanged)
     world.manager.setVideoUrl (juce::URL (video));
     Exporter exporter (world.kernel, world.manager, nullptr);
     exporter.setFfmpeg (fakeFfmpeg);
-    ASSERT_TRUE (exporter.exportVideo (target).ok);
+    ASSERT_TRUE (exportAndWait (exporter, ExportKind::video, target).ok);
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (log.loadFileAsData (bytes));
@@ -377,13 +404,130 @@ TEST_F (ExportFailures, HostileNamesReachFfmpegUnchanged)
     EXPECT_TRUE (wav.getFileName().startsWith ("temp_"));
     EXPECT_TRUE (wav.getFileName().endsWith ("_" + exportBaseName (target.getFullPathName()) + ".wav"));
     EXPECT_EQ (output.getParentDirectory(), folder.file);
-    EXPECT_TRUE (output.getFileName().startsWith ("out " + hostile + "_temp"));
+    EXPECT_TRUE (output.getFileName().startsWith (".orlavo-"));
     EXPECT_TRUE (output.hasFileExtension ("mp4"));
     EXPECT_TRUE (target.existsAsFile());
     EXPECT_FALSE (wav.exists());
     EXPECT_FALSE (output.exists());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
     EXPECT_FALSE (folder.file.getChildFile ("pwned").exists());
+}
+
+TEST_F (ExportFailures, NamesAsLongAsTheFileSystemTakesAreExported)
+{
+    // A name of 255 bytes, the longest one allowed, and one of 243 in two-byte characters.
+    const auto longest = juce::String::repeatedString ("n", 251);
+    const auto wide = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 119);
+
+    for (const auto kind : { ExportKind::audio, ExportKind::video })
+    {
+        for (const auto& base : { longest, wide })
+        {
+            const auto target = juce::String (base) + "." + exportTexts (kind).extension;
+            SCOPED_TRACE (juce::String (exportTexts (kind).reportType) + ", " + juce::String (target.getNumBytesAsUTF8()) + " bytes");
+            const Folder folder;
+            const Folder logFolder;
+            const auto log = logFolder.file.getChildFile ("arguments");
+            setenv ("ORLAVO_FAKE_FFMPEG_LOG", log.getFullPathName().toRawUTF8(), 1);
+            const auto video = logFolder.file.getChildFile ("video.mp4");
+            video.replaceWithText ("a video");
+
+            ExportWorld world (2.0);
+            world.manager.setVideoUrl (juce::URL (video));
+            Exporter exporter (world.kernel, world.manager, nullptr);
+            exporter.setFfmpeg (fakeFfmpeg);
+            const auto file = folder.file.getChildFile (target);
+            const auto outcome = exportAndWait (exporter, kind, file);
+
+            EXPECT_TRUE (outcome.ok) << exporter.getLastFfmpegMessages();
+            EXPECT_TRUE (file.existsAsFile());
+            EXPECT_EQ (listing (folder.file), target);
+            unsetenv ("ORLAVO_FAKE_FFMPEG_LOG");
+        }
+    }
+}
+
+// Counts the turns of the message loop, through a timer that asks for one every millisecond.
+class LoopTurns final : private juce::Timer
+{
+public:
+    LoopTurns() { startTimer (1); }
+    ~LoopTurns() override { stopTimer(); }
+
+    int count = 0;
+
+private:
+    void timerCallback() override { ++count; }
+};
+
+// The export's worker: ffmpeg that never ends by itself, ended by a cancel or by the exporter
+// going away (as when the application quits), while the message loop keeps turning.
+TEST (ExportWorker, AHangingFfmpegIsEndedAtOnceAndLeavesNoChildNoTemporaryFileAndTheOldFile)
+{
+    for (const auto ending : { "cancel", "the exporter goes" })
+    {
+        SCOPED_TRACE (ending);
+        const Folder folder;
+        const Folder logFolder;
+        const auto log = logFolder.file.getChildFile ("arguments");
+        setenv ("ORLAVO_FAKE_FFMPEG_LOG", log.getFullPathName().toRawUTF8(), 1);
+        setenv ("ORLAVO_FAKE_FFMPEG_MODE", "hang", 1);
+
+        const auto target = folder.file.getChildFile ("stuck.mp4");
+        const juce::String oldContents ("the file that was there");
+        target.replaceWithText (oldContents);
+        const auto video = folder.file.getChildFile ("video.mp4");
+        video.replaceWithText ("a video");
+        const auto files = listing (folder.file);
+        const auto children = test::childProcesses();
+
+        ExportWorld world (3.0);
+        world.manager.setVideoUrl (juce::URL (video));
+        auto exporter = std::make_unique<Exporter> (world.kernel, world.manager, nullptr);
+        exporter->setFfmpeg (juce::File (ORLAVO_FAKE_FFMPEG));
+        bool finished = false;
+        ASSERT_TRUE (exporter->start (ExportKind::video, target, [&finished] (const Exporter::Outcome&)
+                                      {
+                                          finished = true;
+                                      }));
+        EXPECT_FALSE (exporter->start (ExportKind::audio, target, {})) << "one export at a time";
+
+        // ffmpeg runs and hangs, and the loop goes on turning meanwhile.
+        const LoopTurns turns;
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return log.existsAsFile() && turns.count >= 20;
+                                      }));
+        EXPECT_TRUE (exporter->isRunning());
+        EXPECT_EQ (exporter->getProgress(), -1.0);
+        EXPECT_EQ (test::childProcesses().size(), children.size() + 1);
+
+        const auto before = juce::Time::getMillisecondCounterHiRes();
+
+        if (juce::String (ending) == "cancel")
+            exporter->cancel();
+        else
+            exporter.reset();
+
+        std::cout << "[ export ] " << ending << " took " << juce::Time::getMillisecondCounterHiRes() - before << " ms" << std::endl;
+        EXPECT_EQ (test::childProcesses(), children);
+        EXPECT_EQ (listing (folder.file), files);
+        EXPECT_EQ (target.loadFileAsString(), oldContents);
+        EXPECT_EQ (leftoverWavs ("stuck"), 0);
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_FALSE (finished);
+
+        if (exporter != nullptr)
+        {
+            // The next export runs as usual.
+            EXPECT_FALSE (exporter->isRunning());
+            setenv ("ORLAVO_FAKE_FFMPEG_MODE", "ok", 1);
+            EXPECT_TRUE (exportAndWait (*exporter, ExportKind::video, target).ok);
+        }
+
+        unsetenv ("ORLAVO_FAKE_FFMPEG_MODE");
+        unsetenv ("ORLAVO_FAKE_FFMPEG_LOG");
+    }
 }
 
 // Clips made once by the real ffmpeg from its test pattern: 4 s at 25 frames per second.
@@ -455,7 +599,7 @@ TEST (RealFfmpegExport, ThePictureIsCopiedUnderOneAacTrackAsLongAsTheShorterInpu
         Exporter exporter (world.kernel, world.manager, nullptr);
         ASSERT_EQ (exporter.getFfmpeg(), ffmpeg);
 
-        const auto outcome = exporter.exportVideo (target);
+        const auto outcome = exportAndWait (exporter, ExportKind::video, target);
         ASSERT_TRUE (outcome.ok) << exporter.getLastFfmpegMessages();
 
         EXPECT_EQ (probe (target, "stream=codec_name,codec_type"), std::string (c.videoCodec) + ",video\naac,audio");

@@ -6,12 +6,17 @@
 //   ORLAVO_FAKE_FFMPEG_MODE  "ok" (default): writes a few bytes to the last argument and exits 0;
 //                            "empty": creates the last argument empty and exits 0;
 //                            "fail": exits with status 1; "signal": ends itself with SIGKILL;
-//                            "exit:N": writes nothing more and exits with status N
+//                            "exit:N": writes nothing more and exits with status N;
+//                            "hang": writes a few bytes to the last argument, then never ends by
+//                            itself (it ignores SIGTERM, SIGINT and SIGHUP; ten minutes at most,
+//                            so that a failed test leaves no process for good)
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 int main (int argc, char** argv)
 {
@@ -39,6 +44,16 @@ int main (int argc, char** argv)
 
     if (mode == "signal")
         std::raise (SIGKILL);
+
+    if (mode == "hang")
+    {
+        for (const auto ignored : { SIGTERM, SIGINT, SIGHUP })
+            std::signal (ignored, SIG_IGN);
+
+        std::ofstream (argv[argc - 1], std::ios::binary | std::ios::trunc) << "half a video";
+        std::this_thread::sleep_for (std::chrono::minutes (10));
+        return 3;
+    }
 
     std::ofstream output (argv[argc - 1], std::ios::binary | std::ios::trunc);
 

@@ -22,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace orlavo
 {
@@ -55,6 +57,20 @@ public:
                                          });
     }
 
+    void askToReplace (const juce::File& existing, std::function<void (bool replace)> answer) override
+    {
+        questions.push_back (existing);
+        const auto replace = replaceAnswers.empty() ? false : replaceAnswers.front();
+
+        if (! replaceAnswers.empty())
+            replaceAnswers.pop_front();
+
+        juce::MessageManager::callAsync ([replace, answer = std::move (answer)]
+                                         {
+                                             answer (replace);
+                                         });
+    }
+
     struct Request
     {
         ExportKind kind;
@@ -63,6 +79,8 @@ public:
 
     std::deque<juce::File> answers;
     std::vector<Request> requests;
+    std::deque<bool> replaceAnswers;
+    std::vector<juce::File> questions;
 };
 
 // A page over the demo universes, as the application makes it, 1440 × 900.
@@ -449,6 +467,117 @@ TEST (PlayerPage, ExportsAskWhereWithTheDefaultNameAndShowTheResult)
                                   }));
     test::deliverPostedMessages();
     EXPECT_EQ (world.results.size(), 1u);
+}
+
+TEST (PlayerPage, ANameChosenWithoutItsExtensionAsksBeforeTheFileOfTheFinalNameIsReplaced)
+{
+    PageWorld world;
+    ASSERT_TRUE (world.import (test::VideoTestClips::get().mp4));
+    const auto folder = world.assetFolder.getSiblingFile (world.assetFolder.getFileName() + "-exports");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto holiday = folder.getChildFile ("holiday.wav");
+    const juce::String oldContents ("the file that was there");
+
+    struct Case
+    {
+        const char* chosen;
+        bool exists;
+        std::optional<bool> answer; // none: no question
+        bool written;
+    };
+
+    const Case cases[] {
+        { "holiday", true, false, false },
+        { "holiday", true, true, true },
+        { "holiday", false, std::nullopt, true },
+        { "holiday.wav", true, std::nullopt, true }, // the dialog asked about this name itself
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.chosen) + (c.exists ? ", existing" : ", new") + (c.answer ? (*c.answer ? ", replace" : ", keep") : ""));
+        holiday.deleteFile();
+
+        if (c.exists)
+            holiday.replaceWithText (oldContents);
+
+        world.results.clear();
+        world.exportChooser->questions.clear();
+        world.exportChooser->answers = { folder.getChildFile (c.chosen) };
+
+        if (c.answer)
+            world.exportChooser->replaceAnswers = { *c.answer };
+
+        world.page->chooseAudioExportFile();
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return c.written ? ! world.results.empty() : ! world.exportChooser->questions.empty();
+                                      }));
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_FALSE (world.page->isExporting());
+
+        EXPECT_EQ (world.exportChooser->questions, c.answer ? std::vector<juce::File> { holiday } : std::vector<juce::File> {});
+        EXPECT_EQ (world.results.size(), c.written ? 1u : 0u);
+        EXPECT_EQ (holiday.loadFileAsString() == oldContents, c.exists && ! c.written);
+        EXPECT_TRUE (holiday.existsAsFile());
+        EXPECT_FALSE (folder.getChildFile ("holiday").exists());
+    }
+
+    folder.deleteRecursively();
+}
+
+TEST (PlayerPage, AnExportShowsItsProgressOverTheDimmedPageUntilCancelEndsIt)
+{
+    PageWorld world;
+    ASSERT_TRUE (world.import (test::VideoTestClips::get().mp4));
+    const auto folder = world.assetFolder.getSiblingFile (world.assetFolder.getFileName() + "-exports");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto log = folder.getChildFile ("arguments");
+    setenv ("ORLAVO_FAKE_FFMPEG_LOG", log.getFullPathName().toRawUTF8(), 1);
+    setenv ("ORLAVO_FAKE_FFMPEG_MODE", "hang", 1);
+    world.page->getExporter().setFfmpeg (juce::File (ORLAVO_FAKE_FFMPEG));
+    const auto target = folder.getChildFile ("stuck.mp4");
+
+    world.page->exportVideo (target);
+    auto* progress = world.page->getExportProgress();
+    ASSERT_NE (progress, nullptr);
+    EXPECT_TRUE (progress->isVisible());
+    EXPECT_EQ (progress->getParentComponent(), world.page.get());
+    EXPECT_EQ (progress->getBounds(), world.page->getLocalBounds().withSizeKeepingCentre (300, 104));
+
+    // The page behind is dimmed and takes no click while the export runs.
+    world.page->setVisible (true);
+    const auto behind = world.page->getComponentAt (20, 20);
+    ASSERT_NE (behind, nullptr);
+    EXPECT_NE (dynamic_cast<BlackOverlay*> (behind), nullptr);
+    EXPECT_NE (behind, &world.page->getBlackOverlay());
+
+    // Another export waits for this one: no dialog opens.
+    world.page->chooseAudioExportFile();
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return log.existsAsFile() && progress->getShownProgress() < 0.0;
+                                  }));
+    EXPECT_TRUE (world.exportChooser->requests.empty());
+
+    {
+        test::TestMouse mouse (progress->getCancelButton());
+        mouse.click (progress->getCancelButton().getLocalBounds().getCentre().toFloat());
+    }
+
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return ! world.page->isExporting();
+                                  }));
+    EXPECT_EQ (world.page->getExportProgress(), nullptr);
+    EXPECT_EQ (dynamic_cast<BlackOverlay*> (world.page->getComponentAt (20, 20)), nullptr);
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_TRUE (world.results.empty());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "only the fake's log";
+
+    unsetenv ("ORLAVO_FAKE_FFMPEG_MODE");
+    unsetenv ("ORLAVO_FAKE_FFMPEG_LOG");
+    folder.deleteRecursively();
 }
 
 TEST (PlayerPage, GoingAwayWithABoxOpenLeavesNothingBehind)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/popups/PopUpBase.h"
+
+#include <functional>
+
+namespace orlavo
+{
+
+// Shows a running export: a title card ("Exporting audio" or "Exporting video") and a card with
+// the progress bar and "Cancel". The player page shows it over its dimmed area, not in a call-out
+// box, so that a click beside it cancels nothing. The share shown is read from progressSource at
+// once and ten times a second; a negative share makes the bar move without one. "Cancel" calls
+// onCancel; the pop-up never closes itself. Opened 300 x 104. Message thread only.
+class ExportProgressPopUp final : public PopUpBase, private juce::Timer
+{
+public:
+    ExportProgressPopUp (const juce::String& titleText, std::function<double()> progressSource);
+    ~ExportProgressPopUp() override;
+
+    std::function<void()> onCancel;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // For tests.
+    juce::Button& getCancelButton() noexcept { return cancelButton; }
+    juce::ProgressBar& getProgressBar() noexcept { return progressBar; }
+    double getShownProgress() const noexcept { return shownProgress; }
+
+private:
+    void timerCallback() override;
+
+    std::function<double()> readProgress;
+    double shownProgress = 0.0; // read by the bar
+    juce::ProgressBar progressBar { shownProgress };
+    juce::TextButton cancelButton { "Cancel" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportProgressPopUp)
+};
+
+} // namespace orlavo
