@@ -1,5 +1,5 @@
 // The root component in the real main window on a (virtual) display, before and after
-// onboarding: pages, menu bar, shortcuts and the quit gate.
+// onboarding: pages, menu bar, shortcuts and the quit gate, also during an export.
 #include "app/MainWindow.h"
 
 #include "ScriptedShellDialogs.h"
@@ -7,6 +7,9 @@
 #include "app/Settings.h"
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
+#include "model/SectionLayout.h"
+#include "support/ChildProcesses.h"
+#include "support/DemoLibrary.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestCatalogue.h"
@@ -16,6 +19,8 @@
 #include "ui/player/PlayerPage.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace orlavo
 {
@@ -192,6 +197,58 @@ TEST_F (MainComponentTest, EveryCommandFromAMenuOrAKeyClosesAnOpenPopUpFirst)
                                   {
                                       return player.getOpenCallOut() == nullptr;
                                   }));
+}
+
+TEST_F (MainComponentTest, AQuitDuringAnExportEndsItFirstAndLeavesNoChildNorTemporaryFile)
+{
+    // A piece of 3 s from the first demo universe, and a project video for the export.
+    auto& assets = main().getAssetManager();
+    test::loadDemoUniverses (assets, juce::File (ORLAVO_DEMO_UNIVERSES_DIR));
+    main().onBoardingFinished();
+    auto& manager = main().getSectionSettingsManager();
+    const auto& package = *assets.getCurrentPackage();
+    manager.setPackageId (package.id);
+    SectionLayoutInput input;
+    input.duration = 3.0;
+    input.tempo = package.tempo;
+    input.freshLayout = true;
+    input.reset = true;
+    layoutSectionMarkers (manager.getProject().sections, input);
+    manager.setDuration (3.0);
+    main().getKernel().createMainSong (assets, 3.0, manager.getTimeMarkerValues(), manager.getScore(), false);
+    ASSERT_TRUE (work.createDirectory());
+    const auto video = work.getChildFile ("video.mp4");
+    video.replaceWithText ("a video");
+    manager.setVideoUrl (juce::URL (video));
+
+    // ffmpeg hangs.
+    const auto log = work.getChildFile ("arguments");
+    setenv ("ORLAVO_FAKE_FFMPEG_LOG", log.getFullPathName().toRawUTF8(), 1);
+    setenv ("ORLAVO_FAKE_FFMPEG_MODE", "hang", 1);
+    auto& player = main().getPlayerPage();
+    player.getExporter().setFfmpeg (juce::File (ORLAVO_FAKE_FFMPEG));
+    const auto children = test::childProcesses();
+    const auto target = work.getChildFile ("scored.mp4");
+    player.exportVideo (target);
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return log.existsAsFile();
+                                  }));
+    EXPECT_EQ (test::childProcesses().size(), children.size() + 1);
+
+    main().quit();
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return quits == 1;
+                                  }));
+    EXPECT_FALSE (player.isExporting());
+    EXPECT_EQ (test::childProcesses(), children);
+    EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".orlavo-*"), 0) << "no file beside the target";
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (juce::File::getSpecialLocation (juce::File::tempDirectory).getNumberOfChildFiles (juce::File::findFiles, "temp_*_scored.wav"), 0);
+
+    unsetenv ("ORLAVO_FAKE_FFMPEG_MODE");
+    unsetenv ("ORLAVO_FAKE_FFMPEG_LOG");
 }
 
 TEST_F (MainComponentTest, AProjectAskedForBeforeSignInOpensOnceThePlayerIsShown)

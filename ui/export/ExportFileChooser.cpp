@@ -26,12 +26,10 @@ void SystemExportFileChooser::askToReplace (const juce::File& existing, std::fun
     JUCE_ASSERT_MESSAGE_THREAD
     juce::WeakReference<SystemExportFileChooser> self (this);
 
-    // The texts of the dialog's own question about a name as typed.
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
                                       .withTitle (TRANS ("File already exists"))
-                                      .withMessage (TRANS ("There's already a file called: FLNM").replace ("FLNM", existing.getFullPathName())
-                                                    + "\n\n" + TRANS ("Are you sure you want to overwrite it?"))
+                                      .withMessage (replaceQuestion (existing))
                                       .withButton (TRANS ("Overwrite"))
                                       .withButton (TRANS ("Cancel")),
                                   [self, answer = std::move (answer)] (int button)

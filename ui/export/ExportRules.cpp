@@ -96,6 +96,12 @@ juce::String temporaryExportName (uint32_t number, const juce::File& target)
     return utf8Bytes (withExtension) <= maxFileNameBytes ? withExtension : name;
 }
 
+juce::String replaceQuestion (const juce::File& existing)
+{
+    return TRANS ("There's already a file called: FLNM").replace ("FLNM", existing.getFullPathName()) + "\n\n"
+           + TRANS ("Are you sure you want to overwrite it?");
+}
+
 int32_t exportReportLength (double seconds) noexcept
 {
     return clampToInt32 (seconds);

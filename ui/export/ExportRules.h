@@ -61,6 +61,10 @@ juce::String temporaryWavName (uint32_t number, const juce::String& base);
 // maxFileNameBytes.
 juce::String temporaryExportName (uint32_t number, const juce::File& target);
 
+// The question before an export replaces a file whose name the save dialog never showed: the
+// words of the dialog's own question about a name as typed.
+juce::String replaceQuestion (const juce::File& existing);
+
 // The length the export report carries: the video's duration in whole seconds, truncated; NaN
 // gives 0 and a length beyond the 32-bit range its bound.
 int32_t exportReportLength (double seconds) noexcept;

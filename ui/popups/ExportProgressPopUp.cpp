@@ -1,6 +1,8 @@
 #include "ui/popups/ExportProgressPopUp.h"
 
+#include "model/Palette.h"
 #include "ui/popups/PopUpLayout.h"
+#include "ui/resources/EmbeddedResources.h"
 
 namespace orlavo
 {
@@ -8,13 +10,16 @@ namespace orlavo
 namespace
 {
 constexpr int readsPerSecond = 10;
-}
+constexpr float cornerSize = 8.0f;
+constexpr int segmentSteps = 20; // reads for the segment to cross the bar
+constexpr float segmentShare = 0.3f; // of the bar's width
+} // namespace
 
 ExportProgressPopUp::ExportProgressPopUp (const juce::String& titleText, std::function<double()> progressSource)
     : PopUpBase (titleText),
       readProgress (std::move (progressSource))
 {
-    addAndMakeVisible ({ &progressBar, &cancelButton });
+    addAndMakeVisible ({ &cancelButton });
 
     cancelButton.onClick = [this]
     {
@@ -22,7 +27,9 @@ ExportProgressPopUp::ExportProgressPopUp (const juce::String& titleText, std::fu
             onCancel();
     };
 
-    timerCallback();
+    if (readProgress)
+        shownProgress = readProgress();
+
     startTimerHz (readsPerSecond);
 }
 
@@ -34,6 +41,31 @@ ExportProgressPopUp::~ExportProgressPopUp()
 void ExportProgressPopUp::paint (juce::Graphics& g)
 {
     paintCards (g, twoButtonRowHeights());
+    paintBar (g);
+}
+
+void ExportProgressPopUp::paintBar (juce::Graphics& g) const
+{
+    const auto area = barArea.toFloat();
+    g.setColour (controlDarkColour);
+    g.fillRoundedRectangle (area, cornerSize);
+    g.setColour (accentColour);
+
+    if (shownProgress < 0.0)
+    {
+        // Not known: a segment that runs from the left end to the right end, again and again.
+        const auto width = area.getWidth() * segmentShare;
+        const auto left = area.getX() + (area.getWidth() - width) * static_cast<float> (step) / segmentSteps;
+        const auto segment = area.withX (left).withWidth (width);
+        g.fillRoundedRectangle (segment, cornerSize);
+        return;
+    }
+
+    const auto share = static_cast<float> (juce::jlimit (0.0, 1.0, shownProgress));
+    g.fillRoundedRectangle (area.withWidth (area.getWidth() * share), cornerSize);
+    g.setColour (textColour);
+    g.setFont (getCustomFont (5));
+    g.drawText (juce::String (juce::roundToInt (share * 100.0f)) + "%", barArea, juce::Justification::centred);
 }
 
 void ExportProgressPopUp::resized()
@@ -41,7 +73,7 @@ void ExportProgressPopUp::resized()
     PopUpBase::resized();
     const auto layout = twoButtonLayout (getWidth());
     title.setBounds (layout.title);
-    progressBar.setBounds (layout.left);
+    barArea = layout.left;
     cancelButton.setBounds (layout.right);
 }
 
@@ -49,6 +81,9 @@ void ExportProgressPopUp::timerCallback()
 {
     if (readProgress)
         shownProgress = readProgress();
+
+    step = (step + 1) % (segmentSteps + 1);
+    repaint (barArea);
 }
 
 } // namespace orlavo

@@ -10,8 +10,9 @@ namespace orlavo
 // Shows a running export: a title card ("Exporting audio" or "Exporting video") and a card with
 // the progress bar and "Cancel". The player page shows it over its dimmed area, not in a call-out
 // box, so that a click beside it cancels nothing. The share shown is read from progressSource at
-// once and ten times a second; a negative share makes the bar move without one. "Cancel" calls
-// onCancel; the pop-up never closes itself. Opened 300 x 104. Message thread only.
+// once and ten times a second; a negative share (not known) shows a segment that travels along
+// the bar instead. "Cancel" calls onCancel; the pop-up never closes itself. Opened 300 x 104.
+// Message thread only.
 class ExportProgressPopUp final : public PopUpBase, private juce::Timer
 {
 public:
@@ -25,15 +26,16 @@ public:
 
     // For tests.
     juce::Button& getCancelButton() noexcept { return cancelButton; }
-    juce::ProgressBar& getProgressBar() noexcept { return progressBar; }
     double getShownProgress() const noexcept { return shownProgress; }
 
 private:
     void timerCallback() override;
+    void paintBar (juce::Graphics&) const;
 
     std::function<double()> readProgress;
-    double shownProgress = 0.0; // read by the bar
-    juce::ProgressBar progressBar { shownProgress };
+    double shownProgress = 0.0;
+    int step = 0; // moves the segment of a share that is not known
+    juce::Rectangle<int> barArea;
     juce::TextButton cancelButton { "Cancel" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportProgressPopUp)

@@ -98,6 +98,12 @@ TEST (ExportRules, TemporaryNamesStayWithinTheLongestFileName)
     EXPECT_EQ (temporaryExportName (0x1a2b, folder.getChildFile ("a." + juce::String::repeatedString ("x", 250))), ".orlavo-1a2b");
 }
 
+TEST (ExportRules, TheReplaceQuestionNamesTheWholePath)
+{
+    EXPECT_EQ (replaceQuestion (juce::File ("/home/ana/holiday.wav")),
+               "There's already a file called: /home/ana/holiday.wav\n\nAre you sure you want to overwrite it?");
+}
+
 TEST (ExportRules, BlocksCoverThePieceInBlocksOfAtMostTheBlockSize)
 {
     using Blocks = std::vector<ExportBlock>;
