@@ -100,6 +100,10 @@ MainComponent::MainComponent (Options options)
             AppLogger::startWithClient (c);
         },
         &client);
+    playerKeys = std::make_unique<PlayerKeys> (*playerPage, [this]
+                                               {
+                                                   return isPlayerShowing();
+                                               });
     onBoardingPage->setDelegate (this);
     loginPage->setDelegate (this);
     addAndMakeVisible (*loginPage);
@@ -122,9 +126,15 @@ MainComponent::~MainComponent()
     playerPage->closePopUp();
 
     removeKeyListener (getCommandManager().getKeyMappings());
+    removeKeyListener (playerKeys.get());
 
     if (auto* window = keyWindow.getComponent())
+    {
         window->removeKeyListener (getCommandManager().getKeyMappings());
+        window->removeKeyListener (playerKeys.get());
+    }
+
+    playerKeys = nullptr;
     getMenuBarComponent().setLookAndFeel (nullptr);
     removeChildComponent (&getMenuBarComponent());
     setLookAndFeel (nullptr);
@@ -189,11 +199,16 @@ void MainComponent::onBoardingFinished()
     removeChildComponent (onBoardingPage.get());
     enableMenus (*this); // the shortcuts work from here on
 
+    // This component holds the focus from here on, above the page: the page's keys reach it here.
+    addKeyListener (playerKeys.get());
+
     // A pop-up's box sits in the window beside this component and takes the keys while it is open;
-    // the shortcuts reach the window too, so that they close it and act.
+    // the shortcuts reach the window too, so that they close it and act. So does every key while no
+    // component has the focus (after a box or a chooser closed), the page's keys among them.
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
     {
         window->addKeyListener (getCommandManager().getKeyMappings());
+        window->addKeyListener (playerKeys.get());
         keyWindow = window;
     }
     resized();

@@ -3,6 +3,7 @@
 #include "app/AudioOutput.h"
 #include "app/MenuBar.h"
 #include "app/PlayerControls.h"
+#include "app/PlayerKeys.h"
 #include "app/ProjectController.h"
 #include "app/Settings.h"
 #include "backend/UserProfile.h"
@@ -159,6 +160,9 @@ private:
     std::unique_ptr<PlayerPage> playerPage;
     std::unique_ptr<OnBoardingPage> onBoardingPage;
     std::unique_ptr<LoginPage> loginPage;
+
+    // The player page's keys wherever the focus is, once the page shows.
+    std::unique_ptr<PlayerKeys> playerKeys;
 
     // The window that also passes keys to the command manager, once the menus are enabled.
     juce::Component::SafePointer<juce::Component> keyWindow;

@@ -14,6 +14,7 @@
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestCatalogue.h"
 #include "support/TestAudioDeviceType.h"
+#include "VideoTestClips.h"
 #include "ui/pages/LoginPage.h"
 #include "ui/pages/OnBoardingPage.h"
 #include "ui/player/PlayerPage.h"
@@ -85,6 +86,13 @@ protected:
     void pressKey (const juce::KeyPress& key)
     {
         main().grabKeyboardFocus();
+        deliverKey (key);
+    }
+
+    // A key as the window system delivers it, wherever the focus is now (the window itself when
+    // no component has it).
+    void deliverKey (const juce::KeyPress& key)
+    {
         ASSERT_NE (window->getPeer(), nullptr);
         window->getPeer()->handleKeyPress (key);
         ASSERT_TRUE (test::deliverPostedMessages());
@@ -168,6 +176,85 @@ TEST_F (MainComponentTest, AfterOnboardingThePlayerSitsUnderTheMenuBarAndShortcu
 
     pressKey (undoKey);
     EXPECT_EQ (commands.ids, std::vector<int> { 6 });
+}
+
+TEST_F (MainComponentTest, ThePagesKeysAndTheShortcutsWorkWhereverTheFocusIsOutsideABox)
+{
+    testcatalogue::fillStandard (main().getAssetManager());
+    main().onBoardingFinished();
+    auto& player = main().getPlayerPage();
+    auto& video = player.getVideoPlayer();
+    bool loaded = false;
+    video.loadVideo (juce::URL (test::VideoTestClips::get().mp4), [&loaded]
+                     {
+                         loaded = true;
+                     });
+    ASSERT_TRUE (test::pumpUntil ([&loaded]
+                                  {
+                                      return loaded;
+                                  }));
+
+    const auto space = juce::KeyPress (juce::KeyPress::spaceKey);
+    const auto shiftSpace = juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0);
+    const auto ctrlK = juce::KeyPress ('K', juce::ModifierKeys::ctrlModifier, 0);
+
+    struct Case
+    {
+        const char* focus;
+        std::function<void()> place;
+    };
+
+    const Case cases[] {
+        { "the root component, as after onboarding", [this]
+          {
+              main().grabKeyboardFocus();
+          } },
+        { "no component, as after a box or a chooser closed", []
+          {
+              juce::Component::unfocusAllComponents();
+          } },
+        { "a button of the page", [&video]
+          {
+              video.getSaveButton().grabKeyboardFocus();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.focus);
+        c.place();
+        deliverKey (space);
+        EXPECT_TRUE (video.isPauseIconShown());
+        EXPECT_TRUE (video.getVideoView().isPlaying());
+        deliverKey (shiftSpace);
+        EXPECT_FALSE (video.isPauseIconShown());
+        EXPECT_FALSE (video.getVideoView().isPlaying());
+        deliverKey (ctrlK);
+        EXPECT_TRUE (video.getDebugView().isVisible());
+        deliverKey (ctrlK);
+        EXPECT_FALSE (video.getDebugView().isVisible());
+
+        commands.ids.clear();
+        deliverKey (undoKey);
+        EXPECT_EQ (commands.ids, std::vector<int> { 6 });
+    }
+
+    // An open box keeps the keys: Space neither plays nor reaches the page behind it.
+    player.audioUniverseClicked();
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return player.getOpenCallOut() != nullptr;
+                                  }));
+    deliverKey (space);
+    deliverKey (ctrlK);
+    EXPECT_FALSE (video.getVideoView().isPlaying());
+    EXPECT_FALSE (video.getDebugView().isVisible());
+    player.closePopUp();
+    ASSERT_TRUE (test::deliverPostedMessages());
+    deliverKey (space);
+    EXPECT_TRUE (video.getVideoView().isPlaying());
+    deliverKey (space);
+    EXPECT_FALSE (video.getVideoView().isPlaying());
 }
 
 TEST_F (MainComponentTest, EveryCommandFromAMenuOrAKeyClosesAnOpenPopUpFirst)

@@ -103,6 +103,11 @@ juce::String MediaSelector::getVideoFileName() const
     return videoFileName (urlText, placeholderText);
 }
 
+void MediaSelector::showVideoFileName()
+{
+    fileButton->setButtonText (getVideoFileName());
+}
+
 void MediaSelector::setPackageName (const std::string& name)
 {
     audioButton->setButtonText (juce::String::fromUTF8 (name.c_str(), static_cast<int> (name.size())));
@@ -118,9 +123,9 @@ void MediaSelector::paint (juce::Graphics& g)
     g.setColour (transportBackgroundColour);
     g.fillRoundedRectangle (1.0f, 1.0f, std::max (width - 2.0f, 0.0f), std::max (height - 2.0f, 0.0f), 8.0f);
 
-    // Follows the project's video without a notice from whoever changed it. The text only
-    // changes when the name does, so this repaints the button once.
-    fileButton->setButtonText (getVideoFileName());
+    // Also follows a change of the project's video that nobody announced. The text only changes
+    // when the name does, so this repaints the button once.
+    showVideoFileName();
 }
 
 void MediaSelector::resized()

@@ -32,6 +32,10 @@ public:
     // The file name of the current project's video, or "[video_file]" when it has none.
     juce::String getVideoFileName() const;
 
+    // The file-name button shows the project's current video. Whoever changes the project's video
+    // URL calls it, so the name is right without waiting for the panel to repaint.
+    void showVideoFileName();
+
     // The audio-universe button shows the name ("Change" until the first call).
     void setPackageName (const std::string& name);
 

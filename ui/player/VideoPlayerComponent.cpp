@@ -61,7 +61,11 @@ VideoPlayerComponent::VideoPlayerComponent (VideoPlayerComponentDelegate* listen
       playButton (std::make_unique<juce::DrawableButton> ("Play/Pause", juce::DrawableButton::ImageFitted)),
       stopButton (std::make_unique<juce::DrawableButton> ("Stop", juce::DrawableButton::ImageFitted)),
       kernel (kernelToUse),
-      alerts (alertsToUse)
+      alerts (alertsToUse),
+      clickClock ([]
+                  {
+                      return static_cast<int64_t> (juce::Time::getMillisecondCounterHiRes());
+                  })
 {
     logo->setImage (juce::ImageCache::getFromMemory (OrlavoResources::title_png, OrlavoResources::title_pngSize));
 
@@ -148,6 +152,7 @@ void VideoPlayerComponent::loadVideo (const juce::URL& url, std::function<void()
     // keep the old ones until a load completes, which a failed load never does.
     rebuildSections();
     transport->setTempo (tempo);
+    mediaSelector->showVideoFileName();
 
     if (urlText (url).isEmpty())
     {
@@ -155,10 +160,7 @@ void VideoPlayerComponent::loadVideo (const juce::URL& url, std::function<void()
         resized();
         transport->setDuration (0.0);
         updateVisibility();
-
-        if (completion)
-            completion();
-
+        runCompletion (completion);
         return;
     }
 
@@ -166,10 +168,7 @@ void VideoPlayerComponent::loadVideo (const juce::URL& url, std::function<void()
     {
         // A load still on its way would replace the video this call asks to keep.
         videoComponent->cancelLoad();
-
-        if (completion)
-            completion();
-
+        runCompletion (completion);
         return;
     }
 
@@ -205,9 +204,19 @@ void VideoPlayerComponent::onVideoLoaded (juce::Result result, const std::functi
     videoComponent->setAudioVolume (0.0f);
     videoComponent->setPlayPosition (0.0);
     updateVisibility();
+    runCompletion (completion);
+}
+
+void VideoPlayerComponent::runCompletion (const std::function<void()>& completion)
+{
+    juce::Component::SafePointer<VideoPlayerComponent> self (this);
 
     if (completion)
         completion();
+
+    // The completion may have made the loaded video the project's.
+    if (self != nullptr)
+        mediaSelector->showVideoFileName();
 }
 
 void VideoPlayerComponent::reportLoadFailure (const juce::String& error)
@@ -289,30 +298,59 @@ void VideoPlayerComponent::seekVideo (float seconds)
 
 void VideoPlayerComponent::removeSectionClicked (SectionView* view)
 {
+    dropHeldSectionClick();
+
     if (listener != nullptr)
         listener->removeSectionClicked (view);
 }
 
 void VideoPlayerComponent::sectionsMoved()
 {
+    dropHeldSectionClick();
+
     if (listener != nullptr)
         listener->sectionsMoved();
 }
 
 void VideoPlayerComponent::sectionAdded()
 {
+    dropHeldSectionClick();
+
     if (listener != nullptr)
         listener->sectionAdded();
 }
 
 void VideoPlayerComponent::sectionClicked (SectionView* view)
 {
-    if (listener != nullptr)
-        listener->sectionClicked (view);
+    // A click that names no section cannot be the first of a double click on one.
+    if (view == nullptr)
+    {
+        if (listener != nullptr)
+            listener->sectionClicked (nullptr);
+
+        return;
+    }
+
+    // Held until the timer finds that no second click came (see timerCallback).
+    heldClickView = view;
+    sectionClickDelay.clicked (clickClock());
+}
+
+void VideoPlayerComponent::dropHeldSectionClick()
+{
+    sectionClickDelay.cancel();
+    heldClickView = nullptr;
+}
+
+void VideoPlayerComponent::setClickClock (std::function<int64_t()> clock)
+{
+    clickClock = std::move (clock);
 }
 
 void VideoPlayerComponent::sectionDoubleClicked (SectionView* view)
 {
+    dropHeldSectionClick();
+
     const auto* marker = view != nullptr ? view->getMarker() : nullptr;
 
     // Only a marker the project still holds has a start to seek to.
@@ -418,6 +456,16 @@ void VideoPlayerComponent::minimisationStateChanged (bool minimised)
 void VideoPlayerComponent::timerCallback()
 {
     transport->setPosition (videoComponent->isVideoOpen() ? videoComponent->getPlayPosition() : 0.0);
+
+    if (! sectionClickDelay.takeDueClick (clickClock()))
+        return;
+
+    // The view is gone when the sections were rebuilt meanwhile: its click has nothing to open.
+    auto* view = heldClickView.getComponent();
+    heldClickView = nullptr;
+
+    if (view != nullptr && listener != nullptr)
+        listener->sectionClicked (view);
 }
 
 } // namespace orlavo

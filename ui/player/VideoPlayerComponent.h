@@ -7,13 +7,16 @@
 #include "ui/player/MediaSelector.h"
 #include "ui/player/MediaSelectorDelegate.h"
 #include "ui/player/VideoPlaceholder.h"
+#include "ui/player/SingleClickDelay.h"
 #include "ui/player/VideoPlayerComponentDelegate.h"
 #include "ui/timeline/TransportComponent.h"
+#include "ui/timeline/SectionView.h"
 #include "ui/timeline/TransportComponentDelegate.h"
 #include "ui/video/VideoView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +46,11 @@ juce::String videoLoadFailureMessage (const juce::String& error);
 // listener when playback starts or stops so that the music follows. Section actions it does not
 // handle itself (a double click seeks to the section) go on to the listener.
 //
+// A click on a section reaches the listener only once the double-click interval has passed
+// without a second click, and a double click sends no click at all: the listener answers a click
+// with a modal pop-up, which would swallow the second press of a double click. Another section
+// gesture (a drag, "+", the erase button) drops a click still held.
+//
 // Section views point into the current project's marker list. loadVideo rebuilds them from the
 // current project first, so they never outlive their markers after an undo, redo, open or New,
 // even when the load then fails and the page's completion never runs.
@@ -67,6 +75,10 @@ public:
     // a box, and neither the completion nor the duration follows: the video that was open stays
     // open, at its position and in its play state, so a failed load changes nothing but the box.
     // A later load or a close overtakes an earlier one: only the last completes.
+    //
+    // Every load is where the project's video URL has just changed (import, open, New Project,
+    // undo, redo), or changes in the completion (an import adopts its URL once it plays): the media
+    // selector shows the project's video name when the load starts and again after the completion.
     void loadVideo (const juce::URL& url, std::function<void()> completion);
 
     // Whether a video is open.
@@ -112,8 +124,15 @@ public:
     void resized() override;
     void minimisationStateChanged (bool minimised) override;
 
-    // Moves the timeline to the video's position.
+    // Moves the timeline to the video's position, and hands a held section click on once it is due.
     void timerCallback() override;
+
+    // The clock that times section clicks (milliseconds, monotonic): the system's millisecond
+    // counter unless a test sets its own.
+    void setClickClock (std::function<int64_t()> clock);
+
+    // Whether a section click waits for the double-click interval to pass.
+    bool isHoldingSectionClick() const noexcept { return sectionClickDelay.isHolding(); }
 
     // TransportComponentDelegate
     void togglePlayPause() override;
@@ -137,6 +156,8 @@ private:
     void playbackChanged (bool started);
     void showPlayState();
     SampleWaveform& waveform() noexcept;
+    void runCompletion (const std::function<void()>& completion);
+    void dropHeldSectionClick();
 
     std::unique_ptr<juce::DrawableButton> exportButton;
     std::unique_ptr<VideoView> videoComponent;
@@ -155,6 +176,9 @@ private:
     double tempo = 0.0; // none until the page sets the audio universe's
     AudioKernel* kernel = nullptr;
     AlertPresenter& alerts;
+    std::function<int64_t()> clickClock;
+    SingleClickDelay sectionClickDelay { SectionView::doubleClickInterval };
+    juce::Component::SafePointer<SectionView> heldClickView;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VideoPlayerComponent)
 };

@@ -333,6 +333,8 @@ TEST (PlayerPage, AFailedImportKeepsTheOldVideoAndAGoodOneLaysOutTheSections)
     EXPECT_EQ (world.kernel.getMainSongLength(), static_cast<uint64_t> (4.0 * world.kernel.getRate()));
     EXPECT_EQ (world.scoreView().getWaveform().isVisible(), true);
     EXPECT_EQ (world.manager.getHistorySize(), 1u);
+    auto& fileButton = world.page->getVideoPlayer().getMediaSelector().getFileButton();
+    EXPECT_EQ (fileButton.getButtonText(), "testsrc.mp4"); // without a paint of the panel
 
     // A file that is not a video changes nothing but the box: the video stays open where it was,
     // the panel and the project keep naming it, and it still plays.
@@ -348,6 +350,7 @@ TEST (PlayerPage, AFailedImportKeepsTheOldVideoAndAGoodOneLaysOutTheSections)
     EXPECT_FALSE (player.getPlaceholder().isVisible());
     EXPECT_NEAR (player.getVideoView().getPlayPosition(), 2.0, 0.05);
     EXPECT_EQ (player.getMediaSelector().getVideoFileName(), clips.mp4.getFileName());
+    EXPECT_EQ (fileButton.getButtonText(), "testsrc.mp4");
 
     player.togglePlayPause();
     EXPECT_TRUE (player.getVideoView().isPlaying());
@@ -375,6 +378,7 @@ TEST (PlayerPage, NewProjectLeavesNoWaveformOfThePieceBefore)
     EXPECT_EQ (world.kernel.getMainSongLength(), 0u);
     EXPECT_FALSE (world.scoreView().getWaveform().getReducer().hasData());
     EXPECT_TRUE (world.scoreView().getWaveform().getBars().isEmpty());
+    EXPECT_EQ (world.page->getVideoPlayer().getMediaSelector().getFileButton().getButtonText(), "[video_file]");
 }
 
 TEST (PlayerPage, SectionPopUpsReachTheEditsOfTheirMarker)

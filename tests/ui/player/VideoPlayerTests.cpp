@@ -577,6 +577,123 @@ TEST_F (VideoPlayerTest, ADoubleClickedSectionSeeksToItsStart)
     EXPECT_NEAR (player.getVideoView().getPlayPosition(), 1.0, 1.0e-6);
 }
 
+// A click waits out the double-click interval before it reaches the listener (which opens a modal
+// pop-up), so the second click of a double click reaches the section: a double click only seeks.
+TEST_F (VideoPlayerTest, ASectionClickWaitsOutTheDoubleClickIntervalAndADoubleClickOnlySeeks)
+{
+    int64_t clickNow = 5000;
+    player.setClickClock ([&clickNow]
+                          {
+                              return clickNow;
+                          });
+    makeMainSong (8.0);
+    ASSERT_TRUE (loadAndWait (VideoTestClips::get().mp4));
+    // At 120 BPM over the 4-second clip: 0, 1.5, 2.5, 3 and 3.5 s.
+    const ScoreTime starts[] { { 0, 0, 0.0 }, { 0, 3, 0.0 }, { 1, 1, 0.0 }, { 1, 2, 0.0 }, { 1, 3, 0.0 } };
+
+    for (int i = 0; i < 5; ++i)
+        manager.getSection (i)->scoreTime = starts[i];
+
+    player.setTempo (120.0);
+    player.rebuildSections();
+    player.setTempo (120.0);
+    const auto rate = kernel.getMainSong()->getRate();
+    listener.events.clear();
+
+    const auto centreOf = [this] (int index)
+    {
+        auto* view = scoreView().getSectionView (index);
+        return player.getLocalArea (view->getParentComponent(), view->getBounds()).getCentre().toFloat();
+    };
+    const auto clicks = [this]
+    {
+        return std::count_if (listener.events.begin(), listener.events.end(), [] (const std::string& e)
+                              {
+                                  return e.rfind ("click", 0) == 0;
+                              });
+    };
+    const auto waitOut = [&] (int64_t ms)
+    {
+        clickNow += ms;
+        player.timerCallback();
+    };
+    ASSERT_GT (scoreView().getSectionView (1)->getWidth(), 2 * SectionView::edgeZoneWidth);
+    TestMouse mouse (player);
+
+    // A single click: nothing until the interval has passed, then the click, once.
+    mouse.click (centreOf (1));
+    waitOut (0);
+    waitOut (SectionView::doubleClickInterval - 1);
+    EXPECT_EQ (clicks(), 0);
+    EXPECT_TRUE (player.isHoldingSectionClick());
+    waitOut (1);
+    EXPECT_EQ (listener.events, std::vector<std::string> { "click 1" });
+    waitOut (1000);
+    EXPECT_EQ (clicks(), 1);
+
+    // A double click: a seek to the section's start and no click, neither now nor later.
+    mouse.advanceClock (1000);
+    player.seekVideo (3.0f);
+    mouse.doubleClick (centreOf (1));
+    EXPECT_FALSE (player.isHoldingSectionClick());
+    waitOut (1000);
+    EXPECT_EQ (clicks(), 1);
+    EXPECT_EQ (kernel.getMainSong()->getPosition(), static_cast<int64_t> (1.5 * rate));
+    EXPECT_NEAR (player.getVideoView().getPlayPosition(), 1.5, 0.05);
+
+    // Another gesture, or a rebuild of the views, drops a held click.
+    mouse.advanceClock (1000);
+    mouse.click (centreOf (2));
+    player.sectionAdded();
+    waitOut (1000);
+    mouse.advanceClock (1000);
+    mouse.click (centreOf (2));
+    player.rebuildSections();
+    waitOut (1000);
+    EXPECT_EQ (clicks(), 1);
+    EXPECT_FALSE (player.isHoldingSectionClick());
+}
+
+// The panel names the project's video as soon as a load starts or completes, without a paint:
+// a load follows every change of the project's video, and an import adopts its URL on completion.
+TEST_F (VideoPlayerTest, TheMediaSelectorNamesTheProjectsVideoAfterEveryLoadWithoutAPaint)
+{
+    const auto& clips = VideoTestClips::get();
+    const auto shown = [this]
+    {
+        return player.getMediaSelector().getFileButton().getButtonText();
+    };
+
+    // Open, New, undo or redo: the project's URL changes, then the page loads it.
+    manager.setVideoUrl (juce::URL (clips.mp4));
+    player.loadVideo (manager.getVideoUrl(), {});
+    EXPECT_EQ (shown(), "testsrc.mp4");
+    ASSERT_TRUE (loadAndWait (manager.getVideoUrl()));
+    EXPECT_EQ (shown(), "testsrc.mp4");
+
+    // An import: the project takes the URL once the video plays.
+    bool adopted = false;
+    player.loadVideo (juce::URL (clips.avi), [&]
+                      {
+                          manager.setVideoUrl (juce::URL (clips.avi));
+                          adopted = true;
+                      });
+    ASSERT_TRUE (pumpUntil ([&adopted]
+                            {
+                                return adopted;
+                            }));
+    EXPECT_EQ (shown(), "testsrc.avi");
+
+    // A failed import leaves the project's video, and its name.
+    EXPECT_FALSE (loadAndWait (clips.text));
+    EXPECT_EQ (shown(), "testsrc.avi");
+
+    // New Project without a video.
+    manager.setVideoUrl (juce::URL());
+    player.loadVideo (manager.getVideoUrl(), {});
+    EXPECT_EQ (shown(), "[video_file]");
+}
+
 TEST_F (VideoPlayerTest, TheTimerLeavesTheSliderToADragWhileTheThumbFollowsTheDrag)
 {
     ASSERT_TRUE (loadAndWait (VideoTestClips::get().mp4));
