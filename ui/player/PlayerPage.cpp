@@ -95,7 +95,10 @@ bool PlayerPage::keyPressed (const juce::KeyPress& key)
 
     const auto modifiers = key.getModifiers().getRawFlags() & juce::ModifierKeys::allKeyboardModifiers;
 
-    if (key.getKeyCode() == 'K' && modifiers == juce::ModifierKeys::ctrlModifier)
+    // The window system reports the letter as typed: with Ctrl held, X11 gives the lower case.
+    const auto letter = juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
+
+    if (letter == 'K' && modifiers == juce::ModifierKeys::ctrlModifier)
     {
         videoPlayer->toggleDebugView();
         return true;

@@ -170,6 +170,7 @@ TEST (PlayerPage, SpaceWithAnyModifierAndCtrlKAreTheOnlyKeysItTakes)
         { "ctrl+space", juce::KeyPress (juce::KeyPress::spaceKey, M::ctrlModifier, 0), true, false },
         { "alt+ctrl+shift+space", juce::KeyPress (juce::KeyPress::spaceKey, M::altModifier | M::ctrlModifier | M::shiftModifier, 0), true, false },
         { "ctrl+k", juce::KeyPress ('K', M::ctrlModifier, 0), true, true },
+        { "ctrl+k as X11 reports it, in lower case", juce::KeyPress ('k', M::ctrlModifier, 0), true, true },
         { "ctrl+shift+k", juce::KeyPress ('K', M::ctrlModifier | M::shiftModifier, 0), false, false },
         { "alt+k", juce::KeyPress ('K', M::altModifier, 0), false, false },
         { "k", juce::KeyPress ('K'), false, false },
