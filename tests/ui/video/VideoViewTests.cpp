@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -198,8 +199,20 @@ TEST_F (VideoViewTest, AFailedLoadKeepsTheOpenVideoAsItWasAndReportsWhy)
             ASSERT_TRUE (deliverPostedMessages());
             EXPECT_EQ (events, (std::vector<juce::String> (playing ? 1 : 0, "started 1")));
 
-            // The video that stayed still plays, pauses and shows its frames.
+            // The video that stayed still plays, pauses and shows its frames. Its stop is
+            // reported later, from the playback thread: wait for it, so that it is not taken
+            // for an event of the next case.
             view.stop();
+            if (playing)
+            {
+                ASSERT_TRUE (pumpUntil ([&]
+                                        {
+                                            return std::any_of (events.begin(), events.end(), [] (const juce::String& event)
+                                                                {
+                                                                    return event.startsWith ("stopped");
+                                                                });
+                                        }));
+            }
             view.setPlayPosition (2.0);
             EXPECT_TRUE (waitForFrameAt (2.0));
         }
