@@ -219,8 +219,9 @@ TEST (UserEndToEnd, SignInImportPlayDoubleClickEditUndoAndRedoWithRealInput)
     // 5. Space after the import, and after a click on an empty part of the page.
 
     ASSERT_TRUE (playAndPauseWithSpace()) << "after the import";
-    const auto layout = video.getSaveButton().getBounds();
-    input.click (video.localPointToGlobal (juce::Point<int> (layout.getCentreX(), (layout.getBottom() + video.getTransport().getY()) / 2)));
+    const auto saveButton = video.getSaveButton().getBounds();
+    const auto emptyPart = video.localPointToGlobal (juce::Point<int> (saveButton.getCentreX(), (saveButton.getBottom() + video.getTransport().getY()) / 2));
+    input.click (emptyPart);
     ASSERT_TRUE (pumpUntil ([&]
                             {
                                 return paused();
@@ -238,6 +239,9 @@ TEST (UserEndToEnd, SignInImportPlayDoubleClickEditUndoAndRedoWithRealInput)
     EXPECT_EQ (boxes.opened(), 1);
     EXPECT_TRUE (holdsSectionSettings (*player.getOpenCallOut()));
     test::writeEndToEndStep (window, "user-3-section-pop-up");
+    // Away from the section first: the box ignores an Escape in its first 200 ms while the pointer
+    // is over the place it points at, as it does a click there.
+    input.moveTo (emptyPart);
     input.press (XTestInput::Key::escape);
     ASSERT_TRUE (pumpUntil ([&]
                             {
