@@ -87,22 +87,27 @@ double decodingRate (const juce::File& clip, int threads, int& frames, int width
     return frames / ((nowMs() - start) / 1000.0);
 }
 
-// Seeks while paused to spread positions; returns the milliseconds until each new frame showed.
-std::vector<double> seekTimes (const juce::File& clip, int threads)
+// Loads the clip into the view and waits for it; false when it could not be loaded in 10 s.
+bool loadAndWait (VideoView& view, const juce::File& clip)
 {
-    VideoView view;
-    view.setDecoderThreads (threads);
     bool loaded = false;
     view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result)
                     {
                         loaded = result.wasOk();
                     });
+    return test::pumpUntil ([&]
+                            {
+                                return loaded;
+                            },
+                            10000);
+}
 
-    if (! test::pumpUntil ([&]
-                           {
-                               return loaded;
-                           },
-                           10000))
+// Seeks while paused to spread positions; returns the milliseconds until each new frame showed.
+std::vector<double> seekTimes (const juce::File& clip, int threads)
+{
+    VideoView view;
+    view.setDecoderThreads (threads);
+    if (! loadAndWait (view, clip))
         return {};
 
     const auto duration = view.getVideoDuration();
@@ -134,17 +139,7 @@ std::vector<double> seekTimes (const juce::File& clip, int threads)
 double drawTime (const juce::File& clip)
 {
     VideoView view;
-    bool loaded = false;
-    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result)
-                    {
-                        loaded = result.wasOk();
-                    });
-
-    if (! test::pumpUntil ([&]
-                           {
-                               return loaded;
-                           },
-                           10000))
+    if (! loadAndWait (view, clip))
         return 0.0;
 
     view.setSize (1068, 642);
@@ -171,17 +166,7 @@ double memoryWhilePlaying (const juce::File& clip, int threads)
     VideoView view;
     view.setDecoderThreads (threads);
     view.setSize (1068, 642);
-    bool loaded = false;
-    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result)
-                    {
-                        loaded = result.wasOk();
-                    });
-
-    if (! test::pumpUntil ([&]
-                           {
-                               return loaded;
-                           },
-                           10000))
+    if (! loadAndWait (view, clip))
         return 0.0;
 
     view.play();
@@ -202,17 +187,7 @@ double memoryWhilePlaying (const juce::File& clip, int threads)
 int framesShownWhilePlaying (const juce::File& clip, double seconds)
 {
     VideoView view;
-    bool loaded = false;
-    view.loadAsync (juce::URL (clip), [&] (const juce::URL&, juce::Result result)
-                    {
-                        loaded = result.wasOk();
-                    });
-
-    if (! test::pumpUntil ([&]
-                           {
-                               return loaded;
-                           },
-                           10000))
+    if (! loadAndWait (view, clip))
         return 0;
 
     view.play();
