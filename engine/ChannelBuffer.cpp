@@ -1,10 +1,13 @@
 #include "engine/ChannelBuffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <sys/mman.h>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace orlavo
 {
@@ -20,6 +23,49 @@ constexpr bool checkedHeap = true;
 #else
 constexpr bool checkedHeap = false;
 #endif
+
+// Below this, a fresh buffer is left to fault in where it is first written.
+constexpr size_t populateInParallelFrom = (size_t) 16 << 20;
+
+// Makes the kernel back [start, start + bytes) with zeroed pages now, on up to four threads
+// (this one included), a run of whole huge pages each. The kernel's zeroing of fresh pages is
+// what a first render of a long piece spends most of its time on, and on one thread it is
+// bounded by a single core; where the host hands out memory lazily (a virtual machine) a fresh
+// page costs far more still. Advice only: a page the kernel does not populate here (an older
+// kernel, memory short) faults in when it is first written, as before.
+void populateInParallel (char* start, size_t bytes) noexcept
+{
+#ifdef MADV_POPULATE_WRITE
+    auto populate = [] (char* from, size_t length) noexcept
+    {
+        madvise (from, length, MADV_POPULATE_WRITE);
+    };
+
+    const auto threads = (size_t) std::clamp ((int) std::thread::hardware_concurrency(), 1, 4);
+    const auto share = ((bytes / threads + hugePage - 1) / hugePage) * hugePage;
+    std::vector<std::thread> helpers;
+    size_t offset = 0;
+
+    try
+    {
+        helpers.reserve (threads - 1);
+
+        for (size_t i = 1; i < threads && offset + share < bytes; ++i, offset += share)
+            helpers.emplace_back (populate, start + offset, share);
+    }
+    catch (...)
+    {
+        // Fewer helpers: this thread populates the rest.
+    }
+
+    populate (start + offset, bytes - offset);
+
+    for (auto& helper : helpers)
+        helper.join();
+#else
+    juce::ignoreUnused (start, bytes);
+#endif
+}
 } // namespace
 
 ChannelBuffer::~ChannelBuffer()
@@ -118,6 +164,9 @@ bool ChannelBuffer::resizeZeroed (uint64_t size) noexcept
         madvise (reinterpret_cast<void*> (start), (size_t) (end - start), MADV_HUGEPAGE);
 #endif
     }
+
+    if (bytes >= populateInParallelFrom)
+        populateInParallel (reinterpret_cast<char*> (start), bytes);
 
     mapping = pages;
     mappedBytes = toMap;

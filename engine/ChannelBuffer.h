@@ -11,10 +11,13 @@ namespace orlavo
 // A float buffer in anonymous memory pages of its own, for a track's channel. Fresh pages are
 // zero without being written, and a large buffer asks the kernel for huge pages: the first
 // write into fresh memory is what a render of a long piece used to spend most of its time on
-// (a page fault every 4 KiB). Sizing it again within the pages it holds reuses them, so a
-// shorter piece keeps the memory of a longer one for the next.
+// (a page fault every 4 KiB). A large fresh buffer is populated when it is sized, on a few
+// threads at once, since zeroing fresh pages is what is left of that cost. Sizing it again
+// within the pages it holds reuses them, so a shorter piece keeps the memory of a longer one for
+// the next.
 //
-// Thread contract: whoever owns the track; the pages are plain memory once sized.
+// Thread contract: whoever owns the track; the pages are plain memory once sized (the threads
+// that populate them have ended when resizeZeroed returns).
 class ChannelBuffer final
 {
 public:
