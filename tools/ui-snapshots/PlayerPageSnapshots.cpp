@@ -1,6 +1,7 @@
 // ui6-: the player page at 1440 × 900 over a 30-second clip with the five default sections and
 // the rendered piece's waveform; the same with the audio-universe selector open over the dimmed
-// page, and with a section's settings open.
+// page, and with a section's settings open; and the page at the smallest window the application
+// allows (800 × 600).
 #include "SnapshotSheet.h"
 
 #include "backend/AssetManager.h"
@@ -116,6 +117,20 @@ void writePlayerPageSnapshots()
         scene.page->sectionClicked (scoreView.getSectionView (2));
         write (*scene.page, "ui6-player-page-section-settings");
         scene.page->closePopUp();
+
+        // The smallest window the application allows: the frame is scaled anew for it.
+        scene.page->setSize (800, 600);
+        auto& view = scene.page->getVideoPlayer().getVideoView();
+        const auto rescaled = test::pumpUntil ([&]
+                                               {
+                                                   const auto frame = view.getCurrentFrame();
+                                                   return frame.image.isValid() && frame.image.getBounds().getWidth() == view.getFrameBounds().getWidth();
+                                               });
+
+        if (! rescaled)
+            std::cerr << "the frame was not scaled for 800 x 600" << std::endl;
+
+        write (*scene.page, "ui6-player-page-800x600");
     }
 
     folder.deleteRecursively();
