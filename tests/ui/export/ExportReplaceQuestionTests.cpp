@@ -15,6 +15,22 @@ namespace orlavo
 namespace
 {
 
+bool aBoxIsOpen()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+}
+
+bool noBoxIsOpen()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+}
+
+// The box on top, when it is an alert box.
+juce::AlertWindow* topAlertBox()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+}
+
 TEST (ExportReplaceQuestion, TheOverwriteBoxAsksAndOnlyOverwriteSaysYes)
 {
     const auto existing = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("holiday.wav");
@@ -37,12 +53,8 @@ TEST (ExportReplaceQuestion, TheOverwriteBoxAsksAndOnlyOverwriteSaysYes)
                                   answer = replace;
                               });
 
-        auto* modal = juce::ModalComponentManager::getInstance();
-        ASSERT_TRUE (test::pumpUntil ([&]
-                                      {
-                                          return modal->getNumModalComponents() > 0;
-                                      }));
-        auto* box = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0));
+        ASSERT_TRUE (test::pumpUntil (aBoxIsOpen));
+        auto* box = topAlertBox();
         ASSERT_NE (box, nullptr);
         EXPECT_EQ (box->getName(), "File already exists");
         EXPECT_EQ (box->getAlertType(), juce::MessageBoxIconType::WarningIcon);
@@ -78,10 +90,7 @@ TEST (ExportReplaceQuestion, TheOverwriteBoxAsksAndOnlyOverwriteSaysYes)
                                           return answer.has_value();
                                       }));
         EXPECT_EQ (*answer, c.replace);
-        ASSERT_TRUE (test::pumpUntil ([&]
-                                      {
-                                          return modal->getNumModalComponents() == 0;
-                                      }));
+        ASSERT_TRUE (test::pumpUntil (noBoxIsOpen));
     }
 }
 
@@ -97,18 +106,11 @@ TEST (ExportReplaceQuestion, NoAnswerReachesAChooserThatHasGone)
                               });
     }
 
-    auto* modal = juce::ModalComponentManager::getInstance();
-    ASSERT_TRUE (test::pumpUntil ([&]
-                                  {
-                                      return modal->getNumModalComponents() > 0;
-                                  }));
-    auto* box = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0));
+    ASSERT_TRUE (test::pumpUntil (aBoxIsOpen));
+    auto* box = topAlertBox();
     ASSERT_NE (box, nullptr);
     box->exitModalState (1);
-    ASSERT_TRUE (test::pumpUntil ([&]
-                                  {
-                                      return modal->getNumModalComponents() == 0;
-                                  }));
+    ASSERT_TRUE (test::pumpUntil (noBoxIsOpen));
     ASSERT_TRUE (test::deliverPostedMessages());
     EXPECT_FALSE (answered);
 }
