@@ -178,7 +178,8 @@ struct VideoDecoder::Impl
         return static_cast<int64_t> (std::floor (std::clamp (value, -9.0e18, 9.0e18)));
     }
 
-    // Opens the file's container and reads its streams' facts; no picture is decoded yet.
+    // Opens the file's container and reads its streams' facts; the decoder for playing is not
+    // opened yet.
     juce::Result openContainer (const juce::File& file)
     {
         if (! file.exists())
