@@ -29,6 +29,7 @@
 #include "model/NameTables.h"
 #include "model/SectionSettingsManager.h"
 #include "platform/ProcessRunner.h"
+#include "support/MessageLoop.h"
 #include "tools/common/DemoClip.h"
 #include "tools/common/DemoProject.h"
 #include "tools/render-bench/FfmpegMix.h"
@@ -134,22 +135,6 @@ double residentMiB()
     return static_cast<double> (resident) * static_cast<double> (sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Runs the message loop until the condition holds; false after two minutes.
-bool runUntil (const std::function<bool()>& condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 120000;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-
-    return true;
-}
-
 // Delivers every message posted before the call and gives the time at which the last of them had
 // run (a marker posted now runs after them).
 Clock::time_point deliverPosted()
@@ -159,10 +144,10 @@ Clock::time_point deliverPosted()
                                      {
                                          *arrived = Clock::now();
                                      });
-    runUntil ([&arrived]
-              {
-                  return arrived->has_value();
-              });
+    test::pumpUntil ([&arrived]
+                     {
+                         return arrived->has_value();
+                     });
     return arrived->value_or (Clock::now());
 }
 
@@ -319,10 +304,10 @@ public:
                                               loaded = true;
                                           });
 
-        if (! runUntil ([&]
-                        {
-                            return loaded || alerts.failed;
-                        })
+        if (! test::pumpUntil ([&]
+                               {
+                                   return loaded || alerts.failed;
+                               })
             || ! loaded)
         {
             std::fprintf (stderr, "app-bench: the clip did not load\n");
@@ -758,10 +743,10 @@ int runMemory (const juce::File& universes, const juce::File& clips)
         // A frame from somewhere else in the video on show after each edit.
         const auto seconds = std::fmod (29.0 * (i + 1), firstRenderSeconds - 1.0);
         player.seekVideo (static_cast<float> (seconds));
-        runUntil ([&]
-                  {
-                      return std::abs (view.getCurrentFrame().time - seconds) < 0.05;
-                  });
+        test::pumpUntil ([&]
+                         {
+                             return std::abs (view.getCurrentFrame().time - seconds) < 0.05;
+                         });
         player.timerCallback();
         world.settle();
     }
