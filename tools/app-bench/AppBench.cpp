@@ -496,6 +496,7 @@ struct EditKind
     const char* name;
     std::function<void()> before; // untimed, before each timed run
     std::function<void()> edit;
+    std::function<void()> after = {}; // untimed, after each timed run
 };
 
 int runEditCase (const EditCase& editCase, const juce::File& universes, const juce::File& clips, int runs)
@@ -547,6 +548,10 @@ int runEditCase (const EditCase& editCase, const juce::File& universes, const ju
         { "add", {}, [&]
           {
               edits.add();
+          },
+          [&]
+          {
+              edits.remove();
           } },
         { "remove", [&]
           {
@@ -609,8 +614,8 @@ int runEditCase (const EditCase& editCase, const juce::File& universes, const ju
             posted.push_back (span.posted);
             paints.push_back (span.paint);
 
-            if (std::string (kind.name) == "add")
-                edits.remove();
+            if (kind.after)
+                kind.after();
         }
 
         std::printf ("  %-14s %6.1f ms %6.1f ms  %7.1f %7.1f %7.1f %7.1f %7.1f  %.2f of %.0f ms\n", kind.name, median (totals),
