@@ -589,7 +589,7 @@ int runEditCase (const EditCase& editCase, const juce::File& universes, const ju
           } },
     };
 
-    const auto events = world.kernel.getMainSong() != nullptr ? manager.getScore()->events.size() : 0;
+    const auto events = manager.getScore()->events.size();
     std::printf ("\n%s: %d s video, %d sections, %zu events, tempo %.0f, %s at %.0f Hz; %d runs each, %s\n", editCase.name,
                  editCase.seconds, manager.getSectionCount(), events, manager.getTempo(),
                  world.kernel.getNumChannels() == 2 ? "stereo" : "mono", world.kernel.getRate(), runs, loadAverage().c_str());
