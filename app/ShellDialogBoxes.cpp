@@ -53,18 +53,7 @@ void ShellDialogBoxes::showSaveFailed (const juce::File& target)
 
 void ShellDialogBoxes::showMissingVideo (std::function<void (bool)> answer)
 {
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (missingVideoTitle)
-                                      .withMessage (missingVideoText)
-                                      .withButton ("Retrieve video")
-                                      .withButton ("Cancel")
-                                      .withAssociatedComponent (&owner),
-                                  [self = juce::WeakReference<ShellDialogBoxes> (this), answer = std::move (answer)] (int result)
-                                  {
-                                      if (self != nullptr && answer)
-                                          answer (result == 1);
-                                  });
+    askOrCancel (missingVideoTitle, missingVideoText, "Retrieve video", std::move (answer));
 }
 
 void ShellDialogBoxes::askToSaveChanges (std::function<void (int)> answer)
@@ -88,12 +77,20 @@ void ShellDialogBoxes::askToSaveChanges (std::function<void (int)> answer)
 void ShellDialogBoxes::askToReplace (const juce::File& existing, std::function<void (bool)> answer)
 {
     // The framework's own words, as its chooser asks them for a name as it was typed.
+    askOrCancel (replaceTitle,
+                 "There's already a file called: " + existing.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
+                 "Overwrite", std::move (answer));
+}
+
+void ShellDialogBoxes::askOrCancel (const juce::String& title, const juce::String& message, const juce::String& action,
+                                    std::function<void (bool)> answer)
+{
+    // With two buttons the framework answers 1 for the first and 0 for the second or a dismissal.
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (replaceTitle)
-                                      .withMessage ("There's already a file called: " + existing.getFullPathName()
-                                                    + "\n\nAre you sure you want to overwrite it?")
-                                      .withButton ("Overwrite")
+                                      .withTitle (title)
+                                      .withMessage (message)
+                                      .withButton (action)
                                       .withButton ("Cancel")
                                       .withAssociatedComponent (&owner),
                                   [self = juce::WeakReference<ShellDialogBoxes> (this), answer = std::move (answer)] (int result)

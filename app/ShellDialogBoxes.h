@@ -41,6 +41,10 @@ public:
     static constexpr const char* replaceTitle = "File already exists";
 
 private:
+    // A warning box with the action's button and Cancel: answer (true) for the action, false for
+    // Cancel or a dismissed box.
+    void askOrCancel (const juce::String& title, const juce::String& message, const juce::String& action,
+                      std::function<void (bool)> answer);
     void launch (std::unique_ptr<juce::FileChooser>& chooser, int flags, FileAnswer answer);
 
     juce::Component& owner;
