@@ -1,5 +1,6 @@
 #include "EndToEndWorld.h"
 
+#include "TestWindowOptions.h"
 #include "platform/ProcessRunner.h"
 #include "support/ComponentTesting.h"
 
@@ -32,26 +33,10 @@ EndToEndWorld::~EndToEndWorld()
 
 MainComponent::Options EndToEndWorld::makeOptions()
 {
-    MainComponent::Options options;
-    options.quitApplication = [this]
-    {
-        quitAsked = true;
-    };
-    options.prepareAudio = [sound = device] (juce::AudioDeviceManager& manager)
-    {
-        manager.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (sound));
-    };
-    options.dialogs = std::move (scriptedDialogs);
-    options.alertPresenter = alerts;
-    options.openWebPage = [] (const juce::String&)
-    {
-        return true;
-    };
-    options.settingsFile = work.getChildFile ("Orlavo.settings");
-    options.assetFolder = work.getChildFile ("Assets");
-    options.installCrashHandler = false;
-    options.backendClient = client.get();
-    return options;
+    return testWindowOptions (work, *client, device, alerts, std::move (scriptedDialogs), [this]
+                              {
+                                  quitAsked = true;
+                              });
 }
 
 void writeEndToEndStep (juce::Component& component, const juce::String& name)

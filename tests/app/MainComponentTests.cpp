@@ -4,6 +4,7 @@
 
 #include "ScriptedShellDialogs.h"
 #include "SilentKeyring.h"
+#include "TestWindowOptions.h"
 #include "app/Settings.h"
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
@@ -49,28 +50,12 @@ protected:
     // folder, no password kept.
     MainComponent::Options makeOptions()
     {
-        MainComponent::Options options;
-        options.quitApplication = [this]
-        {
-            ++quits;
-        };
-        options.prepareAudio = [this] (juce::AudioDeviceManager& manager)
-        {
-            manager.addAudioDeviceType (std::make_unique<test::TestAudioDeviceType> (device));
-        };
         auto scripted = std::make_unique<test::ScriptedShellDialogs>();
         dialogs = scripted.get();
-        options.dialogs = std::move (scripted);
-        options.alertPresenter = alerts;
-        options.openWebPage = [] (const juce::String&)
-        {
-            return true;
-        };
-        options.settingsFile = work.getChildFile ("Orlavo.settings");
-        options.assetFolder = work.getChildFile ("Assets");
-        options.installCrashHandler = false;
-        options.backendClient = &client;
-        return options;
+        return test::testWindowOptions (work, client, device, alerts, std::move (scripted), [this]
+                                        {
+                                            ++quits;
+                                        });
     }
 
     ~MainComponentTest() override
