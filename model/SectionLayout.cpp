@@ -73,7 +73,54 @@ ScoreTime evenBeatNear (const ScoreTime& position, double duration, double secon
     const auto halves = std::max (0, roundToInt32 (beats / 2.0));
     return scoreTimeFromBeats (std::max (0, clampToInt32 (2.0 * stepsBeforeEnd (halves, 2.0, duration / secondsPerBeat))));
 }
+
+// Rounding to bars or even beats can put several sections on one start, where all but the last
+// would have no length: they are moved apart on whole beats. Only markers whose start changes are
+// written, so a marker that is left alone keeps its exact position.
+void separateMarkers (TimeMarkerList& markers, int64_t lastBeat)
+{
+    std::vector<int64_t> beats;
+    beats.reserve (markers.size());
+
+    for (const auto& marker : markers)
+        beats.push_back (static_cast<int64_t> (std::floor (totalBeats (marker->scoreTime))));
+
+    auto separated = beats;
+    keepSectionStartsApart (separated, lastBeat);
+
+    for (size_t i = 0; i < markers.size(); ++i)
+        if (separated[i] != beats[i])
+            markers[i]->scoreTime = scoreTimeFromBeats (clampToInt32 (static_cast<double> (separated[i])));
+}
 } // namespace
+
+int64_t lastBeatBeforeEnd (double duration, double tempo) noexcept
+{
+    if (! isPositive (duration) || ! isPositive (tempo))
+        return 0;
+
+    const auto endBeats = duration / (60.0 / tempo);
+    return clampToInt32 (std::max (0.0, std::ceil (endBeats) - 1.0));
+}
+
+void keepSectionStartsApart (std::vector<int64_t>& beats, int64_t lastBeat) noexcept
+{
+    lastBeat = std::max<int64_t> (lastBeat, 0);
+
+    for (auto& b : beats)
+        b = std::clamp<int64_t> (b, 0, lastBeat);
+
+    if (beats.empty() || static_cast<uint64_t> (beats.size()) > static_cast<uint64_t> (lastBeat) + 1)
+        return;
+
+    for (size_t i = 1; i < beats.size(); ++i)
+        beats[i] = std::max (beats[i], beats[i - 1] + 1);
+
+    beats.back() = std::min (beats.back(), lastBeat);
+
+    for (auto i = beats.size() - 1; i-- > 0;)
+        beats[i] = std::min (beats[i], beats[i + 1] - 1);
+}
 
 SectionLayoutResult layoutSectionMarkers (TimeMarkerList& markers, const SectionLayoutInput& input)
 {
@@ -116,6 +163,10 @@ SectionLayoutResult layoutSectionMarkers (TimeMarkerList& markers, const Section
     }
 
     sortTimeMarkers (markers);
+
+    if (input.reset || input.rescale)
+        separateMarkers (markers, lastBeatBeforeEnd (duration, input.tempo));
+
     result.freshLayout = false;
     return result;
 }

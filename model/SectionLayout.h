@@ -2,6 +2,9 @@
 
 #include "model/TimeMarker.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace orlavo
 {
 
@@ -46,10 +49,29 @@ struct SectionLayoutResult
 //     does not start before it;
 //   - neither: the markers keep their positions.
 // A previous tempo or duration that is not positive counts as the new one. No position falls
-// below 0 (a video shorter than nine beats puts the later default markers at 0), the list is
-// sorted afterwards, and freshLayout clears.
+// below 0 (a video shorter than nine beats puts the later default markers at 0), and the list is
+// sorted afterwards. After a reset or a rescale the starts are then kept apart and inside the
+// video (keepSectionStartsApart, up to lastBeatBeforeEnd), so that every section keeps a place on
+// the timeline. freshLayout clears.
 //
 // Message thread (it edits the current project's markers).
 SectionLayoutResult layoutSectionMarkers (TimeMarkerList& markers, const SectionLayoutInput& input);
+
+// The last whole beat that starts before the end of a video (beat 19 of a 20-beat video, beat 20
+// of a 20.5-beat one); 0 without a usable duration or tempo.
+int64_t lastBeatBeforeEnd (double duration, double tempo) noexcept;
+
+// Section starts in whole beats, in list order, moved just far enough that each section can be
+// seen and reached:
+//   - every start is clamped to 0 to lastBeat;
+//   - when the video holds a beat for each section (at most lastBeat + 1 starts), starts that
+//     collide are moved apart: going forward, each start becomes at least one beat after the one
+//     before it; then going backward, each becomes at least one beat before the one after it, the
+//     last no later than lastBeat. The result is strictly ascending;
+//   - otherwise the starts keep their (clamped) values, and the timeline gives each section a
+//     place of its own instead.
+// A start that lies inside the video and collides with nothing, directly or through a chain of
+// moved neighbours, keeps its value. The order of the list is never changed.
+void keepSectionStartsApart (std::vector<int64_t>& beats, int64_t lastBeat) noexcept;
 
 } // namespace orlavo

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace orlavo
@@ -419,7 +420,8 @@ TEST (SectionLayout, AFreshLayoutOverOtherMarkersTouchesOnlyThoseItHasSharesFor)
         EXPECT_FALSE (result.removedFourthSection);
     }
 
-    // Seven markers: the last two keep their positions, and the list is sorted again.
+    // Seven markers: the last two, past the end of the video, come back to its last beats, and the
+    // list is sorted again.
     {
         Project project;
         auto early = makeTimeMarker (silenceType, "Silence");
@@ -431,7 +433,7 @@ TEST (SectionLayout, AFreshLayoutOverOtherMarkersTouchesOnlyThoseItHasSharesFor)
         setBeats (project.sections, { 0, 400, 800, 1200, 1600, 2000, 2004 });
         layoutSectionMarkers (project.sections, freshLayoutFor (60.0, 120.0));
 
-        EXPECT_EQ (beatsOf (project.sections), (std::vector<double> { 0, 24, 52, 92, 112, 2000, 2004 }));
+        EXPECT_EQ (beatsOf (project.sections), (std::vector<double> { 0, 24, 52, 92, 112, 118, 119 })) << "inside the video, a beat apart";
     }
 
     // Markers a previous layout left beyond the new shares are moved before the later ones.
@@ -445,6 +447,134 @@ TEST (SectionLayout, AFreshLayoutOverOtherMarkersTouchesOnlyThoseItHasSharesFor)
         EXPECT_EQ (beatsOf (project.sections), (std::vector<double> { 0, 24, 40, 52, 92, 112 }));
         EXPECT_EQ (project.sections[2]->type, silenceType);
     }
+}
+
+TEST (SectionLayout, StartsAreKeptApartOnlyWhereTheyCollideWhileTheVideoHoldsThemAll)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int64_t> beats;
+        int64_t lastBeat;
+        std::vector<int64_t> after;
+    } rows[] = {
+        { "no collision: nothing moves", { 0, 8, 16 }, 19, { 0, 8, 16 } },
+        { "a stack in the middle moves forward", { 0, 4, 4, 4, 12 }, 19, { 0, 4, 5, 6, 12 } },
+        { "a chain reaches a free start", { 0, 0, 1, 5 }, 19, { 0, 1, 2, 5 } },
+        { "a stack at the end moves backward", { 0, 16, 16, 16 }, 16, { 0, 14, 15, 16 } },
+        { "starts past the end come back", { 0, 40, 41 }, 19, { 0, 18, 19 } },
+        { "a negative start comes to 0", { -4, 0 }, 19, { 0, 1 } },
+        { "exactly one beat each", { 0, 0, 0, 0 }, 3, { 0, 1, 2, 3 } },
+        { "more sections than beats: only clamped", { 0, 0, 1, 1, 7 }, 2, { 0, 0, 1, 1, 2 } },
+        { "one section", { 5 }, 0, { 0 } },
+        { "none", {}, 10, {} },
+        { "a last beat below 0 counts as 0", { 3 }, -2, { 0 } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        auto beats = row.beats;
+        keepSectionStartsApart (beats, row.lastBeat);
+        EXPECT_EQ (beats, row.after);
+    }
+
+    const struct
+    {
+        double duration, tempo;
+        int64_t lastBeat;
+    } ends[] = {
+        { 10.0, 120.0, 19 }, // 20 beats: the 20th starts at the end
+        { 10.25, 120.0, 20 },
+        { 3.0, 120.0, 5 },
+        { 0.1, 120.0, 0 },
+        { 10.0, 96.0, 15 },
+        { 0.0, 120.0, 0 },
+        { 10.0, 0.0, 0 },
+    };
+
+    for (const auto& end : ends)
+        EXPECT_EQ (lastBeatBeforeEnd (end.duration, end.tempo), end.lastBeat) << end.duration << " s at " << end.tempo;
+}
+
+TEST (SectionLayout, LayoutStepsGiveEverySectionABeatOfItsOwnAndKeepTheirOrder)
+{
+    // The type, id and brand melody of every marker, in list order.
+    const auto identities = [] (const TimeMarkerList& markers)
+    {
+        std::vector<std::tuple<ScorePartType, int64_t, bool>> ids;
+
+        for (const auto& marker : markers)
+            ids.emplace_back (marker->type, marker->id, marker->usesTheme);
+
+        return ids;
+    };
+
+    // A 3-second clip's default layout: nine beats do not fit, so every share is 0.
+    {
+        Project project;
+        layoutSectionMarkers (project.sections, freshLayoutFor (3.0, 120.0));
+        EXPECT_EQ (beatsOf (project.sections), (std::vector<double> { 0, 1, 2, 3 }));
+        EXPECT_EQ (themesOf (project.sections), (std::vector<bool> { false, false, true, false }));
+    }
+
+    const struct
+    {
+        const char* what;
+        std::vector<int> beats;
+        double previousTempo, previousDuration, tempo, duration;
+        bool reset;
+        std::vector<double> after;
+    } rows[] = {
+        // Shares of a 60-second layout over 10 s (20 beats): bars 0, 1, 2, 2, 3, 4, 4 (the
+        // nearest bar of the last, 5, is the video's end); the stacked ones move a beat on.
+        { "seven sections over a shorter clip", { 0, 24, 36, 52, 72, 92, 112 }, 120.0, 60.0, 120.0, 10.0, true, { 0, 4, 8, 9, 12, 16, 17 } },
+        // Seven sections of a 30-second layout at 96 BPM over 10 s (16 beats): bars 0, 1, 1, 2,
+        // 2, 3, 3.
+        { "another universe's seven over a shorter clip", { 0, 8, 16, 22, 28, 36, 44 }, 96.0, 30.0, 96.0, 10.0, true, { 0, 4, 5, 8, 9, 12, 13 } },
+        // Every two beats at 120 BPM are one beat at 60: the even beats 0, 2, 2, 4 collide.
+        { "a slower tempo", { 0, 2, 4, 6 }, 120.0, 60.0, 60.0, 60.0, false, { 0, 2, 3, 4 } },
+        // Without collisions the starts are those of the shares and the tempo alone.
+        { "a longer clip", { 0, 24, 52, 92, 112 }, 120.0, 60.0, 120.0, 120.0, true, { 0, 48, 104, 184, 224 } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        Project project;
+        project.clearSections();
+
+        for (size_t i = 0; i < row.beats.size(); ++i)
+        {
+            project.sections.push_back (makeTimeMarker (static_cast<ScorePartType> (i % 6), ""));
+            project.sections.back()->scoreTime = scoreTimeFromBeats (row.beats[i]);
+            project.sections.back()->usesTheme = i == 2;
+        }
+
+        const auto before = identities (project.sections);
+        SectionLayoutInput input;
+        input.previousTempo = row.previousTempo;
+        input.previousDuration = row.previousDuration;
+        input.tempo = row.tempo;
+        input.duration = row.duration;
+        input.reset = row.reset;
+        input.rescale = ! row.reset;
+        layoutSectionMarkers (project.sections, input);
+
+        EXPECT_EQ (beatsOf (project.sections), row.after);
+        EXPECT_EQ (identities (project.sections), before);
+    }
+
+    // Opening, undo and redo lay nothing out: stacked starts stay as saved.
+    Project project;
+    setBeats (project.sections, { 0, 0, 0, 8, 8 });
+    SectionLayoutInput input;
+    input.duration = 3.0;
+    input.tempo = 120.0;
+    input.previousTempo = 120.0;
+    input.previousDuration = 3.0;
+    layoutSectionMarkers (project.sections, input);
+    EXPECT_EQ (beatsOf (project.sections), (std::vector<double> { 0, 0, 0, 8, 8 }));
 }
 
 TEST (SectionLayout, HugeValuesStayInsideThePositionRange)
