@@ -1,5 +1,6 @@
 #include "ui/timeline/ScoreView.h"
 
+#include "model/SectionLayout.h"
 #include "model/SectionSettingsManager.h"
 #include "ui/timeline/TimelineGeometry.h"
 
@@ -73,7 +74,7 @@ void ScoreView::setTempoAndDuration (double newTempo, double newDuration)
             addChildComponent (view.get());
 
         const auto* marker = liveMarker (*view);
-        placeSectionView (view.get(), marker != nullptr ? positionOfSectionStart (marker->scoreTime, tempo, duration) : 0.0f);
+        view->position = marker != nullptr ? positionOfSectionStart (marker->scoreTime, tempo, duration) : 0.0f;
     }
 
     if (waveform->getReducer().getSampleCount() > 0)
@@ -87,23 +88,28 @@ void ScoreView::placeSectionView (SectionView* view, float position)
     if (view == nullptr)
         return;
 
-    const auto i = indexOfView (view);
-    const auto next = i >= 0 && i + 1 < getNumSectionViews() ? sectionViews[static_cast<size_t> (i + 1)]->position : 1.0f;
-    const auto span = sectionViewSpan (getWidth(), position, next);
-
+    // A view's place depends on its neighbours' (a short section takes room from them), so the
+    // whole row is laid out again.
     view->position = position;
-    view->setBounds (span.x, 0, span.width, getHeight());
+    layoutSectionViews();
 }
 
 void ScoreView::layoutSectionViews()
 {
-    for (auto i = sectionViews.size(); i-- > 0;)
-        placeSectionView (sectionViews[i].get(), sectionViews[i]->position);
+    std::vector<float> positions;
+    positions.reserve (sectionViews.size());
+
+    for (const auto& view : sectionViews)
+        positions.push_back (view->position);
+
+    const auto spans = sectionViewSpans (getWidth(), positions, minimumSectionViewWidth);
 
     for (size_t i = 0; i < sectionViews.size(); ++i)
     {
-        sectionViews[i]->isFirstSection = i == 0;
-        sectionViews[i]->isLastSection = i + 1 == sectionViews.size();
+        auto& view = *sectionViews[i];
+        view.isFirstSection = i == 0;
+        view.isLastSection = i + 1 == sectionViews.size();
+        view.setBounds (spans[i].x, 0, spans[i].width, getHeight());
     }
 }
 
@@ -211,7 +217,6 @@ void ScoreView::sectionEdgeDragged (SectionView* view, bool rightEdge, float pos
         return;
 
     placeSectionView (view, snapped->position);
-    layoutSectionViews();
 
     if (! released)
         return;
@@ -254,12 +259,27 @@ void ScoreView::sectionBodyDragged (SectionView* view, float offset, bool releas
     if (! released)
         return;
 
-    // Every release commits the row as it stands, after a swap either way, in whole beats.
+    // Every release commits the row as it stands, after a swap either way, in whole beats, and
+    // kept apart: a section that ends the video with less than a beat would otherwise share its
+    // start with the one it swapped with.
     sortSectionViews();
 
+    std::vector<TimeMarker*> markers;
+    std::vector<int64_t> beats;
+
     for (auto& v : sectionViews)
+    {
         if (auto* marker = liveMarker (*v))
-            marker->scoreTime = releasedSectionStartAt (v->position, tempo, duration);
+        {
+            markers.push_back (marker);
+            beats.push_back (static_cast<int64_t> (totalBeats (releasedSectionStartAt (v->position, tempo, duration))));
+        }
+    }
+
+    keepSectionStartsApart (beats, lastBeatBeforeEnd (duration, tempo));
+
+    for (size_t k = 0; k < markers.size(); ++k)
+        markers[k]->scoreTime = scoreTimeFromBeats (clampToInt32 (static_cast<double> (beats[k])));
 
     delegate->sectionsMoved();
     placeViewsFromMarkers();

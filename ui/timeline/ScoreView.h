@@ -41,7 +41,11 @@ public:
     // samples.
     void setTempoAndDuration (double tempo, double duration);
 
+    // Sets the view's position (a fraction of the duration) and lays the row out again.
     void placeSectionView (SectionView* view, float position);
+
+    // Gives every view its span (sectionViewSpans): a section too short to show keeps the
+    // minimum width, taken from its neighbours, so that it can still be seen, clicked and removed.
     void layoutSectionViews();
 
     // Stable: views at the same position keep their order.

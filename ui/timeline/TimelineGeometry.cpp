@@ -96,6 +96,52 @@ HorizontalSpan sectionViewSpan (int stripWidth, float position, float nextPositi
     return { x, std::max (0, right - x) };
 }
 
+std::vector<HorizontalSpan> sectionViewSpans (int stripWidth, const std::vector<float>& positions, int minimumWidth)
+{
+    std::vector<HorizontalSpan> spans;
+    const auto n = positions.size();
+
+    if (n == 0)
+        return spans;
+
+    // In 64 bits: a position far past the end puts its single span at the largest int.
+    const int64_t width = std::max (0, stripWidth);
+    const auto m = std::max<int64_t> (0, std::min<int64_t> (minimumWidth, width / static_cast<int64_t> (n)));
+
+    // The spans each view would have on its own.
+    std::vector<int64_t> left (n), right (n);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto span = sectionViewSpan (static_cast<int> (width), positions[i], i + 1 < n ? positions[i + 1] : 1.0f);
+        left[i] = span.x;
+        right[i] = static_cast<int64_t> (span.x) + span.width;
+    }
+
+    // Starts at least m apart: forward from the strip's start, then backward from its end. With
+    // n × m ≤ W both passes leave every start between 0 and W − m.
+    std::vector<int64_t> x (n);
+
+    for (size_t i = 0; i < n; ++i)
+        x[i] = std::max (left[i], i > 0 ? x[i - 1] + m : int64_t { 0 });
+
+    x[n - 1] = std::min (x[n - 1], width - m);
+
+    for (auto i = n - 1; i-- > 0;)
+        x[i] = std::min (x[i], x[i + 1] - m);
+
+    spans.reserve (n);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto end = i + 1 < n ? x[i + 1] : width;
+        const auto r = std::min (std::max (right[i], x[i] + m), end);
+        spans.push_back ({ static_cast<int> (x[i]), static_cast<int> (std::max<int64_t> (0, r - x[i])) });
+    }
+
+    return spans;
+}
+
 std::optional<SnappedEdge> snapSectionEdge (float pointer,
                                             std::optional<float> previousStart,
                                             std::optional<float> nextStart,
@@ -108,15 +154,14 @@ std::optional<SnappedEdge> snapSectionEdge (float pointer,
     const auto p = clampToUnit (pointer);
     auto beats = beatsAt (p, tempo, duration);
 
-    // A section keeps at least 2 beats after the previous start...
-    if (previousStart.has_value())
-    {
-        const auto previous = scoreTimeFromSeconds (tempo, static_cast<double> (*previousStart) * duration);
-        const auto previousBeats = static_cast<int64_t> (totalBeats (previous));
+    std::optional<int64_t> previousBeats;
 
-        if (beats - previousBeats < 2)
-            beats = previousBeats + 2;
-    }
+    if (previousStart.has_value())
+        previousBeats = static_cast<int64_t> (totalBeats (scoreTimeFromSeconds (tempo, static_cast<double> (*previousStart) * duration)));
+
+    // A section keeps at least 2 beats after the previous start...
+    if (previousBeats.has_value() && beats - *previousBeats < 2)
+        beats = *previousBeats + 2;
 
     // ...and ends at least 2 beats before the next one, or before the video's end, which need not
     // fall on a beat (rounded up, it would leave the last section less than 2 beats); this bound
@@ -129,6 +174,17 @@ std::optional<SnappedEdge> snapSectionEdge (float pointer,
 
     // Never before the video's start.
     beats = std::max<int64_t> (beats, 0);
+
+    // Neighbours closer than 4 beats cannot both keep 2: the boundary then stays strictly between
+    // them while a whole beat lies there, and between or on them otherwise, so that no section is
+    // stacked on another's start by the drag and none passes another.
+    const auto lowest = previousBeats.value_or (-1) + 1;
+    const auto highest = next - 1;
+
+    if (lowest <= highest)
+        beats = std::clamp (beats, lowest, highest);
+    else if (previousBeats.has_value())
+        beats = std::clamp (beats, std::max<int64_t> (*previousBeats, 0), std::max (*previousBeats, next));
 
     SnappedEdge snapped;
     snapped.start = scoreTimeFromWideBeats (beats);

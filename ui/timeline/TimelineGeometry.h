@@ -47,10 +47,26 @@ struct HorizontalSpan
 
 HorizontalSpan sectionViewSpan (int stripWidth, float position, float nextPosition) noexcept;
 
+// The narrowest a section view is drawn: room for its erase button (24 pixels, 6 from its right
+// edge) and a sliver to click beside it, so that a section can be seen, clicked and removed
+// however short it is.
+constexpr int minimumSectionViewWidth = 30;
+
+// The extents of a whole row of section views, from their positions in list order (ascending).
+// Each view spans as sectionViewSpan gives it, except where that would leave a view narrower than
+// m = min (minimumWidth, stripWidth ÷ n), n views on the strip: then, going forward, each view
+// starts at least m pixels after the one before; going backward, each starts at least m pixels
+// before the one after, the last no later than stripWidth − m; and each view ends no earlier than
+// m pixels after its start and no later than the next one's start (the last at stripWidth). Views
+// that have room keep their spans exactly; every view is at least m wide and inside the strip.
+std::vector<HorizontalSpan> sectionViewSpans (int stripWidth, const std::vector<float>& positions, int minimumWidth);
+
 // Where a dragged section boundary lands: the pointer's position snapped to a whole beat that
 // keeps 2 beats to the previous section's start and 2 beats to the next start, or to the video's
 // end for the last section (the upper bound wins when both cannot hold), never before the video's
-// start.
+// start. Whatever the bounds, the boundary stays strictly between its neighbours' starts when a
+// whole beat lies between them, and never passes either of them otherwise, so that a drag neither
+// stacks two sections on one start nor changes their order.
 struct SnappedEdge
 {
     ScoreTime start;

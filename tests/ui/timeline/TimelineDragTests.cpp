@@ -2,6 +2,7 @@
 
 #include "support/ComponentTesting.h"
 #include "ui/lookandfeel/TimelineSliderLookAndFeel.h"
+#include "ui/timeline/TimelineGeometry.h"
 #include "ui/timeline/TimelineSlider.h"
 
 #include <gtest/gtest.h>
@@ -273,7 +274,7 @@ TEST_F (SliderDrags, ASectionWhoseMarkerIsGoneIsNeverWritten)
     EXPECT_EQ (std::count (listener.events.begin(), listener.events.end(), "moved"), 1) << "only the body release reports";
 }
 
-TEST_F (SliderDrags, WithoutATempoViewsSitAtZeroAndDragsDoNothing)
+TEST_F (SliderDrags, WithoutATempoViewsStartAtZeroAndDragsDoNothing)
 {
     for (const auto tempo : { 0.0, -120.0, std::numeric_limits<double>::quiet_NaN() })
     {
@@ -281,8 +282,12 @@ TEST_F (SliderDrags, WithoutATempoViewsSitAtZeroAndDragsDoNothing)
         listener.events.clear();
         show ({ 0, 24, 48 }, tempo);
 
+        // All at position 0, each still at the minimum width, in the markers' order.
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ (strip().getSectionView (i)->getX(), 0);
+        {
+            EXPECT_EQ (strip().getSectionView (i)->position, 0.0f);
+            EXPECT_EQ (strip().getSectionView (i)->getX(), i * minimumSectionViewWidth);
+        }
 
         TestMouse mouse (slider);
         dragThrough (mouse, { onStrip (995.0f), onStrip (990.0f), onStrip (500.0f) });
@@ -295,7 +300,8 @@ TEST_F (SliderDrags, WithoutATempoViewsSitAtZeroAndDragsDoNothing)
 
 TEST_F (SliderDrags, SectionsAtTheSamePositionKeepTheirOrder)
 {
-    // The default project's sections all start at 0; a body release sorts and writes them.
+    // Forty sections stacked at 0 and one at beat 40; a body release of the last one sorts and
+    // writes them all. The stacked ones keep 24 pixels each, so the last view starts at 960.
     std::vector<int> beats (40, 0);
     beats.push_back (40);
     show (beats);
@@ -305,7 +311,8 @@ TEST_F (SliderDrags, SectionsAtTheSamePositionKeepTheirOrder)
         before.push_back (strip().getSectionView (i)->getMarker());
 
     TestMouse mouse (slider);
-    dragThrough (mouse, { onStrip (700.0f), onStrip (710.0f) });
+    dragThrough (mouse, { onStrip (990.0f), onStrip (995.0f) });
+    EXPECT_EQ (listener.events.back(), "moved");
 
     for (int i = 0; i < strip().getNumSectionViews(); ++i)
         EXPECT_EQ (strip().getSectionView (i)->getMarker(), before[static_cast<size_t> (i)]) << "at " << i;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace orlavo
 {
@@ -136,6 +138,51 @@ TEST (TimelineGeometry, SectionViewsSpanFromTheCeilingOfTheirStartToTheFloorOfTh
     }
 }
 
+TEST (TimelineGeometry, ARowOfSectionViewsGivesEveryViewTheMinimumWidthTakenFromItsNeighbours)
+{
+    using Spans = std::vector<std::pair<int, int>>;
+
+    const struct
+    {
+        const char* what;
+        std::vector<float> positions;
+        Spans spans; // x and width of each view
+    } cases[] = {
+        { "room for all: the single spans", { 0.0f, 0.3f, 0.6f }, { { 0, 300 }, { 300, 300 }, { 600, 400 } } },
+        { "between pixels", { 0.0f, 0.3333f, 0.6f }, { { 0, 333 }, { 334, 266 }, { 600, 400 } } },
+        { "five at the start", { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, { { 0, 30 }, { 30, 30 }, { 60, 30 }, { 90, 30 }, { 120, 880 } } },
+        { "a short one takes room from the next", { 0.0f, 0.5f, 0.51f, 0.8f }, { { 0, 500 }, { 500, 30 }, { 530, 270 }, { 800, 200 } } },
+        { "two at the end take room from the one before", { 0.0f, 1.0f, 1.0f }, { { 0, 940 }, { 940, 30 }, { 970, 30 } } },
+        { "past the end", { 0.0f, 1.5f }, { { 0, 970 }, { 970, 30 } } },
+        { "none", {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Spans spans;
+
+        for (const auto& span : sectionViewSpans (1000, c.positions, minimumSectionViewWidth))
+            spans.emplace_back (span.x, span.width);
+
+        EXPECT_EQ (spans, c.spans);
+    }
+
+    // More views than fit at the minimum share the strip evenly where they stack; a strip of no
+    // width gives every view none.
+    const auto crowded = sectionViewSpans (1000, std::vector<float> (55, 0.0f), minimumSectionViewWidth);
+    ASSERT_EQ (crowded.size(), 55u);
+
+    for (size_t i = 0; i < crowded.size(); ++i)
+    {
+        EXPECT_EQ (crowded[i].x, static_cast<int> (i) * 18) << i;
+        EXPECT_GE (crowded[i].width, 18) << i;
+    }
+
+    for (const auto& span : sectionViewSpans (0, { 0.0f, 0.5f }, minimumSectionViewWidth))
+        EXPECT_EQ (span.width, 0);
+}
+
 // 40 s at 120 BPM: a beat is 0.5 s, that is 1/80 of the strip.
 constexpr double tempo = 120.0;
 constexpr double duration = 40.0;
@@ -167,6 +214,8 @@ TEST (TimelineGeometry, EdgesSnapToWholeBeatsKeepingTwoBeatsToEachNeighbour)
         { "pointer not a number", std::numeric_limits<float>::quiet_NaN(), none, atBeat (40), 0 },
         { "upper bound near the video's start", 0.0f, none, atBeat (1), 0 },
         { "upper bound near the start with a previous section", 0.0f, atBeat (0), atBeat (1), 0 },
+        { "neighbours two beats apart: the beat between them", atBeat (9), atBeat (8), atBeat (10), 9 },
+        { "neighbours a beat apart: never past the previous", atBeat (20), atBeat (8), atBeat (9), 8 },
     };
 
     for (const auto& c : cases)
@@ -183,6 +232,12 @@ TEST (TimelineGeometry, EdgesSnapToWholeBeatsKeepingTwoBeatsToEachNeighbour)
     const auto last = snapSectionEdge (1.0f, 2.0f / 6.5f, none, tempo, 3.25);
     ASSERT_TRUE (last.has_value());
     EXPECT_EQ (last->start, scoreTimeFromBeats (4));
+
+    // With the previous start at beat 4 no 2 beats are left before the end; the boundary still
+    // keeps a beat of its own after it.
+    const auto crowdedLast = snapSectionEdge (1.0f, 4.0f / 6.5f, none, tempo, 3.25);
+    ASSERT_TRUE (crowdedLast.has_value());
+    EXPECT_EQ (crowdedLast->start, scoreTimeFromBeats (5));
 }
 
 TEST (TimelineGeometry, EdgesDoNotSnapWithoutUsableTimingAndStayFiniteForAHugeVideo)
