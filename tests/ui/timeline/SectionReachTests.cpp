@@ -255,11 +255,19 @@ TEST_F (SectionReach, ATenMinuteProjectOfFiftyFiveSectionsKeepsEveryOneInReachOv
     EXPECT_EQ (typesOf(), types);
     expectEverySectionInReach();
 
+    // The erase button of a view 18 pixels wide still shows enough of itself to be clicked.
+    auto kept = types;
+    kept.erase (kept.begin() + 30);
+    ASSERT_EQ (view (30)->getWidth(), 18);
+    removeThroughItsButton (manager.getSection (30));
+    EXPECT_EQ (typesOf(), kept);
+    expectEverySectionInReach();
+
     // At 96 BPM, then over a clip long enough to give every section a beat of its own.
     editor.choosePackage (&demo.package (1));
     expectEverySectionInReach();
     import (40.0);
-    EXPECT_EQ (typesOf(), types);
+    EXPECT_EQ (typesOf(), kept);
     expectEverySectionInReach();
 
     // A drag inside a middle view (narrow, so all of it is an edge zone) onto the start before
