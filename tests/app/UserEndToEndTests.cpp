@@ -1,7 +1,7 @@
 // The application end to end as a user drives it, through the X server only: real clicks at the
 // components' places on the screen, the e-mail address and the password typed, Return, Space,
-// Ctrl+K, a double click on a section, "+", Ctrl+Z and Ctrl+Shift+Z, and Escape, made by the
-// server's XTEST extension. The test reads only outcomes: the page shown, the play state and the
+// Ctrl+K, a double click on a section, "+", Ctrl+Z and Ctrl+Shift+Z, Escape and the play button,
+// made by the server's XTEST extension. The test reads only outcomes: the page shown, the play state and the
 // position, the history, the boxes opened and the panel's video name. It waits for each effect,
 // never for a fixed time.
 #include "EndToEndWorld.h"
@@ -281,6 +281,24 @@ TEST (UserEndToEnd, SignInImportPlayDoubleClickEditUndoAndRedoWithRealInput)
     EXPECT_EQ (fileButton.getButtonText(), "spot.mp4");
     EXPECT_EQ (boxes.opened(), 1);
     test::writeEndToEndStep (main, "user-4-redone");
+
+    // 8. Ctrl+Z while the video plays pauses the video and the music before the undo, and the
+    // button then shows Play: a click on it plays, and Space pauses again.
+
+    input.press (XTestInput::Key::space);
+    ASSERT_TRUE (pumpUntil (playing)) << "Space did not play";
+    input.pressLetter ('z', { true, false });
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                return manager.getHistoryPosition() == copies && kernel.getMainSong() != nullptr;
+                            },
+                            endToEndBoundMs))
+        << "Ctrl+Z did not undo";
+    EXPECT_TRUE (pumpUntil (paused)) << "the undo while playing left the button at Pause";
+    input.click (centreOnScreen (video.getPlayButton()));
+    EXPECT_TRUE (pumpUntil (playing)) << "the play button did not play";
+    input.press (XTestInput::Key::space);
+    EXPECT_TRUE (pumpUntil (paused)) << "Space did not pause";
 
     EXPECT_FALSE (world.quitAsked);
     EXPECT_TRUE (world.alerts->boxes.empty()) << world.alerts->text();

@@ -244,6 +244,11 @@ void VideoPlayerComponent::playbackChanged (bool started)
         listener->playStateChanged (started, seconds);
 
     transport->setPlaying (started);
+
+    // Pauses that bypass the button (the page's pause before an edit, the end of the video) reach
+    // the icon here, so it never offers to pause a video that stands still. It shows the video's
+    // state as it is now, which a report still on its way cannot contradict.
+    showPlayState();
 }
 
 void VideoPlayerComponent::showPlayState()

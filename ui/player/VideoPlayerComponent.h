@@ -116,8 +116,9 @@ public:
     VideoPlaceholder& getPlaceholder() noexcept { return *placeholder; }
     DebugView& getDebugView() noexcept { return *debugView; }
     juce::ImageComponent& getLogo() noexcept { return *logo; }
-    // Whether the play button shows the pause icon. It changes only with the button, the space
-    // key and "Stop": a pause by the page or the end of the video leaves it as it was.
+    // Whether the play button shows the pause icon: whether the video plays, set at once by the
+    // button, the space key and "Stop", and by the video's start and stop reports for every other
+    // change (the page's pause step, the end of the video).
     bool isPauseIconShown() const noexcept { return playButtonLookAndFeel.isPlaying; }
 
     void paint (juce::Graphics& g) override;

@@ -22,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -359,6 +361,77 @@ TEST (PlayerPage, AFailedImportKeepsTheOldVideoAndAGoodOneLaysOutTheSections)
                                   {
                                       return world.kernel.isPlaying();
                                   }));
+    world.page->pausePlayback();
+}
+
+TEST (PlayerPage, AfterTheEndOfTheVideoOrAnEditWhilePlayingTheButtonOffersToPlay)
+{
+    PageWorld world;
+    auto& player = world.page->getVideoPlayer();
+    const auto now = std::make_shared<std::atomic<double>> (50.0);
+    player.getVideoView().setTimeSource ([now]
+                                         {
+                                             return now->load();
+                                         });
+    ASSERT_TRUE (world.import (test::VideoTestClips::get().mp4));
+    test::TestMouse mouse (player.getPlayButton());
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> stop;
+    };
+
+    const Case cases[] {
+        { "the end of the video", [&]
+          {
+              now->store (now->load() + 5.0);
+          } },
+        { "a reshuffle", [&]
+          {
+              world.page->reshuffleSection (world.manager.getSection (1));
+          } },
+        { "a type change", [&]
+          {
+              auto* marker = world.manager.getSection (2);
+              world.page->setSectionType (marker->type == silenceType ? buildDownType : silenceType, marker);
+          } },
+        { "moved sections", [&]
+          {
+              world.page->sectionsMoved();
+          } },
+        { "another universe", [&]
+          {
+              world.page->choosePackage (&world.assets.getPackages()->at (1));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mouse.click (player.getPlayButton().getLocalBounds().getCentre().toFloat());
+        ASSERT_TRUE (player.getVideoView().isPlaying());
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return world.kernel.isPlaying();
+                                      }));
+        EXPECT_TRUE (player.isPauseIconShown());
+
+        c.stop();
+        // The end arrives from the playback thread; then the video's stop report is delivered.
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return ! player.getVideoView().isPlaying();
+                                      }));
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_FALSE (world.kernel.isPlaying());
+        EXPECT_FALSE (player.isPauseIconShown());
+    }
+
+    // The button that offers to play plays.
+    mouse.click (player.getPlayButton().getLocalBounds().getCentre().toFloat());
+    EXPECT_TRUE (player.getVideoView().isPlaying());
+    EXPECT_TRUE (player.isPauseIconShown());
     world.page->pausePlayback();
 }
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -497,37 +498,59 @@ TEST_F (VideoPlayerTest, ThePlayAndStopButtonsDrawTheirIcons)
     EXPECT_GT (differing, 20);
 }
 
-TEST_F (VideoPlayerTest, TheEndOfTheVideoStopsAtTheStartAndLeavesThePauseIcon)
+TEST_F (VideoPlayerTest, TheIconFollowsEveryReportedStopTheEndOfTheVideoAndThePagesPauseIncluded)
 {
     ASSERT_TRUE (loadAndWait (VideoTestClips::get().mp4));
+    TestMouse mouse (player.getPlayButton());
+    const auto clickPlayButton = [&]
+    {
+        mouse.click (player.getPlayButton().getLocalBounds().getCentre().toFloat());
+    };
 
-    player.togglePlayPause();
-    ASSERT_TRUE (pumpUntil ([&]
-                            {
-                                return listener.has ("state true 0.00");
-                            }));
-    advanceClock (5.0);
-    ASSERT_TRUE (pumpUntil ([&]
-                            {
-                                return listener.events.size() == 2;
-                            }));
-    EXPECT_EQ (listener.events[1], "state false 0.00");
-    EXPECT_EQ (player.getVideoView().getPlayPosition(), 0.0);
-    EXPECT_FALSE (player.getVideoView().isPlaying());
-    EXPECT_TRUE (player.isPauseIconShown()); // the icon does not follow the end
+    struct Case
+    {
+        const char* name;
+        std::function<void()> stop;
+    };
 
-    // Nor the page's pause step.
-    player.togglePlayPause();
-    EXPECT_TRUE (player.isPauseIconShown());
-    player.pauseVideo();
-    EXPECT_FALSE (player.getVideoView().isPlaying());
-    EXPECT_TRUE (player.isPauseIconShown());
+    const Case cases[] {
+        // The video stops by itself and rewinds: the report comes from the playback thread.
+        { "the end of the video", [&]
+          {
+              advanceClock (5.0);
+          } },
+        // The pause step before every edit pauses the video without the button.
+        { "the page's pause", [&]
+          {
+              player.pauseVideo();
+          } },
+    };
 
-    // The toggle and "Stop" set it from the video's state.
-    player.togglePlayPause();
-    EXPECT_TRUE (player.isPauseIconShown());
-    player.stopVideo();
-    EXPECT_FALSE (player.isPauseIconShown());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        listener.events.clear();
+        clickPlayButton();
+        EXPECT_TRUE (player.getVideoView().isPlaying());
+        EXPECT_TRUE (player.isPauseIconShown());
+
+        c.stop();
+        ASSERT_TRUE (pumpUntil ([&]
+                                {
+                                    return listener.has ("state false 0.00");
+                                }));
+        EXPECT_FALSE (player.getVideoView().isPlaying());
+        EXPECT_FALSE (player.isPauseIconShown());
+
+        // The button offers to play, and a click on it plays.
+        clickPlayButton();
+        EXPECT_TRUE (player.getVideoView().isPlaying());
+        EXPECT_TRUE (player.isPauseIconShown());
+        player.stopVideo();
+        EXPECT_FALSE (player.isPauseIconShown());
+        ASSERT_TRUE (deliverPostedMessages());
+        EXPECT_FALSE (player.isPauseIconShown());
+    }
 }
 
 TEST_F (VideoPlayerTest, ASeekMovesTheVideoAndTheMusic)
