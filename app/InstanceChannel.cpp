@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -95,15 +96,31 @@ bool writeAll (int descriptor, const std::string& bytes, Clock::time_point deadl
 
     return true;
 }
-enum class ReadOutcome
+
+constexpr char frameTag[4] = { 'O', 'L', 'V', 'O' };
+
+// The number of path bytes a frame's header announces.
+size_t announcedLength (const std::string& bytes)
 {
-    more, // the peer may send more
-    complete, // the peer has closed its side: the bytes are its whole message
-    failed // an error, or more than a message may hold
+    size_t length = 0;
+
+    for (size_t i = sizeof (frameTag); i < instanceFrameHeaderBytes; ++i)
+        length = (length << 8) | static_cast<unsigned char> (bytes[i]);
+
+    return length;
+}
+
+enum class PeerReading
+{
+    waiting, // a partial frame; the peer may send more
+    whole, // a whole frame has come
+    refused, // no frame can come: a broken one, or the peer ended its side before the end
+    failed // the connection failed
 };
 
-// Reads what the peer has sent so far without waiting.
-ReadOutcome readPeer (int connection, std::string& bytes)
+// Reads what the peer has sent so far without waiting, and no further than the frame's bytes
+// show it can never be taken.
+PeerReading readPeer (int connection, std::string& bytes)
 {
     char block[1024];
 
@@ -114,39 +131,176 @@ ReadOutcome readPeer (int connection, std::string& bytes)
         if (n > 0)
         {
             bytes.append (block, static_cast<size_t> (n));
+            const auto state = instanceFrameState (bytes);
 
-            if (bytes.size() > InstanceChannel::maxMessageBytes)
-                return ReadOutcome::failed;
+            if (state == InstanceFrame::whole)
+                return PeerReading::whole;
+
+            if (state == InstanceFrame::broken)
+                return PeerReading::refused;
 
             continue;
         }
 
         if (n == 0)
-            return ReadOutcome::complete;
+            return PeerReading::refused;
 
         if (errno == EINTR)
             continue;
 
-        return errno == EAGAIN || errno == EWOULDBLOCK ? ReadOutcome::more : ReadOutcome::failed;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? PeerReading::waiting : PeerReading::failed;
     }
+}
+
+// Tells a peer of the listener's own user whether its message was taken, without waiting: the
+// answer is the only byte the listener ever sends it, so it always fits.
+void answer (int connection, char reply)
+{
+    [[maybe_unused]] const auto sent = ::send (connection, &reply, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+enum class HandOver
+{
+    taken,
+    refused, // the listener answered no, or closed without an answer
+    noAnswer, // nothing was settled within the time
+    unreachable // no connection, or the listener runs as another user
+};
+
+// Waits until the deadline for the listener's answer to a message sent whole.
+HandOver awaitAnswer (int connection, Clock::time_point deadline)
+{
+    for (;;)
+    {
+        char reply = 0;
+        const auto n = ::recv (connection, &reply, 1, MSG_DONTWAIT);
+
+        if (n == 1)
+            return reply == InstanceChannel::replyTaken ? HandOver::taken : HandOver::refused;
+
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            if (Clock::now() >= deadline)
+                return HandOver::noAnswer;
+
+            pollfd watched { connection, POLLIN, 0 };
+            ::poll (&watched, 1, millisecondsUntil (deadline));
+            continue;
+        }
+
+        return HandOver::refused; // closed, or reset, without an answer
+    }
+}
+
+// Sends a frame to the instance listening on the socket, if it runs as this user, and waits
+// for its answer, all before the deadline.
+HandOver handOver (const juce::File& socketFile, const std::string& frame, Clock::time_point deadline)
+{
+    sockaddr_un address {};
+
+    if (! socketAddress (socketFile, address))
+        return HandOver::unreachable;
+
+    for (;;)
+    {
+        int connection = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+
+        if (connection < 0)
+            return HandOver::unreachable;
+
+        // A local stream connects at once or not at all; EAGAIN means the listener's queue is full.
+        if (::connect (connection, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
+        {
+            // Only a listener of our own user is told anything.
+            const auto listener = peerUid (connection);
+            auto outcome = HandOver::unreachable;
+
+            if (listener.has_value() && *listener == ::getuid())
+            {
+                if (writeAll (connection, frame, deadline))
+                {
+                    // Ending our side lets a listener that reads to the end decide at once.
+                    ::shutdown (connection, SHUT_WR);
+                    outcome = awaitAnswer (connection, deadline);
+                }
+                else
+                {
+                    outcome = Clock::now() >= deadline ? HandOver::noAnswer : HandOver::refused;
+                }
+            }
+
+            closeDescriptor (connection);
+            return outcome;
+        }
+
+        const auto failure = errno;
+        closeDescriptor (connection);
+
+        // The running instance holds the lock but may not be listening yet, or not accepting.
+        if (failure != ENOENT && failure != ECONNREFUSED && failure != EAGAIN && failure != EINTR)
+            return HandOver::unreachable;
+
+        if (Clock::now() + connectRetry >= deadline)
+            return HandOver::noAnswer;
+
+        std::this_thread::sleep_for (connectRetry);
+    }
+}
+
+// Says on standard error why a later instance runs alone after all.
+void reportHandOverFailure (HandOver outcome)
+{
+    const char* reason = outcome == HandOver::refused    ? "did not take this start's project path"
+                         : outcome == HandOver::noAnswer ? "did not answer within 3 s"
+                                                         : "cannot be reached";
+    std::fprintf (stderr, "Orlavo: the running instance %s; this instance runs alone.\n", reason);
+    std::fflush (stderr);
 }
 } // namespace
 
-std::optional<juce::String> acceptInstanceMessage (uid_t peer, uid_t own, const std::string& bytes)
+std::string frameInstanceMessage (const std::string& path)
 {
-    if (peer != own || bytes.size() > InstanceChannel::maxMessageBytes)
+    std::string frame (frameTag, sizeof (frameTag));
+
+    for (int shift = 24; shift >= 0; shift -= 8)
+        frame += static_cast<char> ((path.size() >> shift) & 0xff);
+
+    return frame + path;
+}
+
+InstanceFrame instanceFrameState (const std::string& bytes)
+{
+    if (! std::equal (bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t> (std::min (bytes.size(), sizeof (frameTag))), frameTag))
+        return InstanceFrame::broken;
+
+    if (bytes.size() < instanceFrameHeaderBytes)
+        return InstanceFrame::partial;
+
+    const auto length = announcedLength (bytes);
+
+    if (length > InstanceChannel::maxMessageBytes || bytes.size() > instanceFrameHeaderBytes + length)
+        return InstanceFrame::broken;
+
+    return bytes.size() == instanceFrameHeaderBytes + length ? InstanceFrame::whole : InstanceFrame::partial;
+}
+
+std::optional<juce::String> acceptInstanceMessage (uid_t peer, uid_t own, const std::string& frame)
+{
+    if (peer != own || instanceFrameState (frame) != InstanceFrame::whole)
         return std::nullopt;
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes.data(), static_cast<int> (bytes.size())))
+    const auto path = frame.substr (instanceFrameHeaderBytes);
+
+    // JUCE keeps the bytes of a UTF-8 text as they came but reads it character by character, and
+    // its check lets a NUL end the text and takes overlong forms (one of them a NUL). Taken are
+    // only the very bytes the text's characters make again.
+    if (path.find ('\0') != std::string::npos
+        || ! juce::CharPointer_UTF8::isValidString (path.data(), static_cast<int> (path.size())))
         return std::nullopt;
 
-    for (const char c : bytes)
-        if (static_cast<unsigned char> (c) < 0x20 || c == 0x7f)
-            return std::nullopt;
+    const auto text = juce::String::fromUTF8 (path.data(), static_cast<int> (path.size()));
 
-    const auto text = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
-
-    if (text.isNotEmpty() && ! text.startsWithChar ('/'))
+    if (juce::String (text.toUTF32()).toStdString() != path || (text.isNotEmpty() && ! text.startsWithChar ('/')))
         return std::nullopt;
 
     return text;
@@ -217,9 +371,12 @@ InstanceChannel::Role InstanceChannel::start (const juce::String& message, Messa
         if (bytes.size() > maxMessageBytes)
             bytes.clear();
 
-        if (sendToRunningInstance (bytes))
+        const auto outcome = handOver (getSocketFile(), frameInstanceMessage (bytes), Clock::now() + handOverTime);
+
+        if (outcome == HandOver::taken)
             return Role::forwarded;
 
+        reportHandOverFailure (outcome);
         return Role::alone;
     }
 
@@ -268,47 +425,6 @@ bool InstanceChannel::listen()
     return true;
 }
 
-bool InstanceChannel::sendToRunningInstance (const std::string& bytes) const
-{
-    sockaddr_un address {};
-
-    if (! socketAddress (getSocketFile(), address))
-        return false;
-
-    const auto deadline = Clock::now() + handOverTime;
-
-    for (;;)
-    {
-        int connection = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-
-        if (connection < 0)
-            return false;
-
-        // A local stream connects at once or not at all; EAGAIN means the listener's queue is full.
-        if (::connect (connection, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
-        {
-            // Only a listener of our own user is told anything.
-            const auto listener = peerUid (connection);
-            const bool sent = listener.has_value() && *listener == ::getuid() && writeAll (connection, bytes, deadline)
-                              && ::shutdown (connection, SHUT_WR) == 0;
-            closeDescriptor (connection);
-            return sent;
-        }
-
-        const auto failure = errno;
-        closeDescriptor (connection);
-
-        // The running instance holds the lock but may not be listening yet, or not accepting.
-        if (failure != ENOENT && failure != ECONNREFUSED && failure != EAGAIN && failure != EINTR)
-            return false;
-
-        if (Clock::now() + connectRetry >= deadline)
-            return false;
-
-        std::this_thread::sleep_for (connectRetry);
-    }
-}
-
 void InstanceChannel::serve (const std::weak_ptr<Receiver>& target)
 {
     // Every peer is read as its bytes come, so that a slow one holds back no other; each has
@@ -324,8 +440,10 @@ void InstanceChannel::serve (const std::weak_ptr<Receiver>& target)
     std::deque<Peer> peers;
     std::vector<pollfd> watched;
 
+    // A peer dropped unread to the end hears that its message was not taken.
     const auto dropOldest = [&peers]
     {
+        answer (peers.front().descriptor, InstanceChannel::replyRefused);
         ::close (peers.front().descriptor);
         peers.pop_front();
     };
@@ -353,14 +471,18 @@ void InstanceChannel::serve (const std::weak_ptr<Receiver>& target)
             if (watched[i + 2].revents == 0)
                 continue;
 
-            const auto outcome = readPeer (peers[i].descriptor, peers[i].bytes);
+            const auto reading = readPeer (peers[i].descriptor, peers[i].bytes);
 
-            if (outcome == ReadOutcome::more)
+            if (reading == PeerReading::waiting)
                 continue;
 
-            if (outcome == ReadOutcome::complete)
+            if (reading != PeerReading::failed)
             {
-                if (const auto message = acceptInstanceMessage (peers[i].user, ::getuid(), peers[i].bytes))
+                const auto message = reading == PeerReading::whole ? acceptInstanceMessage (peers[i].user, ::getuid(), peers[i].bytes)
+                                                                   : std::nullopt;
+
+                // Posted before the answer, so that a later instance that has heard it may end.
+                if (message.has_value())
                 {
                     postToMessageThread (target, [text = *message] (Receiver& r)
                                          {
@@ -368,6 +490,8 @@ void InstanceChannel::serve (const std::weak_ptr<Receiver>& target)
                                                  r.handler (text);
                                          });
                 }
+
+                answer (peers[i].descriptor, message.has_value() ? InstanceChannel::replyTaken : InstanceChannel::replyRefused);
             }
 
             closeDescriptor (peers[i].descriptor);

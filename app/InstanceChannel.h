@@ -22,12 +22,19 @@ namespace orlavo
 // running one; it listens on the Unix socket "orlavo.socket" beside it. The operating system
 // drops the lock when a process ends however it ends, so a socket left behind by a crashed
 // instance is simply replaced. A later instance finds the lock taken, connects, checks that the
-// listener runs as the same user, sends its message and ends; when it cannot hand the message over
-// within a few seconds (handOverTime) it runs alone instead, so a start never hangs. The listener
-// accepts only connections from its own user (SO_PEERCRED), reads at most maxMessageBytes, and
-// takes a message only as acceptInstanceMessage does; everything else is dropped unread. It reads
-// all its peers at once as their bytes come, gives each peerTime in all, and keeps at most
-// maxPeers (a new one drops the oldest), so a slow or silent peer holds back no other.
+// listener runs as the same user, sends its message as one frame (frameInstanceMessage: a tag and
+// the path's length ahead of its bytes, so that any byte a file name may hold, a line feed
+// included, travels as part of the path) and waits for the listener's one-byte answer. Only on
+// replyTaken does it end; when the listener refuses the message, closes without an answer or
+// cannot be reached within a few seconds (handOverTime), the later instance says so on standard
+// error and runs alone instead, so a start never hangs and never vanishes without a word.
+//
+// The listener accepts only connections from its own user (SO_PEERCRED), reads a frame of at most
+// maxMessageBytes of path, and takes a message only as acceptInstanceMessage does; it answers its
+// own user's peers replyTaken or replyRefused and drops other users' connections unread and
+// unanswered. It reads all its peers at once as their bytes come, gives each peerTime in all,
+// and keeps at most maxPeers (a new one drops the oldest), so a slow or silent peer holds back
+// no other.
 //
 // The folder is the user's runtime folder ($XDG_RUNTIME_DIR), which only the user can enter.
 // Without a usable one there is no channel and every instance runs alone.
@@ -44,13 +51,19 @@ public:
     {
         running, // this instance holds the lock and listens
         forwarded, // the message went to the running instance; this one should end
-        alone // no channel could be used; this instance runs without one
+        alone // no channel could be used, or the running one did not take the message: this one runs without one
     };
 
+    // The most path bytes a message holds; a frame adds its header (instanceFrameHeaderBytes).
     static constexpr size_t maxMessageBytes = 4096;
     static constexpr std::chrono::milliseconds peerTime { 2000 };
     static constexpr size_t maxPeers = 16;
     static constexpr std::chrono::milliseconds handOverTime { 3000 };
+
+    // The listener's answer to a peer of its own user, one byte: the message was taken (and will
+    // reach the handler), or not.
+    static constexpr char replyTaken = 0x06;
+    static constexpr char replyRefused = 0x15;
 
     // The user's runtime folder when it is a folder owned by the user that nobody else may
     // write to; otherwise a default juce::File (no channel).
@@ -63,7 +76,8 @@ public:
 
     // Becomes the running instance and hands every later instance's message to onMessage, or,
     // when another instance runs, sends it this instance's message (at most maxMessageBytes of
-    // UTF-8) and returns forwarded. Called once.
+    // UTF-8; a longer one is sent empty) and returns forwarded once it is taken. When it is not
+    // taken, writes a line saying why on standard error and returns alone. Called once.
     Role start (const juce::String& message, MessageHandler onMessage);
 
     juce::File getSocketFile() const { return folder.getChildFile ("orlavo.socket"); }
@@ -76,7 +90,6 @@ private:
     };
 
     bool listen();
-    bool sendToRunningInstance (const std::string& bytes) const;
     void serve (const std::weak_ptr<Receiver>& target);
 
     juce::File folder;
@@ -89,10 +102,28 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstanceChannel)
 };
 
-// Whether a message from a peer is taken, and as what text: only from the listener's own user,
-// at most InstanceChannel::maxMessageBytes, valid UTF-8 without control characters, and either
-// empty (a start without a path) or an absolute path (the sender resolves a relative one against
-// its own working folder). Any thread.
-std::optional<juce::String> acceptInstanceMessage (uid_t peer, uid_t own, const std::string& bytes);
+// A message as it travels on the channel: the tag "OLVO", the number of path bytes as four bytes
+// (most significant first), then the path's bytes. Nothing in a path can end the frame early, and
+// a peer that speaks anything else is refused at its first bytes. Any thread.
+inline constexpr size_t instanceFrameHeaderBytes = 8;
+std::string frameInstanceMessage (const std::string& path);
+
+enum class InstanceFrame
+{
+    partial, // a frame so far; more bytes may complete it
+    whole, // exactly one frame
+    broken // no frame, whatever follows: a wrong tag, a length over the cap, bytes past the end
+};
+
+// How far the bytes a peer has sent so far make up a frame. Any thread.
+InstanceFrame instanceFrameState (const std::string& bytes);
+
+// Whether a frame from a peer is taken, and as what text: only from the listener's own user, a
+// whole frame whose path is either empty (a start without a path) or absolute (the sender resolves
+// a relative one against its own working folder). The path may hold any byte a file name may
+// (tabs, line feeds, other control characters) except NUL, provided a juce::String carries the
+// bytes exactly: the application names files by UTF-8 text, so a path whose bytes are not UTF-8
+// could be opened by neither instance and is refused. Any thread.
+std::optional<juce::String> acceptInstanceMessage (uid_t peer, uid_t own, const std::string& frame);
 
 } // namespace orlavo

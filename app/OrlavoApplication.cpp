@@ -8,7 +8,9 @@ namespace orlavo
 
 void OrlavoApplication::initialise (const juce::String& commandLine)
 {
-    // A later instance sends the project path resolved against its own working folder.
+    // A later instance sends the project path resolved against its own working folder and ends
+    // once the running one has taken it; when it is not taken, the channel has said so on
+    // standard error and this instance opens its own window.
     const auto message = projectFileFromCommandLine (commandLine, juce::File::getCurrentWorkingDirectory()).getFullPathName();
     instanceChannel = std::make_unique<InstanceChannel>();
 

@@ -7,7 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,6 +27,7 @@ namespace
 {
 constexpr int becameRunning = 10;
 constexpr int forwarded = 11;
+constexpr int ranAlone = 12;
 
 class InstanceChannelTest : public ::testing::Test
 {
@@ -44,6 +49,7 @@ protected:
     {
         int exitCode = -1; // -1 when it did not end by itself within the ceiling
         double seconds = 0;
+        std::string errors; // what it wrote on standard error (a sanitizer's report included)
     };
 
     // Starts a later instance as a process of its own and waits for it to end, at most the
@@ -56,11 +62,18 @@ protected:
         auto line = commandLine;
         char* argv[] = { program.data(), channelFolder.data(), working.data(), line.data(), nullptr };
 
+        const auto errorsFile = workFolder.getChildFile ("later-instance.err");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 2, errorsFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
         const auto started = std::chrono::steady_clock::now();
         pid_t child = 0;
         LaterInstance result;
+        const auto spawned = posix_spawn (&child, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy (&actions);
 
-        if (posix_spawn (&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        if (spawned != 0)
         {
             ADD_FAILURE() << "cannot start the later instance";
             return result;
@@ -84,6 +97,7 @@ protected:
         result.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
         EXPECT_TRUE (WIFEXITED (status)) << "status " << status;
         result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        result.errors = errorsFile.loadFileAsString().toStdString();
         return result;
     }
 
@@ -122,11 +136,18 @@ protected:
         return -1;
     }
 
-    // Connects and sends raw bytes.
-    void sendRaw (const std::string& bytes)
+    // Connects, sends raw bytes, ends its side and returns the listener's answer: nothing when
+    // it closes without one.
+    std::optional<char> exchange (const std::string& bytes)
     {
         const int connection = connectToChannel();
-        ASSERT_GE (connection, 0);
+
+        if (connection < 0)
+        {
+            ADD_FAILURE() << "cannot connect";
+            return std::nullopt;
+        }
+
         size_t written = 0;
 
         while (written < bytes.size())
@@ -134,13 +155,16 @@ protected:
             const auto n = ::send (connection, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
 
             if (n <= 0)
-                break; // the channel stops reading an oversized message
+                break; // the listener stops reading what can never be taken
 
             written += static_cast<size_t> (n);
         }
 
         ::shutdown (connection, SHUT_WR);
+        char reply = 0;
+        const auto n = ::recv (connection, &reply, 1, 0);
         ::close (connection);
+        return n == 1 ? std::optional<char> (reply) : std::nullopt;
     }
 
     juce::File folder = juce::File::createTempFile ("channel");
@@ -176,17 +200,137 @@ TEST_F (InstanceChannelTest, ALaterInstanceHandsItsResolvedPathToTheRunningOneAn
     EXPECT_EQ (received[2], "");
 }
 
+TEST_F (InstanceChannelTest, APathHandedOverArrivesWithEveryByteAFileNameMayHold)
+{
+    auto channel = startRunning();
+
+    struct Case
+    {
+        const char* name;
+        std::string commandLine;
+        juce::String expected;
+    };
+
+    const auto inWork = [this] (const char* relative)
+    {
+        return workFolder.getChildFile (juce::CharPointer_UTF8 (relative)).getFullPathName();
+    };
+
+    const Case cases[] = {
+        { "tab", "/tmp/x\ty.olvp", "/tmp/x\ty.olvp" },
+        { "line feed, relative", "clips/line\nfeed.olvp", inWork ("clips/line\nfeed.olvp") },
+        { "space, quoted", "\"/srv/My Spot.olvp\"", "/srv/My Spot.olvp" },
+        { "carriage return, escape and DEL", "/srv/a\rb\x1b\x7f.olz", "/srv/a\rb\x1b\x7f.olz" },
+        { "non-ASCII UTF-8 beside a tab", "clips/\xc3\xa9t\xc3\xa9\t\xe2\x99\xab.olvp", inWork ("clips/\xc3\xa9t\xc3\xa9\t\xe2\x99\xab.olvp") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        received.clear();
+        const auto later = runLaterInstance (c.commandLine);
+        EXPECT_EQ (later.exitCode, forwarded);
+        EXPECT_EQ (later.errors.find ("runs alone"), std::string::npos) << later.errors;
+
+        // The later instance ends only once its path is taken, and taken means posted.
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_EQ (received.size(), 1);
+        EXPECT_EQ (received[0], c.expected);
+    }
+}
+
+TEST_F (InstanceChannelTest, ALaterInstanceWhosePathIsNotTakenSaysSoAndRunsAlone)
+{
+    enum class Listener
+    {
+        refuses, // reads the message and answers no
+        answersNothing, // reads to the end and closes, as a listener of an older kind would
+        absent // holds the lock but never listens
+    };
+
+    struct Case
+    {
+        const char* name;
+        Listener listener;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "refused", Listener::refuses, "did not take this start's project path" },
+        { "no answer", Listener::answersNothing, "did not take this start's project path" },
+        { "no listener", Listener::absent, "did not answer within 3 s" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // A running instance of this test's own making: it holds the lock and, unless absent,
+        // serves the one later instance on the socket.
+        const int lock = ::open (folder.getChildFile ("orlavo.lock").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ (::flock (lock, LOCK_EX | LOCK_NB), 0);
+        const int listener = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = folder.getChildFile ("orlavo.socket").getFullPathName().toStdString();
+        std::strncpy (address.sun_path, path.c_str(), sizeof (address.sun_path) - 1);
+        std::thread serve;
+
+        if (c.listener != Listener::absent)
+        {
+            ASSERT_EQ (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+            ASSERT_EQ (::listen (listener, 4), 0);
+            serve = std::thread ([listener, how = c.listener]
+                                 {
+                                     // Only a broken start never connects; the bound keeps the test from hanging then.
+                                     pollfd waiting { listener, POLLIN, 0 };
+
+                                     if (::poll (&waiting, 1, 120000) != 1)
+                                         return;
+
+                                     const int connection = ::accept (listener, nullptr, nullptr);
+                                     char block[256];
+
+                                     while (::recv (connection, block, sizeof (block), 0) > 0)
+                                     {
+                                     }
+
+                                     if (how == Listener::refuses)
+                                         ::send (connection, &InstanceChannel::replyRefused, 1, MSG_NOSIGNAL);
+
+                                     ::close (connection);
+                                 });
+        }
+
+        const auto later = runLaterInstance ("/srv/spot.olvp");
+
+        if (serve.joinable())
+            serve.join();
+
+        ::close (listener);
+        ::unlink (path.c_str());
+        ::close (lock);
+
+        EXPECT_EQ (later.exitCode, ranAlone);
+        const auto line = std::string ("Orlavo: the running instance ") + c.reason + "; this instance runs alone.\n";
+        EXPECT_NE (later.errors.find (line), std::string::npos) << later.errors;
+    }
+}
+
 TEST_F (InstanceChannelTest, SlowPeersHoldBackNoLaterInstance)
 {
     auto channel = startRunning();
 
-    // Ten connections of this user that send a byte now and then and never end their message.
+    // Ten connections of this user that start a frame, send a byte of it now and then and never
+    // end it.
     std::vector<int> held;
+    const auto header = frameInstanceMessage (std::string (InstanceChannel::maxMessageBytes, '/')).substr (0, instanceFrameHeaderBytes);
 
     for (int i = 0; i < 10; ++i)
     {
         held.push_back (connectToChannel());
         ASSERT_GE (held.back(), 0) << "connection " << i;
+        ASSERT_EQ (::send (held.back(), header.data(), header.size(), MSG_NOSIGNAL), static_cast<ssize_t> (header.size()));
     }
 
     std::atomic<bool> stopTrickling { false };
@@ -247,23 +391,37 @@ TEST_F (InstanceChannelTest, ASocketLeftByAnInstanceThatDiedIsReplaced)
     EXPECT_EQ (received[0], "/srv/spot.olz");
 }
 
-TEST_F (InstanceChannelTest, JunkOnTheSocketIsDroppedAndTheChannelGoesOn)
+TEST_F (InstanceChannelTest, JunkOnTheSocketIsRefusedAndTheChannelGoesOn)
 {
     auto channel = startRunning();
+    const auto whole = frameInstanceMessage ("/srv/spot.olvp");
 
-    sendRaw (std::string (InstanceChannel::maxMessageBytes + 1, '/'));
-    sendRaw ("relative/spot.olvp");
-    sendRaw ("/srv/\xff\xfe.olvp");
-    sendRaw (std::string ("/srv/a\0b.olvp", 13));
-    sendRaw ("/srv/line\nbreak.olvp");
-    sendRaw ("/srv/good.olvp");
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
 
-    // Each sender had sent everything before the next connected, and peers are read in the order
-    // they came, so the last one arrives after whatever the others gave.
-    ASSERT_TRUE (test::pumpUntil ([this]
-                                  {
-                                      return received.contains ("/srv/good.olvp");
-                                  }));
+    const Case cases[] = {
+        { "nothing", "" },
+        { "a bare path, unframed", "/srv/spot.olvp" },
+        { "a frame cut short", whole.substr (0, whole.size() - 1) },
+        { "a frame over the cap", frameInstanceMessage ("/" + std::string (InstanceChannel::maxMessageBytes, 'a')) },
+        { "a relative path", frameInstanceMessage ("relative/spot.olvp") },
+        { "invalid UTF-8", frameInstanceMessage ("/srv/\xff\xfe.olvp") },
+        { "NUL", frameInstanceMessage (std::string ("/srv/a\0b.olvp", 13)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (exchange (c.bytes), std::optional<char> (InstanceChannel::replyRefused));
+    }
+
+    EXPECT_EQ (exchange (frameInstanceMessage ("/srv/good.olvp")), std::optional<char> (InstanceChannel::replyTaken));
+
+    // Taken means posted: whatever was taken is among the messages posted so far.
+    ASSERT_TRUE (test::deliverPostedMessages());
     EXPECT_EQ (received, juce::StringArray ("/srv/good.olvp"));
 }
 
@@ -315,6 +473,38 @@ TEST (InstanceChannelFolder, OnlyAPrivateRuntimeFolderOfTheUserIsUsed)
     runtime.deleteRecursively();
 }
 
+TEST (InstanceChannelPeer, AFrameIsWholeOnlyAtItsAnnouncedEndAndBrokenAtItsFirstWrongByte)
+{
+    const auto whole = frameInstanceMessage ("/srv/spot.olvp");
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        InstanceFrame state;
+    };
+
+    const Case cases[] = {
+        { "nothing yet", "", InstanceFrame::partial },
+        { "part of the tag", "OL", InstanceFrame::partial },
+        { "the header alone", whole.substr (0, instanceFrameHeaderBytes), InstanceFrame::partial },
+        { "one byte short", whole.substr (0, whole.size() - 1), InstanceFrame::partial },
+        { "whole", whole, InstanceFrame::whole },
+        { "whole, without a path", frameInstanceMessage (""), InstanceFrame::whole },
+        { "a byte past the end", whole + "x", InstanceFrame::broken },
+        { "a bare path", "/srv/spot.olvp", InstanceFrame::broken },
+        { "a wrong first byte", "/", InstanceFrame::broken },
+        { "a length over the cap, known from the header", frameInstanceMessage (std::string (InstanceChannel::maxMessageBytes + 1, '/')).substr (0, instanceFrameHeaderBytes), InstanceFrame::broken },
+        { "exactly the cap", frameInstanceMessage (std::string (InstanceChannel::maxMessageBytes, '/')), InstanceFrame::whole },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (instanceFrameState (c.bytes), c.state);
+    }
+}
+
 TEST (InstanceChannelPeer, OnlyTheUsersOwnWellFormedMessagesAreTaken)
 {
     const uid_t own = 1000;
@@ -323,7 +513,7 @@ TEST (InstanceChannelPeer, OnlyTheUsersOwnWellFormedMessagesAreTaken)
     {
         const char* name;
         uid_t peer;
-        std::string bytes;
+        std::string path;
         std::optional<juce::String> taken;
     };
 
@@ -331,13 +521,14 @@ TEST (InstanceChannelPeer, OnlyTheUsersOwnWellFormedMessagesAreTaken)
         { "own user, absolute path", own, "/home/ann/spot.olvp", juce::String ("/home/ann/spot.olvp") },
         { "own user, no path", own, "", juce::String() },
         { "own user, UTF-8 path", own, "/home/ann/\xc3\xa9t\xc3\xa9.olvp", juce::String (juce::CharPointer_UTF8 ("/home/ann/\xc3\xa9t\xc3\xa9.olvp")) },
+        { "control characters", own, "/home/a\tb\nc\rd\x01\x1b\x7f.olvp", juce::String ("/home/a\tb\nc\rd\x01\x1b\x7f.olvp") },
         { "another user", 1001, "/home/ann/spot.olvp", std::nullopt },
         { "root", 0, "/home/ann/spot.olvp", std::nullopt },
         { "relative path", own, "spot.olvp", std::nullopt },
         { "invalid UTF-8", own, "/home/\xff.olvp", std::nullopt },
-        { "control character", own, "/home/a\tb.olvp", std::nullopt },
+        { "a lone lead byte", own, "/home/\xc3.olvp", std::nullopt },
+        { "an overlong form of NUL", own, "/home/a\xc0\x80.olvp", std::nullopt },
         { "NUL", own, std::string ("/home/a\0b", 9), std::nullopt },
-        { "DEL", own, "/home/a\x7f.olvp", std::nullopt },
         { "exactly the cap", own, "/" + std::string (InstanceChannel::maxMessageBytes - 1, 'a'), juce::String ("/" + std::string (InstanceChannel::maxMessageBytes - 1, 'a')) },
         { "over the cap", own, "/" + std::string (InstanceChannel::maxMessageBytes, 'a'), std::nullopt },
     };
@@ -345,11 +536,17 @@ TEST (InstanceChannelPeer, OnlyTheUsersOwnWellFormedMessagesAreTaken)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (acceptInstanceMessage (c.peer, own, c.bytes), c.taken);
+        EXPECT_EQ (acceptInstanceMessage (c.peer, own, frameInstanceMessage (c.path)), c.taken);
     }
 
     // A listener running as root takes nothing from another user either.
-    EXPECT_EQ (acceptInstanceMessage (own, 0, "/root/spot.olvp"), std::nullopt);
+    EXPECT_EQ (acceptInstanceMessage (own, 0, frameInstanceMessage ("/root/spot.olvp")), std::nullopt);
+
+    // Only a whole frame is taken.
+    const auto frame = frameInstanceMessage ("/home/ann/spot.olvp");
+    EXPECT_EQ (acceptInstanceMessage (own, own, "/home/ann/spot.olvp"), std::nullopt);
+    EXPECT_EQ (acceptInstanceMessage (own, own, frame.substr (0, frame.size() - 1)), std::nullopt);
+    EXPECT_EQ (acceptInstanceMessage (own, own, frame + "/"), std::nullopt);
 }
 } // namespace
 } // namespace orlavo
