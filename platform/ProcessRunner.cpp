@@ -1,10 +1,16 @@
 #include "platform/ProcessRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,13 +55,196 @@ std::vector<char*> pointersTo (std::vector<std::string>& strings)
     return pointers;
 }
 
-// Points descriptor `target` of the child at /dev/null or the capture pipe; inherit leaves it.
-void direct (posix_spawn_file_actions_t& actions, int target, ChildOutput mode, int pipeWriteEnd)
+// The program execve runs for name: name itself when it holds a slash, else the first executable
+// regular file of that name in the folders of PATH (or the C library's default list), as execvp
+// looks it up. Empty, with the reason in error, when there is none.
+std::string programPath (const std::string& name, int& error)
 {
-    if (mode == ChildOutput::discard)
-        posix_spawn_file_actions_addopen (&actions, target, "/dev/null", O_WRONLY, 0);
-    else if (mode == ChildOutput::capture)
-        posix_spawn_file_actions_adddup2 (&actions, pipeWriteEnd, target);
+    if (name.find ('/') != std::string::npos)
+        return name;
+
+    const char* searchPath = std::getenv ("PATH");
+    const std::string folders = searchPath != nullptr ? searchPath : "/bin:/usr/bin";
+    error = ENOENT;
+
+    for (size_t start = 0; start <= folders.size();)
+    {
+        const auto end = std::min (folders.find (':', start), folders.size());
+        const auto folder = folders.substr (start, end - start);
+        const auto candidate = (folder.empty() ? std::string (".") : folder) + "/" + name;
+        struct stat info
+        {};
+
+        if (::stat (candidate.c_str(), &info) == 0 && S_ISREG (info.st_mode))
+        {
+            if (::access (candidate.c_str(), X_OK) == 0)
+                return candidate;
+
+            error = EACCES;
+        }
+
+        start = end + 1;
+    }
+
+    return {};
+}
+
+// A copy of descriptor above the standard streams (closing the original), so that putting the
+// child's streams in place never overwrites it. -1 when none could be made.
+int aboveStandardStreams (int descriptor)
+{
+    if (descriptor < 0 || descriptor > 2)
+        return descriptor;
+
+    const int moved = ::fcntl (descriptor, F_DUPFD_CLOEXEC, 3);
+    ::close (descriptor);
+    return moved;
+}
+
+// What the child does between fork and exec: only calls that are safe in the child of a process
+// with threads, on data prepared before the fork.
+struct ChildSetup
+{
+    const char* path;
+    char* const* argv;
+    char* const* envp;
+    ChildOutput output, errors;
+    int pipeWriteEnd; // above the standard streams; -1 when nothing is captured
+    int failureWriteEnd; // receives errno when the child cannot be set up or exec fails
+    pid_t parent;
+    const sigset_t* mask; // the starting thread's signal mask, for the program
+
+    [[noreturn]] void fail() const
+    {
+        const int error = errno;
+        [[maybe_unused]] const auto written = ::write (failureWriteEnd, &error, sizeof (error));
+        ::_exit (127);
+    }
+
+    // Points descriptor target at /dev/null or the capture pipe; inherit leaves it.
+    void direct (int target, ChildOutput mode, int flags) const
+    {
+        if (mode == ChildOutput::inherit)
+            return;
+
+        // Without close-on-exec: when it lands on target itself, it must stay open.
+        const int source = mode == ChildOutput::capture ? pipeWriteEnd : ::open ("/dev/null", flags);
+
+        if (source < 0 || ::dup2 (source, target) < 0)
+            fail();
+
+        if (mode != ChildOutput::capture && source != target)
+            ::close (source);
+    }
+
+    [[noreturn]] void run() const
+    {
+        // A group of its own, which a cancel ends whole.
+        if (::setpgid (0, 0) != 0)
+            fail();
+
+        // Ends with the thread that started it; a parent that died before this call would never
+        // send the signal, so that is checked after it.
+        if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0)
+            fail();
+
+        if (::getppid() != parent)
+            ::_exit (127);
+
+        direct (0, ChildOutput::discard, O_RDONLY);
+        direct (1, output, O_WRONLY);
+        direct (2, errors, O_WRONLY);
+
+        // This process's handlers must not run in the child while signals are unblocked before
+        // the exec (which resets them anyway); ignored signals stay ignored, as exec keeps them.
+        for (int signal = 1; signal < NSIG; ++signal)
+        {
+            struct sigaction action
+            {};
+
+            if (::sigaction (signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN && action.sa_handler != SIG_DFL)
+            {
+                action = {};
+                action.sa_handler = SIG_DFL;
+                ::sigaction (signal, &action, nullptr);
+            }
+        }
+
+        ::pthread_sigmask (SIG_SETMASK, mask, nullptr);
+        ::execve (path, argv, envp);
+        fail();
+    }
+};
+
+// A descriptor that tells when the child has ended (readable then), or -1 where the system has
+// none; the wait then looks at the child now and then instead.
+int endWatch (pid_t child)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int> (::syscall (SYS_pidfd_open, child, 0));
+#else
+    static_cast<void> (child);
+    return -1;
+#endif
+}
+
+bool hasEnded (pid_t child)
+{
+    siginfo_t ended {};
+    const auto result = ::waitid (P_PID, static_cast<id_t> (child), &ended, WEXITED | WNOWAIT | WNOHANG);
+
+    // Anything but "still running" ends the wait; the reaping then tells what happened.
+    return (result == 0 && ended.si_pid == child) || (result < 0 && errno != EINTR);
+}
+
+// Takes what the pipe holds now; false once it has reached its end or failed.
+bool readAvailable (int descriptor, std::string& output)
+{
+    char buffer[4096];
+
+    for (;;)
+    {
+        const auto count = ::read (descriptor, buffer, sizeof (buffer));
+
+        if (count > 0)
+            output.append (buffer, static_cast<size_t> (count));
+        else if (count < 0 && errno == EINTR)
+            continue;
+        else
+            return count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+// Reads the capture pipe until its end or until the child has ended, whichever comes first: a
+// child's child that still holds the pipe must not keep the caller waiting.
+void readUntilEnd (int descriptor, pid_t child, std::string& output)
+{
+    const int ended = endWatch (child);
+
+    // Without a descriptor for the child's end, it is looked at every 50 ms.
+    const int pause = ended >= 0 ? -1 : 50;
+
+    for (;;)
+    {
+        pollfd watched[2] = { { descriptor, POLLIN, 0 }, { ended, POLLIN, 0 } };
+        const auto ready = ::poll (watched, ended >= 0 ? 2 : 1, pause);
+
+        if (ready < 0 && errno != EINTR)
+            break;
+
+        if (ready > 0 && watched[0].revents != 0 && ! readAvailable (descriptor, output))
+            break;
+
+        if (hasEnded (child))
+        {
+            // Everything the child wrote before its end is in the pipe by now.
+            readAvailable (descriptor, output);
+            break;
+        }
+    }
+
+    if (ended >= 0)
+        ::close (ended);
 }
 
 std::string errorText (int number)
@@ -70,7 +259,10 @@ void ProcessCancel::cancel()
     cancelled = true;
 
     if (child > 0)
-        ::kill (child, SIGKILL);
+    {
+        ::kill (-child, SIGKILL);
+        ::kill (child, SIGKILL); // in case it left its group
+    }
 }
 
 bool ProcessCancel::isCancelled() const
@@ -120,65 +312,109 @@ ProcessResult runProcess (const std::vector<std::string>& arguments, const Proce
 
     const bool capturing = options.output == ChildOutput::capture || options.errors == ChildOutput::capture;
     int pipeEnds[2] = { -1, -1 };
+    int failureEnds[2] = { -1, -1 };
+
+    const auto closeAll = [&]
+    {
+        for (const int descriptor : { pipeEnds[0], pipeEnds[1], failureEnds[0], failureEnds[1] })
+            if (descriptor >= 0)
+                ::close (descriptor);
+    };
+
+    const auto cannotStart = [&] (int error)
+    {
+        closeAll();
+        result.failure = "cannot start " + arguments.front() + ": " + errorText (error);
+        return result;
+    };
 
     // Close-on-exec, so that children started by other threads at the same time do not hold the
-    // write end open; dup2 in the child clears the flag on its copy.
-    if (capturing && ::pipe2 (pipeEnds, O_CLOEXEC) != 0)
-    {
-        result.failure = "cannot start " + arguments.front() + ": " + errorText (errno);
-        return result;
-    }
+    // write ends open; dup2 in the child clears the flag on its copy.
+    if ((capturing && ::pipe2 (pipeEnds, O_CLOEXEC) != 0) || ::pipe2 (failureEnds, O_CLOEXEC) != 0)
+        return cannotStart (errno);
+
+    pipeEnds[1] = aboveStandardStreams (pipeEnds[1]);
+    failureEnds[1] = aboveStandardStreams (failureEnds[1]);
+
+    if ((capturing && pipeEnds[1] < 0) || failureEnds[1] < 0)
+        return cannotStart (errno);
+
+    int lookupError = 0;
+    const auto path = programPath (arguments.front(), lookupError);
+
+    if (path.empty())
+        return cannotStart (lookupError);
 
     std::vector<std::string> argumentCopy (arguments);
     auto argv = pointersTo (argumentCopy);
     auto environmentCopy = options.environment.empty() ? std::vector<std::string>() : childEnvironment (options.environment);
     auto envp = pointersTo (environmentCopy);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-    direct (actions, 1, options.output, pipeEnds[1]);
-    direct (actions, 2, options.errors, pipeEnds[1]);
+    sigset_t all, previous;
+    sigfillset (&all);
+    const ChildSetup setup { path.c_str(), argv.data(), options.environment.empty() ? environ : envp.data(),
+                             options.output, options.errors, pipeEnds[1], failureEnds[1], ::getpid(), &previous };
 
-    pid_t pid = 0;
-    const auto spawnError = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(),
-                                          options.environment.empty() ? environ : envp.data());
-    posix_spawn_file_actions_destroy (&actions);
+    // No signal handler of this process may run in the child before its exec.
+    ::pthread_sigmask (SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::fork();
+
+    if (pid == 0)
+        setup.run();
+
+    const auto forkError = errno;
+    ::pthread_sigmask (SIG_SETMASK, &previous, nullptr);
+
+    if (pid < 0)
+        return cannotStart (forkError);
+
+    // The group exists from here on, even before the child has made it itself, so that a cancel
+    // reaches the child whenever it comes. After the exec this fails harmlessly: the child has
+    // made its group by then.
+    ::setpgid (pid, pid);
+
+    ::close (failureEnds[1]);
+    failureEnds[1] = -1;
 
     if (capturing)
-        ::close (pipeEnds[1]);
-
-    if (spawnError != 0)
     {
-        if (capturing)
-            ::close (pipeEnds[0]);
+        ::close (pipeEnds[1]);
+        pipeEnds[1] = -1;
+    }
 
-        result.failure = "cannot start " + arguments.front() + ": " + errorText (spawnError);
-        return result;
+    // The exec closes the failure pipe; a child that could not get there writes why first.
+    int childError = 0;
+    ssize_t got = 0;
+
+    while ((got = ::read (failureEnds[0], &childError, sizeof (childError))) < 0 && errno == EINTR)
+    {
+    }
+
+    if (got == static_cast<ssize_t> (sizeof (childError)))
+    {
+        while (::waitpid (pid, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+
+        return cannotStart (childError);
     }
 
     result.started = true;
 
     // A switch pulled before the child existed ends it now.
     if (cancel != nullptr && ! cancel->watch (pid))
+    {
+        ::kill (-pid, SIGKILL);
         ::kill (pid, SIGKILL);
+    }
 
     if (capturing)
     {
-        char buffer[4096];
-
-        for (;;)
-        {
-            const auto count = ::read (pipeEnds[0], buffer, sizeof (buffer));
-
-            if (count > 0)
-                result.output.append (buffer, static_cast<size_t> (count));
-            else if (count == 0 || errno != EINTR)
-                break;
-        }
-
-        ::close (pipeEnds[0]);
+        ::fcntl (pipeEnds[0], F_SETFL, ::fcntl (pipeEnds[0], F_GETFL) | O_NONBLOCK);
+        readUntilEnd (pipeEnds[0], pid, result.output);
     }
+
+    closeAll();
 
     // Waits for the end without reaping, so that the id stays the child's while a cancel may
     // still signal it; then stops watching and reaps.

@@ -40,10 +40,11 @@ struct ProcessResult
 };
 
 // Lets another thread end the child that runProcess is waiting for. cancel() kills the running
-// child at once with SIGKILL (its caller wants nothing more from it; a stuck child may ignore
-// gentler signals) and every child started with this switch afterwards as soon as it exists.
-// runProcess reaps its child only after it has stopped watching it, so the signal never reaches
-// another process that took over the child's id.
+// child's whole process group at once with SIGKILL (its caller wants nothing more from it; a stuck
+// child may ignore gentler signals, and a wrapper script's own children end with it) and every
+// child started with this switch afterwards as soon as it exists. runProcess reaps its child only
+// after it has stopped watching it, so the signal never reaches another process that took over
+// the child's id (nor a group of that id: the group's id stays the unreaped child's).
 //
 // Thread contract: cancel and isCancelled on any thread; one runProcess at a time per switch.
 class ProcessCancel final
@@ -68,6 +69,13 @@ private:
 // Runs arguments[0] (looked up on PATH when it has no slash) with the rest as its arguments,
 // without a shell, its standard input on /dev/null, and waits for it to end. Captured output is
 // read while the child runs, so a talkative child never blocks on a full pipe.
+//
+// The child leads a process group of its own, so that a cancel reaches whatever it starts in
+// turn, and it is killed when the thread that started it ends (which, since that thread waits
+// here, happens only when this process ends: killed, crashed or ended by a signal).
+//
+// The wait ends when the child has ended, even while something it started still holds the
+// capture pipe open: what is in the pipe then is taken, and no more.
 // With a cancel switch, another thread can end the child early (see ProcessCancel).
 // Thread contract: any thread; blocks the caller until the child has ended.
 ProcessResult runProcess (const std::vector<std::string>& arguments, const ProcessOptions& options = {},

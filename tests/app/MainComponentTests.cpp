@@ -317,7 +317,7 @@ TEST_F (MainComponentTest, AQuitDuringAnExportEndsItFirstAndLeavesNoChildNorTemp
     EXPECT_EQ (test::childProcesses(), children);
     EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".orlavo-*"), 0) << "no file beside the target";
     EXPECT_FALSE (target.exists());
-    EXPECT_EQ (juce::File::getSpecialLocation (juce::File::tempDirectory).getNumberOfChildFiles (juce::File::findFiles, "temp_*_scored.wav"), 0);
+    EXPECT_EQ (juce::File::getSpecialLocation (juce::File::tempDirectory).getNumberOfChildFiles (juce::File::findFiles, "orlavo-*_scored.wav"), 0);
 
     unsetenv ("ORLAVO_FAKE_FFMPEG_MODE");
     unsetenv ("ORLAVO_FAKE_FFMPEG_LOG");

@@ -3,6 +3,8 @@
 #include "platform/ProcessRunner.h"
 
 #include "support/ChildProcesses.h"
+#include "support/MessageLoop.h"
+#include "support/Signal.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -119,6 +121,81 @@ TEST (ProcessCancel, EndsAChildThatWouldNotEndAndLeavesNoChild)
         EXPECT_EQ (result.signal, SIGKILL);
         EXPECT_FALSE (result.succeeded());
         EXPECT_EQ (test::childProcesses(), children);
+    }
+}
+
+// A program that runs another as its child without exec, as wrapper scripts do, and one that
+// leaves a program of its own behind: that program holds the capture pipe open for good. The wait
+// ends with the child all the same, and a cancel ends the program the wrapper runs too.
+TEST (ProcessCancel, EndsTheWholeGroupOfAWrapperAndTheWaitEndsWithTheChildWhoeverHoldsThePipe)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        bool cancel;
+        int exitCode;
+        int signal;
+        const char* output;
+        size_t leftBehind; // processes of the child's group still running once the wait has ended
+    };
+
+    const Case cases[] {
+        { "a wrapper, cancelled", "/bin/sleep 100000; echo done", true, -1, SIGKILL, "", 0 },
+        { "a child that leaves its own behind", "/bin/sleep 100000 & echo started", false, 0, 0, "started\n", 1 },
+    };
+
+    int number = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto marker = "ORLAVO_RUNNER_GROUP=" + std::to_string (::getpid()) + "-" + std::to_string (++number);
+        const auto group = [&marker]
+        {
+            return test::processesWithEnvironment (marker);
+        };
+        const auto children = test::childProcesses();
+        ProcessCancel cancel;
+        ProcessResult result;
+        test::Signal returned;
+        std::thread waiting ([&]
+                             {
+                                 result = runProcess ({ "sh", "-c", c.script }, { ChildOutput::capture, ChildOutput::capture, { marker } }, &cancel);
+                                 returned.set();
+                             });
+
+        // The wrapper and the program it runs.
+        if (c.cancel)
+        {
+            ASSERT_TRUE (test::pumpUntil ([&]
+                                          {
+                                              return group().size() == 2;
+                                          }));
+            cancel.cancel();
+        }
+
+        const auto ended = returned.wait();
+
+        // A wait that never ended is freed, so that the test can report it.
+        if (! ended)
+            for (const auto process : group())
+                ::kill (process, SIGKILL);
+
+        waiting.join();
+        EXPECT_TRUE (ended) << "the wait went on while another process held the pipe";
+        EXPECT_EQ (result.cancelled, c.cancel);
+        EXPECT_EQ (result.exitCode, c.exitCode);
+        EXPECT_EQ (result.signal, c.signal);
+        EXPECT_EQ (result.output, c.output);
+        EXPECT_EQ (test::childProcesses(), children);
+        EXPECT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return group().size() == c.leftBehind;
+                                      }));
+
+        for (const auto process : group())
+            ::kill (process, SIGKILL);
     }
 }
 

@@ -61,6 +61,9 @@ int utf8Bytes (const juce::String& text)
     return static_cast<int> (text.getNumBytesAsUTF8());
 }
 
+constexpr const char* wavPrefix = "orlavo-";
+constexpr const char* exportPrefix = ".orlavo-";
+
 // The longest start of text that takes at most maxBytes bytes in UTF-8, whole characters only.
 juce::String utf8Prefix (const juce::String& text, int maxBytes)
 {
@@ -84,16 +87,56 @@ juce::String utf8Prefix (const juce::String& text, int maxBytes)
 
 juce::String temporaryWavName (uint32_t number, const juce::String& base)
 {
-    const auto prefix = "temp_" + juce::String::toHexString (static_cast<juce::int64> (number)) + "_";
+    const auto prefix = wavPrefix + juce::String::toHexString (static_cast<juce::int64> (number)) + "_";
     const juce::String suffix (".wav");
     return prefix + utf8Prefix (base, maxFileNameBytes - utf8Bytes (prefix) - utf8Bytes (suffix)) + suffix;
 }
 
 juce::String temporaryExportName (uint32_t number, const juce::File& target)
 {
-    const auto name = ".orlavo-" + juce::String::toHexString (static_cast<juce::int64> (number));
+    const auto name = exportPrefix + juce::String::toHexString (static_cast<juce::int64> (number));
     const auto withExtension = name + target.getFileExtension();
     return utf8Bytes (withExtension) <= maxFileNameBytes ? withExtension : name;
+}
+
+namespace
+{
+// The length of the number of a temporary's name that starts at index: one to eight lower-case
+// hexadecimal digits; 0 when there are none or too many.
+int numberLength (const juce::String& name, int index)
+{
+    int length = 0;
+
+    while (index + length < name.length() && juce::String ("0123456789abcdef").containsChar (name[index + length]))
+        ++length;
+
+    return length <= 8 ? length : 0;
+}
+} // namespace
+
+bool isTemporaryWavName (const juce::String& name)
+{
+    const int prefixLength = juce::String (wavPrefix).length();
+
+    if (! name.startsWith (wavPrefix) || ! name.endsWith (".wav"))
+        return false;
+
+    const auto digits = numberLength (name, prefixLength);
+    return digits > 0 && name.length() >= prefixLength + digits + 1 + 4 && name[prefixLength + digits] == '_';
+}
+
+bool isTemporaryExportName (const juce::String& name)
+{
+    const int prefixLength = juce::String (exportPrefix).length();
+
+    if (! name.startsWith (exportPrefix))
+        return false;
+
+    const auto digits = numberLength (name, prefixLength);
+    const auto extension = name.substring (prefixLength + digits);
+
+    // Nothing after the number, or one extension.
+    return digits > 0 && (extension.isEmpty() || (extension[0] == '.' && extension.lastIndexOfChar ('.') == 0));
 }
 
 juce::String replaceQuestion (const juce::File& existing)

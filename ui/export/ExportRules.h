@@ -50,7 +50,7 @@ juce::File withExportExtension (const juce::File& chosen, ExportKind kind);
 // The longest file name, in bytes, that the usual file systems take.
 inline constexpr int maxFileNameBytes = 255;
 
-// The name of the video export's WAV in the system's temporary folder: "temp_", the number in
+// The name of the video export's WAV in the system's temporary folder: "orlavo-", the number in
 // lower-case hexadecimal, "_", the target's base name and ".wav". The base name is cut short, at
 // a character's end, where the whole would pass maxFileNameBytes.
 juce::String temporaryWavName (uint32_t number, const juce::String& base);
@@ -60,6 +60,12 @@ juce::String temporaryWavName (uint32_t number, const juce::String& base);
 // the target's extension, which tells ffmpeg the container, unless that would pass
 // maxFileNameBytes.
 juce::String temporaryExportName (uint32_t number, const juce::File& target);
+
+// Whether a file name has exactly the form of temporaryWavName or temporaryExportName, for any
+// number (one to eight lower-case hexadecimal digits), base name and extension: the names that a
+// sweep for what killed exports left may consider, and no other file's.
+bool isTemporaryWavName (const juce::String& name);
+bool isTemporaryExportName (const juce::String& name);
 
 // The question before an export replaces a file whose name the save dialog never showed: the
 // words of the dialog's own question about a name as typed.

@@ -6,6 +6,7 @@
 #include "ui/export/WavExport.h"
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <system_error>
 
@@ -31,6 +32,13 @@ struct Exporter::Job
     std::mutex commitLock;
     std::atomic<bool> cancelled { false };
     bool committed = false;
+
+    // A cancelled export that had not put its file in place: its worker reports nothing.
+    bool abandoned()
+    {
+        const std::lock_guard<std::mutex> lock (commitLock);
+        return cancelled && ! committed;
+    }
 
     bool keepGoing (double done)
     {
@@ -97,14 +105,21 @@ bool Exporter::start (ExportKind kind, const juce::File& target, Finished finish
 
     try
     {
-        worker = std::thread ([self = juce::WeakReference<Exporter> (this), running = job]
+        std::promise<void> ended;
+        auto endedLater = ended.get_future();
+        worker = std::thread ([self = juce::WeakReference<Exporter> (this), running = job, ended = std::move (ended)]() mutable
                               {
                                   const auto ok = run (*running);
-                                  postToMessageThread (self, [running, ok] (Exporter& exporter)
-                                                       {
-                                                           exporter.jobEnded (running, ok);
-                                                       });
+
+                                  if (! running->abandoned())
+                                      postToMessageThread (self, [running, ok] (Exporter& exporter)
+                                                           {
+                                                               exporter.jobEnded (running, ok);
+                                                           });
+
+                                  ended.set_value();
                               });
+        workerEnded = std::move (endedLater);
     }
     catch (const std::system_error&)
     {
@@ -125,48 +140,56 @@ bool Exporter::run (Job& job)
     {
         return temporaryExportName (number, job.target);
     };
+    const auto temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto folder = job.target.getParentDirectory();
+
+    // What exports that were killed left behind, found by their names and their free locks.
+    removeStaleTemporaries (folder, isTemporaryExportName);
+    removeStaleTemporaries (temporaryFolder, isTemporaryWavName);
 
     if (job.kind == ExportKind::audio)
     {
-        const auto output = createExclusiveFile (job.target.getParentDirectory(), besideTarget);
-        const auto ok = output != juce::File() && writeWav (job.piece, output, keepGoing) && job.commit (output);
+        auto output = ExportTemporary::create (folder, besideTarget);
+        const auto ok = output.isValid() && writeWav (job.piece, output.getFile(), keepGoing) && job.commit (output.getFile());
         job.piece = RenderedPiece();
 
-        if (! ok && output != juce::File())
-            output.deleteFile();
+        if (ok)
+            output.release();
+        else
+            output.remove();
 
         return ok;
     }
 
     const auto base = exportBaseName (job.target.getFullPathName());
-    const auto wav = createExclusiveFile (juce::File::getSpecialLocation (juce::File::tempDirectory), [&base] (uint32_t number)
-                                          {
-                                              return temporaryWavName (number, base);
-                                          });
-    auto ok = wav != juce::File() && writeWav (job.piece, wav, keepGoing) && ! job.cancelled;
+    auto wav = ExportTemporary::create (temporaryFolder, [&base] (uint32_t number)
+                                        {
+                                            return temporaryWavName (number, base);
+                                        });
+    auto ok = wav.isValid() && writeWav (job.piece, wav.getFile(), keepGoing) && ! job.cancelled;
     job.piece = RenderedPiece();
 
     if (ok)
     {
-        const auto output = createExclusiveFile (job.target.getParentDirectory(), besideTarget);
-        ok = output != juce::File();
+        auto output = ExportTemporary::create (folder, besideTarget);
+        ok = output.isValid();
 
         if (ok)
         {
             job.progress = -1.0;
-            const auto result = runProcess (ffmpegExportArguments (job.ffmpeg, job.video, wav, output),
+            const auto result = runProcess (ffmpegExportArguments (job.ffmpeg, job.video, wav.getFile(), output.getFile()),
                                             { ChildOutput::capture, ChildOutput::capture, {} }, &job.process);
             job.messages = result.succeeded() ? result.output : result.describe() + "\n" + result.output;
-            ok = result.succeeded() && ! result.cancelled && output.getSize() > 0 && job.commit (output);
+            ok = result.succeeded() && ! result.cancelled && output.getFile().getSize() > 0 && job.commit (output.getFile());
 
-            if (! ok)
-                output.deleteFile();
+            if (ok)
+                output.release();
+            else
+                output.remove();
         }
     }
 
-    if (wav != juce::File())
-        wav.deleteFile();
-
+    wav.remove();
     return ok;
 }
 
@@ -188,7 +211,13 @@ void Exporter::cancel()
     job->process.cancel();
 
     if (worker.joinable())
-        worker.join();
+    {
+        // A worker that does not end in time goes on alone with its shared job.
+        if (workerEnded.wait_for (cancelWaitLimit) == std::future_status::ready)
+            worker.join();
+        else
+            worker.detach();
+    }
 
     // Too late to cancel: the file is in place, and the posted end reports it as usual.
     if (! committed)

@@ -7,7 +7,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,8 +29,14 @@ namespace orlavo
 // hidden name beside the target, which takes the target's place in one rename once it is
 // complete. A folder at the target is refused, even an empty one. On any failure or a cancel the
 // target is untouched and the temporary file is removed. The video export's WAV lies in the
-// system's temporary folder and is removed whatever the outcome. ffmpeg runs without a shell and
-// succeeds only with a normal exit 0 and a non-empty output.
+// system's temporary folder and is removed whatever the outcome. ffmpeg runs without a shell, in a
+// process group of its own that a cancel ends whole (a wrapper script's children too), and dies
+// with this process; it succeeds only with a normal exit 0 and a non-empty output.
+//
+// Each temporary file is locked while its export runs. An export that could not remove its own
+// (the process was killed) leaves them unlocked, and every later export removes such files, found
+// by the exact forms of their names, beside its target and in the temporary folder; a file that a
+// running export, of this process or another, holds is never touched.
 //
 // The report (package id, the video's length in whole seconds, "audio" or "video", 0 for
 // success and 1 for failure) is posted to the message loop with those values only and sent
@@ -62,11 +70,17 @@ public:
     // outcome, after the report has been posted; never after a cancel or the exporter's end.
     bool start (ExportKind kind, const juce::File& target, Finished finished);
 
-    // Ends the running export, if any: ffmpeg is killed, the writing stops, and once this returns
-    // the worker has ended and every temporary file is gone; the target is as it was. No outcome
-    // and no report follow, unless the export had already put its file in place, in which case
-    // it finishes as usual.
+    // Ends the running export, if any: ffmpeg and whatever it started are killed, the writing
+    // stops, and normally, once this returns, the worker has ended and every temporary file is
+    // gone; the target is as it was. No outcome and no report follow, unless the export had
+    // already put its file in place, in which case it finishes as usual.
+    //
+    // The message thread waits for the worker at most cancelWaitLimit. A worker that takes longer
+    // (stuck in the file system, or a child that a kill cannot end at once) is left to end by
+    // itself: it then removes its temporary files, touches nothing else and reports nothing.
     void cancel();
+
+    static constexpr std::chrono::milliseconds cancelWaitLimit { 1000 };
 
     bool isRunning() const noexcept { return job != nullptr; }
 
@@ -94,6 +108,7 @@ private:
     std::string lastFfmpegMessages;
     std::shared_ptr<Job> job;
     std::thread worker;
+    std::future<void> workerEnded; // ready once the worker has nothing left to do
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Exporter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Exporter)

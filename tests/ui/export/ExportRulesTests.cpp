@@ -74,11 +74,11 @@ TEST (ExportRules, TemporaryNamesStayWithinTheLongestFileName)
     };
 
     const Case cases[] {
-        { "holiday", "temp_1a2b_holiday.wav" },
-        { juce::String::repeatedString ("n", 240), "temp_1a2b_" + juce::String::repeatedString ("n", 240) + ".wav" },
-        { juce::String::repeatedString ("n", 251), "temp_1a2b_" + juce::String::repeatedString ("n", 241) + ".wav" },
-        // A character is never cut in two: 120 of them would take 240 bytes where 241 are left.
-        { juce::String::repeatedString (e, 127), "temp_1a2b_" + juce::String::repeatedString (e, 120) + ".wav" },
+        { "holiday", "orlavo-1a2b_holiday.wav" },
+        { juce::String::repeatedString ("n", 239), "orlavo-1a2b_" + juce::String::repeatedString ("n", 239) + ".wav" },
+        { juce::String::repeatedString ("n", 251), "orlavo-1a2b_" + juce::String::repeatedString ("n", 239) + ".wav" },
+        // A character is never cut in two: 120 of them would take 240 bytes where 239 are left.
+        { juce::String::repeatedString (e, 127), "orlavo-1a2b_" + juce::String::repeatedString (e, 119) + ".wav" },
     };
 
     for (const auto& c : cases)
@@ -89,13 +89,53 @@ TEST (ExportRules, TemporaryNamesStayWithinTheLongestFileName)
         EXPECT_LE (static_cast<int> (wav.getNumBytesAsUTF8()), maxFileNameBytes);
     }
 
-    EXPECT_EQ (temporaryWavName (0xffffffffu, "x"), "temp_ffffffff_x.wav");
+    EXPECT_EQ (temporaryWavName (0xffffffffu, "x"), "orlavo-ffffffff_x.wav");
 
     const juce::File folder ("/exports");
     EXPECT_EQ (temporaryExportName (0xdeadbeefu, folder.getChildFile (juce::String::repeatedString ("n", 251) + ".mp4")), ".orlavo-deadbeef.mp4");
     EXPECT_EQ (temporaryExportName (0x1a2b, folder.getChildFile ("holiday.final.wav")), ".orlavo-1a2b.wav");
     EXPECT_EQ (temporaryExportName (0x1a2b, folder.getChildFile ("holiday")), ".orlavo-1a2b");
     EXPECT_EQ (temporaryExportName (0x1a2b, folder.getChildFile ("a." + juce::String::repeatedString ("x", 250))), ".orlavo-1a2b");
+}
+
+// The sweep for what killed exports left may remove only files of these exact forms: never a
+// project save's temporary, another program's temporary file or a user's file of a similar name.
+TEST (ExportRules, OnlyTheExactFormsOfTheTemporaryNamesAreRecognised)
+{
+    struct Case
+    {
+        juce::String name;
+        bool wav;
+        bool besideTarget;
+    };
+
+    const Case cases[] {
+        { temporaryWavName (0x1a2b, "holiday"), true, false },
+        { temporaryWavName (0xffffffffu, juce::String::repeatedString ("n", 251)), true, false },
+        { temporaryWavName (0, ""), true, false },
+        { temporaryExportName (0xdeadbeefu, juce::File ("/exports/holiday.mp4")), false, true },
+        { temporaryExportName (0x1a2b, juce::File ("/exports/holiday")), false, true },
+        { "temp_1a2b_holiday.wav", false, false }, // any program's temporary file
+        { "orlavo-1a2b_holiday.mp4", false, false },
+        { "orlavo-_holiday.wav", false, false },
+        { "orlavo-123456789_holiday.wav", false, false },
+        { "orlavo-1A2B_holiday.wav", false, false },
+        { "orlavo-1a2bholiday.wav", false, false },
+        { ".orlavo-save-00000000deadbeef.tmp", false, false }, // a project save's
+        { ".orlavo-1a2b.mp4.part", false, false },
+        { ".orlavo-1a2b-copy.mp4", false, false },
+        { ".orlavo-.mp4", false, false },
+        { ".orlavo-123456789.mp4", false, false },
+        { "orlavo-1a2b.mp4", false, false },
+        { "holiday.mp4", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (isTemporaryWavName (c.name), c.wav);
+        EXPECT_EQ (isTemporaryExportName (c.name), c.besideTarget);
+    }
 }
 
 TEST (ExportRules, TheReplaceQuestionNamesTheWholePath)

@@ -10,16 +10,22 @@
 #include "support/DemoLibrary.h"
 #include "support/LocalBackendProcess.h"
 #include "support/MessageLoop.h"
+#include "support/Signal.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <thread>
+#include <cstring>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orlavo
@@ -180,7 +186,7 @@ private:
 // Temporary WAV files of exports to targets of this base name left in the system's folder.
 int leftoverWavs (const juce::String& base)
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getNumberOfChildFiles (juce::File::findFiles, "temp_*_" + base + ".wav");
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getNumberOfChildFiles (juce::File::findFiles, "orlavo-*_" + base + ".wav");
 }
 
 class ExportFailures : public ::testing::Test
@@ -401,10 +407,10 @@ TEST_F (ExportFailures, HostileNamesReachFfmpegUnchanged)
     const juce::File output (juce::String::fromUTF8 (arguments[17].c_str()));
     EXPECT_EQ (arguments, ffmpegExportArguments (fakeFfmpeg, video, wav, output));
     EXPECT_EQ (arguments[7], video.getFullPathName().toStdString());
-    EXPECT_TRUE (wav.getFileName().startsWith ("temp_"));
+    EXPECT_TRUE (isTemporaryWavName (wav.getFileName()));
     EXPECT_TRUE (wav.getFileName().endsWith ("_" + exportBaseName (target.getFullPathName()) + ".wav"));
     EXPECT_EQ (output.getParentDirectory(), folder.file);
-    EXPECT_TRUE (output.getFileName().startsWith (".orlavo-"));
+    EXPECT_TRUE (isTemporaryExportName (output.getFileName()));
     EXPECT_TRUE (output.hasFileExtension ("mp4"));
     EXPECT_TRUE (target.existsAsFile());
     EXPECT_FALSE (wav.exists());
@@ -528,6 +534,245 @@ TEST (ExportWorker, AHangingFfmpegIsEndedAtOnceAndLeavesNoChildNoTemporaryFileAn
         unsetenv ("ORLAVO_FAKE_FFMPEG_MODE");
         unsetenv ("ORLAVO_FAKE_FFMPEG_LOG");
     }
+}
+
+// An ffmpeg that is a wrapper script: it runs the program as its child, without exec, and waits
+// for it, so that the child holds ffmpeg's output pipe. A cancel or the exporter going away (as
+// when the application quits) ends both at once, while the message loop keeps turning, and leaves
+// no process, no temporary file and the old file.
+TEST (ExportWorker, AWrapperAndTheProgramItRunsEndTogetherAndTheMessageLoopGoesOn)
+{
+    const Folder scripts;
+    const auto wrapper = scripts.file.getChildFile ("ffmpeg");
+    ASSERT_TRUE (wrapper.replaceWithText ("#!/bin/sh\n/bin/sleep 100000\necho done\n", false, false, "\n"));
+    ASSERT_TRUE (wrapper.setExecutePermission (true));
+
+    for (const auto ending : { "cancel", "the exporter goes" })
+    {
+        SCOPED_TRACE (ending);
+
+        // Every process the export starts carries it.
+        const auto marker = "ORLAVO_EXPORT_WRAPPER=" + std::to_string (::getpid()) + "-" + ending;
+        const auto name = juce::String (marker).upToFirstOccurrenceOf ("=", false, false);
+        setenv (name.toRawUTF8(), juce::String (marker).fromFirstOccurrenceOf ("=", false, false).toRawUTF8(), 1);
+        const auto group = [&marker]
+        {
+            return test::processesWithEnvironment (marker);
+        };
+
+        const Folder folder;
+        const auto target = folder.file.getChildFile ("wrapped.mp4");
+        const juce::String oldContents ("the file that was there");
+        target.replaceWithText (oldContents);
+        const auto video = folder.file.getChildFile ("video.mp4");
+        video.replaceWithText ("a video");
+        const auto files = listing (folder.file);
+        const auto children = test::childProcesses();
+
+        ExportWorld world (3.0);
+        world.manager.setVideoUrl (juce::URL (video));
+        auto exporter = std::make_unique<Exporter> (world.kernel, world.manager, nullptr);
+        exporter->setFfmpeg (wrapper);
+        bool finished = false;
+        ASSERT_TRUE (exporter->start (ExportKind::video, target, [&finished] (const Exporter::Outcome&)
+                                      {
+                                          finished = true;
+                                      }));
+
+        // The wrapper and its child run, and the loop turns meanwhile.
+        const LoopTurns turns;
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return group().size() == 2 && turns.count >= 20;
+                                      }));
+        EXPECT_EQ (leftoverWavs ("wrapped"), 1);
+        EXPECT_NE (listing (folder.file), files) << "the output is written beside the target";
+
+        // Should the message thread be held up for good, the program is ended from here, so that
+        // the test can tell.
+        test::Signal returned;
+        std::atomic<bool> rescued { false };
+        std::thread rescue ([&]
+                            {
+                                if (returned.wait (std::chrono::seconds (30)))
+                                    return;
+
+                                rescued = true;
+
+                                for (const auto process : group())
+                                    ::kill (process, SIGKILL);
+                            });
+
+        const auto before = juce::Time::getMillisecondCounterHiRes();
+
+        if (juce::String (ending) == "cancel")
+            exporter->cancel();
+        else
+            exporter.reset();
+
+        const auto took = juce::Time::getMillisecondCounterHiRes() - before;
+        returned.set();
+        rescue.join();
+        std::cout << "[ export ] a wrapper: " << ending << " took " << took << " ms" << std::endl;
+        EXPECT_FALSE (rescued.load()) << "the message thread waited for the wrapper's child";
+
+        const auto turnsThen = turns.count;
+        EXPECT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return group().empty() && turns.count >= turnsThen + 20;
+                                      }));
+        EXPECT_EQ (test::childProcesses(), children);
+        EXPECT_EQ (listing (folder.file), files);
+        EXPECT_EQ (target.loadFileAsString(), oldContents);
+        EXPECT_EQ (leftoverWavs ("wrapped"), 0);
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_FALSE (finished);
+        unsetenv (name.toRawUTF8());
+    }
+}
+
+// The arguments the fake ffmpeg received, from its log.
+std::vector<std::string> loggedArguments (const juce::File& log)
+{
+    juce::MemoryBlock bytes;
+    log.loadFileAsData (bytes);
+    std::vector<std::string> arguments;
+    std::string current;
+
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+    {
+        const auto ch = static_cast<char> (bytes[i]);
+
+        if (ch == '\0')
+            arguments.push_back (std::exchange (current, {}));
+        else
+            current += ch;
+    }
+
+    return arguments;
+}
+
+// A video export in a process of its own, with an ffmpeg that hangs; the process and the ones it
+// starts carry its marker in their environment.
+struct ExportProcess
+{
+    ExportProcess (const juce::File& video, const juce::File& targetToUse, const juce::File& logToUse)
+        : target (targetToUse),
+          log (logToUse),
+          marker ("ORLAVO_EXPORT_PROCESS=" + target.getFullPathName().toStdString())
+    {
+        std::vector<std::string> environment { marker, "ORLAVO_FAKE_FFMPEG_MODE=hang", "ORLAVO_FAKE_FFMPEG_LOG=" + log.getFullPathName().toStdString() };
+
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp (*e, "ORLAVO_FAKE_FFMPEG_", 19) != 0)
+                environment.emplace_back (*e);
+
+        std::vector<char*> envp;
+
+        for (auto& entry : environment)
+            envp.push_back (entry.data());
+
+        envp.push_back (nullptr);
+        std::string arguments[] { ORLAVO_EXPORT_CHILD, ORLAVO_FAKE_FFMPEG, video.getFullPathName().toStdString(), target.getFullPathName().toStdString() };
+        char* argv[] { arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data(), nullptr };
+
+        if (posix_spawn (&id, argv[0], nullptr, nullptr, argv, envp.data()) != 0)
+            id = -1;
+    }
+
+    ~ExportProcess()
+    {
+        for (const auto process : processes())
+            ::kill (process, SIGKILL);
+
+        if (id > 0)
+        {
+            ::kill (id, SIGKILL);
+            ::waitpid (id, nullptr, 0);
+        }
+    }
+
+    // The export's process and the ones it started, while they run.
+    std::vector<int> processes() const { return test::processesWithEnvironment (marker); }
+
+    // Its temporary files, as its ffmpeg was given them: the WAV, then the output.
+    juce::StringArray temporaries() const
+    {
+        const auto arguments = loggedArguments (log);
+        return arguments.size() == 18 ? juce::StringArray (arguments[9].c_str(), arguments[17].c_str()) : juce::StringArray();
+    }
+
+    juce::File target, log;
+    std::string marker;
+    pid_t id = -1;
+};
+
+bool allExist (const juce::StringArray& paths, bool exist)
+{
+    for (const auto& path : paths)
+        if (juce::File (path).existsAsFile() != exist)
+            return false;
+
+    return ! paths.isEmpty();
+}
+
+// Processes ended by SIGTERM in the middle of an export (as at logout), one after the other:
+// ffmpeg ends with its process, and the next export removes what the ended one left, beside its
+// target and in the temporary folder, and nothing of an export that still runs.
+TEST (ExportWorker, AnExportWhoseProcessIsEndedLeavesNoFfmpegAndTheNextExportRemovesItsFilesOnly)
+{
+    const Folder folder;
+    const Folder logFolder;
+    const auto video = folder.file.getChildFile ("video.mp4");
+    video.replaceWithText ("a video");
+
+    std::vector<std::unique_ptr<ExportProcess>> exports;
+
+    for (const auto* name : { "first", "second" })
+    {
+        exports.push_back (std::make_unique<ExportProcess> (video, folder.file.getChildFile (juce::String (name) + ".mp4"),
+                                                            logFolder.file.getChildFile (name)));
+        ASSERT_GT (exports.back()->id, 0);
+    }
+
+    // Both export processes have their ffmpeg running and their temporary files written.
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return allExist (exports[0]->temporaries(), true) && allExist (exports[1]->temporaries(), true);
+                                  }));
+
+    for (size_t ended = 0; ended < exports.size(); ++ended)
+    {
+        auto& process = *exports[ended];
+        SCOPED_TRACE (process.target.getFileName());
+        ASSERT_EQ (process.processes().size(), 2u) << "the export's process and its ffmpeg";
+        ASSERT_EQ (::kill (process.id, SIGTERM), 0);
+        int status = 0;
+        ASSERT_EQ (::waitpid (process.id, &status, 0), process.id);
+        process.id = -1;
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM);
+
+        EXPECT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return process.processes().empty();
+                                      }))
+            << "ffmpeg outlived the process of its export";
+        EXPECT_TRUE (allExist (process.temporaries(), true)) << "what the ended export left";
+
+        // The next export, in this process, beside the ended one's target.
+        ExportWorld world (2.0);
+        world.manager.setVideoUrl (juce::URL (video));
+        Exporter exporter (world.kernel, world.manager, nullptr);
+        exporter.setFfmpeg (juce::File (ORLAVO_FAKE_FFMPEG));
+        EXPECT_TRUE (exportAndWait (exporter, ExportKind::video, folder.file.getChildFile ("next.mp4")).ok);
+
+        EXPECT_TRUE (allExist (process.temporaries(), false));
+
+        for (auto later = ended + 1; later < exports.size(); ++later)
+            EXPECT_TRUE (allExist (exports[later]->temporaries(), true)) << "an export that runs keeps its files";
+    }
+
+    EXPECT_EQ (listing (folder.file), "next.mp4|video.mp4");
 }
 
 // Clips made once by the real ffmpeg from its test pattern: 4 s at 25 frames per second.
