@@ -32,7 +32,7 @@ struct ProjectLimits
 {
     static constexpr double longestPieceSamples = 2147483647.0;
     static constexpr double slowestRenderRate = 44100.0;
-    static constexpr double fastestTempo = 300.0; // beats per minute; no universe plays faster
+    static constexpr double fastestTempo = 240.0; // beats per minute; no universe plays faster
 
     int64_t longestPieceBeats = 0;
     size_t maxSections = 0;

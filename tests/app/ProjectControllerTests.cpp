@@ -323,7 +323,7 @@ TEST_F (ProjectControllerTest, AProjectBeyondWhatTheEditorCanMakeIsRefusedWhatev
     openFirstProject();
     player.videoLoaded = false;
 
-    // The editor makes at most 121,744 sections, 11 events each, at most 18 loops at one moment
+    // The editor makes at most 97,396 sections, 11 events each, at most 18 loops at one moment
     // and parts of at most 8 loops. Sample 1 is a loop, sample 3 a one-off event. The test's
     // videos are not videos at all: nothing reads them at open.
     struct Case
@@ -334,8 +334,8 @@ TEST_F (ProjectControllerTest, AProjectBeyondWhatTheEditorCanMakeIsRefusedWhatev
     };
 
     const Case cases[] = {
-        { "100,000 sections", craftedProject (video, 100000, 0, 1, ""), true },
-        { "one section more than the editor makes", craftedProject (video, 121745, 0, 1, ""), false },
+        { "as many sections as the editor makes", craftedProject (video, 97396, 0, 1, ""), true },
+        { "100,000 sections", craftedProject (video, 100000, 0, 1, ""), false },
         { "1,000 overlapping loops of 1,000,000 bars", craftedProject (video, 91, 1000, 1, "1000000.0"), false },
         { "20,000 events", craftedProject (video, 605, 20000, 3, "1.0"), false },
         { "a part listing 100,000 loops", withAPartListing (craftedProject (video, 5, 0, 1, ""), 100000), false },
@@ -377,7 +377,7 @@ TEST_F (ProjectControllerTest, AProjectBeyondWhatTheEditorCanMakeIsRefusedWhatev
         return craftedProject (folder.getChildFile ("Clips/gone.mp4"), sections, 0, 1, "");
     };
 
-    for (const auto sections : { 605, 121745 })
+    for (const auto sections : { 605, 100000 })
     {
         SCOPED_TRACE (sections);
         ASSERT_TRUE (writeProjectFile (file, moved (sections)));

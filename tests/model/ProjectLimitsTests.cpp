@@ -18,13 +18,13 @@ namespace tc = testcatalogue;
 
 TEST (ProjectLimits, WhatTheEditorCanMakeOverAnyVideo)
 {
-    // The longest piece is 2^31 - 1 samples at 44,100 Hz, 48,695.8 s: 243,479 beats at 300 beats
+    // The longest piece is 2^31 - 1 samples at 44,100 Hz, 48,695.8 s: 194,783 beats at 240 beats
     // per minute, half as many 2-beat sections and the five of the default layout. A section
     // takes at most 8 loops and 2 one-off events, 11 events with its brand melody; two
     // sections' worth of loops (and melodies) may sound at one moment.
     const auto limits = projectLimits();
-    EXPECT_EQ (limits.longestPieceBeats, 243479);
-    EXPECT_EQ (limits.maxSections, 121744u);
+    EXPECT_EQ (limits.longestPieceBeats, 194783);
+    EXPECT_EQ (limits.maxSections, 97396u);
     EXPECT_EQ (limits.maxLoopsPerPart, 8u);
     EXPECT_EQ (limits.maxEventsPerPart, 2u);
     EXPECT_EQ (limits.maxEventsPerSection, 11u);
@@ -85,8 +85,8 @@ TEST (ProjectLimits, AProjectIsCheckedAgainstEveryBound)
     };
 
     const Case cases[] = {
-        { "as many sections as the editor makes", projectOf (121744, 0, &loop, 0, 0), true },
-        { "one section more", projectOf (121745, 0, &loop, 0, 0), false },
+        { "as many sections as the editor makes", projectOf (97396, 0, &loop, 0, 0), true },
+        { "one section more", projectOf (97397, 0, &loop, 0, 0), false },
         { "eleven events a section", projectOf (10, 110, &oneOff, 0, 4), true },
         { "one event more", projectOf (10, 111, &oneOff, 0, 4), false },
         { "one-off events of a million bars", projectOf (10, 110, &oneOff, 0, 4000000), true },

@@ -12,10 +12,11 @@
 // within the limits and rendered unchanged) and the first edit (a section added: the parts
 // rebuilt and the piece rendered again) beside the same for the 10-minute default layout.
 //
-//   orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE]
+//   orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]
 //
-// CASE is one of 1min, 3min, 10min, 10min-49, largest; --ffmpeg-runs 0 leaves ffmpeg out. Run it
-// from a Release build.
+// CASE is one of 1min, 3min, 10min, 10min-49, largest; --ffmpeg-runs 0 leaves ffmpeg out;
+// --sections gives the largest case fewer sections than the limits take. Run it from a Release
+// build.
 
 #include "engine/AudioKernel.h"
 #include "engine/AudioKernelDelegate.h"
@@ -331,7 +332,7 @@ OpenAndEdit timeOpenAndFirstEdit (AssetLibrary& library, SectionSettingsManager&
     return result;
 }
 
-int runLargest (const juce::File& universes, int runs)
+int runLargest (const juce::File& universes, int runs, size_t sections)
 {
     AlertBase reporter;
     AssetLibrary library;
@@ -358,7 +359,9 @@ int runLargest (const juce::File& universes, int runs)
     largest.getProject().clearSections();
     const auto lastBeat = static_cast<int32_t> (totalBeats (scoreTimeFromSeconds (tempo, duration))) - 1;
 
-    for (size_t i = 0; i < limits.maxSections; ++i)
+    const auto count = sections > 0 ? std::min (sections, limits.maxSections) : limits.maxSections;
+
+    for (size_t i = 0; i < count; ++i)
     {
         auto marker = makeTimeMarker (i == 0 ? startType : buildUpType, "");
         marker->scoreTime = scoreTimeFromBeats (std::min (static_cast<int32_t> (2 * i), lastBeat));
@@ -373,8 +376,9 @@ int runLargest (const juce::File& universes, int runs)
     std::printf ("\nlargest: %.0f s video, tempo %.0f, stereo at %.0f Hz; medians of %d runs\n", duration, tempo, rate, runs);
     std::printf ("  10-minute default layout: %d sections, %zu events, %zu bytes; open %8.1f ms, first edit %8.1f ms\n",
                  peer.sections, peer.events, peer.bytes, peer.open, peer.edit);
-    std::printf ("  largest the limits allow: %d sections, %zu events, %zu bytes; open %8.1f ms, first edit %8.1f ms\n",
-                 measured.sections, measured.events, measured.bytes, measured.open, measured.edit);
+    std::printf ("  %s: %d sections, %zu events, %zu bytes; open %8.1f ms, first edit %8.1f ms\n",
+                 count == limits.maxSections ? "largest the limits allow" : "sections given          ", measured.sections,
+                 measured.events, measured.bytes, measured.open, measured.edit);
     std::printf ("  largest / default         open %.1f, first edit %.1f\n", measured.open / peer.open, measured.edit / peer.edit);
     std::printf ("  peak memory (RSS)         %8.1f MiB\n", peakMiB());
     std::fflush (stdout);
@@ -392,6 +396,7 @@ int main (int argc, char** argv)
     int ffmpegRuns = 3;
     juce::File universes (ORLAVO_DEMO_UNIVERSES_DIR);
     std::string only;
+    size_t sections = 0;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -405,9 +410,11 @@ int main (int argc, char** argv)
             universes = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (arg == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (arg == "--sections" && i + 1 < argc)
+            sections = static_cast<size_t> (std::max (0, std::atoi (argv[++i])));
         else
         {
-            std::fprintf (stderr, "usage: orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE]\n");
+            std::fprintf (stderr, "usage: orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]\n");
             return 2;
         }
     }
@@ -415,7 +422,7 @@ int main (int argc, char** argv)
     if (only == "largest")
     {
         juce::MessageManager::getInstance();
-        const auto result = runLargest (universes, runs);
+        const auto result = runLargest (universes, runs, sections);
         juce::MessageManager::deleteInstance();
         return result;
     }
