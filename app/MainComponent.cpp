@@ -6,7 +6,6 @@
 #include "app/ShellDialogBoxes.h"
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
-#include "media/VideoDecoder.h"
 #include "model/Palette.h"
 #include "platform/PostToMessageThread.h"
 #include "ui/AlertBoxPresenter.h"
@@ -327,15 +326,6 @@ void MainComponent::loadVideo (bool keepSections, bool snapshot)
 void MainComponent::setFreshLayout()
 {
     playerPage->setFreshLayout (true);
-}
-
-std::optional<double> MainComponent::videoLength (const juce::File& video) const
-{
-    // As the player counts a loaded video: never shorter than a tenth of a second.
-    if (const auto length = VideoDecoder::probeDuration (video))
-        return std::max (0.1, *length);
-
-    return {};
 }
 
 void MainComponent::timerCallback()

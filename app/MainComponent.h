@@ -139,7 +139,6 @@ private:
     void showCurrentPackageName() override;
     void loadVideo (bool keepSections, bool snapshot) override;
     void setFreshLayout() override;
-    std::optional<double> videoLength (const juce::File& video) const override;
 
     void showOnBoardingPage();
     void timerCallback() override;

@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
-
 namespace orlavo
 {
 
@@ -28,10 +26,6 @@ public:
 
     // The next video lays out the default sections.
     virtual void setFreshLayout() = 0;
-
-    // The length in seconds the player would give that video, read without playing it; nothing
-    // when the player could not open it as a video.
-    virtual std::optional<double> videoLength (const juce::File& video) const = 0;
 };
 
 } // namespace orlavo

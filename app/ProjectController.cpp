@@ -9,7 +9,6 @@
 #include "model/SectionSettingsManager.h"
 #include "platform/PostToMessageThread.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace orlavo
@@ -27,17 +26,6 @@ juce::File localFileOf (const juce::URL& url)
     return url.isLocalFile() ? url.getLocalFile() : juce::File();
 }
 
-// The fastest tempo of the audio universes, at which a project may have been edited.
-double fastestTempo (const AssetLibrary& library)
-{
-    double fastest = 0.0;
-
-    if (const auto* packages = library.getPackages())
-        for (const auto& package : *packages)
-            fastest = std::max (fastest, static_cast<double> (package.tempo));
-
-    return fastest;
-}
 } // namespace
 
 juce::File projectChooserFolder()
@@ -95,17 +83,11 @@ void ProjectController::openProject (const juce::URL& project)
 
     // The whole document is loaded before anything else changes, so a file that cannot be read
     // leaves the open project, its history and its file as they were. A project that holds more
-    // than the editor could make over its video is refused too: it would freeze the editor.
-    const auto limits = limitsOver (projectVideoFile (read.document));
+    // than the editor can make is refused too: it would freeze the editor. The video is not
+    // opened here: the player loads it on its own and reports a video it cannot play.
+    const auto limits = projectLimits();
 
-    // A video the player cannot open is as good as missing: the user may pick another.
-    if (! limits.has_value())
-    {
-        showMissingVideo (project, std::make_shared<nlohmann::json> (std::move (read.document)));
-        return;
-    }
-
-    if (manager.loadFromJson (read.document, &*limits).failed())
+    if (manager.loadFromJson (read.document, &limits).failed())
     {
         dialogs.showCouldNotLoad();
         return;
@@ -140,8 +122,8 @@ void ProjectController::relinkVideo (const juce::URL& project, SharedDocument do
                              (*document)["videoUrl"] = juce::URL (video).toString (true).toStdString();
                              const auto file = localFileOf (project);
 
-                             // A video the project does not fit leaves the file naming the old one.
-                             if (! self->fitsItsVideo (*document))
+                             // A project that cannot be opened over any video keeps its file as it was.
+                             if (! self->opensWithinTheLimits (*document))
                              {
                                  self->dialogs.showCouldNotLoad();
                                  return;
@@ -157,29 +139,15 @@ void ProjectController::relinkVideo (const juce::URL& project, SharedDocument do
                          });
 }
 
-std::optional<ProjectLimits> ProjectController::limitsOver (const juce::File& video) const
+bool ProjectController::opensWithinTheLimits (const nlohmann::json& document) const
 {
-    const auto length = player.videoLength (video);
-
-    if (! length.has_value())
-        return {};
-
-    return projectLimitsFor (*length, fastestTempo (library));
-}
-
-bool ProjectController::fitsItsVideo (const nlohmann::json& document) const
-{
-    const auto limits = limitsOver (projectVideoFile (document));
-
-    if (! limits.has_value())
-        return false;
-
     // A trial read: the library's current package is put back afterwards.
+    const auto limits = projectLimits();
     auto* const current = library.getCurrentPackage();
     Project trial;
-    const auto fits = trial.loadFromJson (document, library, &*limits).wasOk();
+    const auto opens = trial.loadFromJson (document, library, &limits).wasOk();
     library.setCurrentPackage (current);
-    return fits;
+    return opens;
 }
 
 void ProjectController::openUrl (const juce::URL& project)

@@ -2,14 +2,12 @@
 
 #include "app/PlayerControls.h"
 #include "app/ShellDialogs.h"
-#include "model/ProjectLimits.h"
 
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace orlavo
 {
@@ -50,8 +48,9 @@ public:
     // Opens the project now, or keeps it for when the player page is ready (the latest wins).
     // The could-not-load box refuses a file that is not a regular file or is larger than
     // maxProjectFileBytes (unread), one that does not read as a project, and a project that holds
-    // more than the editor could make over its video (ProjectLimits). A video that is missing or
-    // that the player cannot open brings the missing-video box.
+    // more than the editor can make (ProjectLimits), whatever video it names. A video path that is
+    // empty or names no existing file brings the missing-video box; a video that is there but
+    // cannot be played opens the project all the same, and the player reports its failure.
     void openProject (const juce::URL& project);
 
     // Open Project, a recent project and a later instance's path: the question first when a
@@ -93,10 +92,8 @@ private:
     // a file may nest a member it carries along deeper than the call stack allows.
     using SharedDocument = std::shared_ptr<nlohmann::json>;
 
-    // What a project may hold over that video; nothing when the video cannot be opened.
-    std::optional<ProjectLimits> limitsOver (const juce::File& video) const;
-    // Whether the document reads as a project within the limits over the video it names.
-    bool fitsItsVideo (const nlohmann::json& document) const;
+    // Whether the document reads as a project within the limits (a trial read that changes nothing).
+    bool opensWithinTheLimits (const nlohmann::json& document) const;
 
     void saveAsTo (const juce::File& file, const Continuation& done, bool rememberUrl);
     void showMissingVideo (const juce::URL& project, SharedDocument document);

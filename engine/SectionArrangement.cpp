@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace orlavo
 {
@@ -207,37 +208,41 @@ void buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vec
 
     auto& parts = score->parts;
 
+    // Parts and markers are matched by id through maps, so that a project of many sections is
+    // arranged in n log n. A part takes the last marker with its id; a marker whose id no part
+    // has gets one new part (a later marker with that id then updates it).
+    std::unordered_map<int32_t, std::vector<size_t>> partsWithId;
+
+    for (size_t i = 0; i < parts.size(); ++i)
+        partsWithId[parts[i].marker.id].push_back (i);
+
     for (const auto& marker : markers)
     {
-        bool found = false;
-
-        for (auto& part : parts)
+        if (const auto found = partsWithId.find (marker.id); found != partsWithId.end())
         {
-            if (part.marker.id == marker.id)
-            {
-                part.marker = marker;
-                found = true;
-            }
+            for (const auto i : found->second)
+                parts[i].marker = marker;
+
+            continue;
         }
 
-        if (! found)
-        {
-            auto part = makeScorePart (marker);
-            fillScorePart (arranger, part, pool);
-            parts.push_back (std::move (part));
-        }
+        auto part = makeScorePart (marker);
+        fillScorePart (arranger, part, pool);
+        parts.push_back (std::move (part));
+        partsWithId[marker.id].push_back (parts.size() - 1);
     }
 
     // The index of a part's marker in the list: the part's place among parts at one position,
     // so that part i stays the part of marker i however the sections moved.
-    auto markerIndex = [&markers] (const ScorePart& part)
+    std::unordered_map<int32_t, size_t> firstMarkerWithId;
+
+    for (size_t i = 0; i < markers.size(); ++i)
+        firstMarkerWithId.emplace (markers[i].id, i);
+
+    const auto markerIndex = [&firstMarkerWithId, &markers] (const ScorePart& part)
     {
-        const auto isItsMarker = [&part] (const TimeMarker& m)
-        {
-            return m.id == part.marker.id;
-        };
-        const auto found = std::find_if (markers.begin(), markers.end(), isItsMarker);
-        return found == markers.end() ? markers.size() : static_cast<size_t> (found - markers.begin());
+        const auto found = firstMarkerWithId.find (part.marker.id);
+        return found == firstMarkerWithId.end() ? markers.size() : found->second;
     };
 
     const auto markerIsGone = [&] (const ScorePart& p)

@@ -701,23 +701,6 @@ juce::Result VideoDecoder::open (const juce::File& file)
     return open (file, Options());
 }
 
-std::optional<double> VideoDecoder::probeDuration (const juce::File& file)
-{
-    quietenLibraryLog();
-    Impl probe;
-
-    if (probe.openContainer (file).failed())
-        return {};
-
-    auto* stream = probe.findVideoStream();
-
-    if (stream == nullptr)
-        return {};
-
-    probe.readStreamFacts (*stream);
-    return probe.duration;
-}
-
 void VideoDecoder::close()
 {
     impl->close();

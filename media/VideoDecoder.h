@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace orlavo
 {
@@ -68,12 +67,6 @@ public:
     // Length in seconds; 0 when unknown.
     double getDuration() const;
 
-    // The length getDuration would give once the file is open, read from the container as open
-    // reads it first (the library may decode a few pictures there to learn what the container
-    // leaves out): the decoder for playing is never opened, so a video stream that no decoder
-    // handles has one too. Nothing when the file is not a video that open would read (missing,
-    // not a regular file, an unknown container, no moving picture). Any thread.
-    static std::optional<double> probeDuration (const juce::File& file);
     // Nominal frames per second; 0 when unknown.
     double getFrameRate() const;
     double getFrameDuration() const;

@@ -63,11 +63,17 @@ Sample* AssetLibrary::findSampleById (int32_t id) const
     if (currentPackage == nullptr)
         return nullptr;
 
-    for (auto* sample : shuffledSamples())
-        if (sample != nullptr && sample->id == id)
-            return sample;
+    // The first match in a shuffled copy of the samples is a uniform pick among the matches.
+    // Only the matches are shuffled, with the one seed a shuffle of the whole list would draw,
+    // so a project read costs no copy of the package per id and later seeds stay as they were.
+    std::vector<Sample*> matches;
 
-    return nullptr;
+    for (auto* sample : currentPackage->samples)
+        if (sample != nullptr && sample->id == id)
+            matches.push_back (sample);
+
+    shuffleVector (matches);
+    return matches.empty() ? nullptr : matches.front();
 }
 
 std::vector<Sample*> AssetLibrary::shuffledSamples() const

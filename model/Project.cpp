@@ -44,6 +44,30 @@ void fillMissingSamples (Score& score, const Package& package)
         for (auto& sample : part.eventList)
             fill (sample);
 }
+
+size_t elementCount (const nlohmann::json& value)
+{
+    return value.is_array() ? value.size() : 0;
+}
+
+// The list lengths the limits bound, taken before any sample is looked up, so that a file listing
+// a sample a million times is refused at once rather than after a million look-ups.
+void checkListLengths (const nlohmann::json& score, size_t sections, const ProjectLimits& limits)
+{
+    if (elementCount (memberOrNull (score, "events")) > sections * limits.maxEventsPerSection)
+        throw JsonReadError ("more events than its sections hold");
+
+    const auto& parts = memberOrNull (score, "parts");
+
+    if (! parts.is_array())
+        return;
+
+    for (const auto& part : parts)
+        if (part.is_object()
+            && (elementCount (memberOrNull (part, "loopList")) > limits.maxLoopsPerPart
+                || elementCount (memberOrNull (part, "eventList")) > limits.maxEventsPerPart))
+            throw JsonReadError ("a part lists more samples than a section takes");
+}
 } // namespace
 
 Project::Project()
@@ -109,7 +133,7 @@ juce::Result Project::loadFromJson (const nlohmann::json& value, AssetLibrary& l
         sortTimeMarkers (fresh.sections);
 
         if (limits != nullptr && fresh.sections.size() > limits->maxSections)
-            throw JsonReadError ("more sections than the video holds");
+            throw JsonReadError ("more sections than the editor makes");
 
         const auto url = readString (memberOrNull (top, "videoUrl"), "\"videoUrl\"");
         fresh.videoUrl = juce::URL (juce::String::fromUTF8 (url.data(), static_cast<int> (url.size())));
@@ -123,7 +147,12 @@ juce::Result Project::loadFromJson (const nlohmann::json& value, AssetLibrary& l
         if (current == nullptr)
             throw JsonReadError ("no audio universe is current");
 
-        fresh.score = Score::fromJson (readObject (memberOrNull (top, "score"), "\"score\""), library, fresh.getTimeMarkerValues());
+        const auto& scoreValue = readObject (memberOrNull (top, "score"), "\"score\"");
+
+        if (limits != nullptr)
+            checkListLengths (scoreValue, fresh.sections.size(), *limits);
+
+        fresh.score = Score::fromJson (scoreValue, library, fresh.getTimeMarkerValues());
         fillMissingSamples (fresh.score, *current);
 
         if (limits != nullptr)

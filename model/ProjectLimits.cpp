@@ -5,6 +5,8 @@
 #include "model/SectionTemplate.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace orlavo
 {
@@ -15,9 +17,44 @@ namespace
 constexpr size_t defaultLayoutSections = 5;
 // The shortest section the editor makes, in beats.
 constexpr int64_t shortestSectionBeats = 2;
+
+// The most loop events that sound at one moment: every loop is sorted by where it starts and
+// ends, and the ends at a position are taken before the starts there (a loop ending where the
+// next begins does not overlap it).
+size_t mostLoopsAtOnce (const Project& project)
+{
+    std::vector<std::pair<double, int>> edges;
+
+    for (const auto& event : project.score.events)
+    {
+        if (event.sample == nullptr || event.sample->type != loopSample)
+            continue;
+
+        const auto start = totalBeats (event.start);
+        const auto end = start + totalBeats (event.length);
+
+        if (end > start)
+        {
+            edges.emplace_back (start, 1);
+            edges.emplace_back (end, -1);
+        }
+    }
+
+    std::sort (edges.begin(), edges.end());
+    int64_t sounding = 0;
+    int64_t most = 0;
+
+    for (const auto& edge : edges)
+    {
+        sounding += edge.second;
+        most = std::max (most, sounding);
+    }
+
+    return static_cast<size_t> (most);
+}
 } // namespace
 
-ProjectLimits projectLimitsFor (double videoSeconds, double fastestTempo)
+ProjectLimits projectLimits()
 {
     int32_t mostLoops = 0;
     int32_t mostEvents = 0;
@@ -28,11 +65,15 @@ ProjectLimits projectLimitsFor (double videoSeconds, double fastestTempo)
         mostEvents = std::max (mostEvents, type.eventCountMax);
     }
 
+    const auto longestSeconds = ProjectLimits::longestPieceSamples / ProjectLimits::slowestRenderRate;
+
     ProjectLimits limits;
-    limits.pieceBeats = std::max<int64_t> (static_cast<int64_t> (totalBeats (scoreTimeFromSeconds (fastestTempo, videoSeconds))), 0);
-    limits.maxSections = static_cast<size_t> (limits.pieceBeats / shortestSectionBeats) + defaultLayoutSections;
-    limits.maxEventsPerSection = static_cast<size_t> (mostLoops + mostEvents + 1);
-    limits.maxLoopBeats = static_cast<double> (mostLoops + 1) * static_cast<double> (limits.pieceBeats);
+    limits.longestPieceBeats = static_cast<int64_t> (totalBeats (scoreTimeFromSeconds (ProjectLimits::fastestTempo, longestSeconds)));
+    limits.maxSections = static_cast<size_t> (limits.longestPieceBeats / shortestSectionBeats) + defaultLayoutSections;
+    limits.maxLoopsPerPart = static_cast<size_t> (std::max (mostLoops, 0));
+    limits.maxEventsPerPart = static_cast<size_t> (std::max (mostEvents, 0));
+    limits.maxEventsPerSection = limits.maxLoopsPerPart + limits.maxEventsPerPart + 1;
+    limits.maxSoundingLoops = 2 * (limits.maxLoopsPerPart + 1);
     return limits;
 }
 
@@ -41,28 +82,17 @@ juce::Result checkProjectLimits (const Project& project, const ProjectLimits& li
     const auto sections = project.sections.size();
 
     if (sections > limits.maxSections)
-        return juce::Result::fail ("more sections than the video holds");
+        return juce::Result::fail ("more sections than the editor makes");
 
     if (project.score.events.size() > sections * limits.maxEventsPerSection)
         return juce::Result::fail ("more events than its sections hold");
 
-    const auto end = static_cast<double> (limits.pieceBeats);
-    double loopBeats = 0.0;
+    for (const auto& part : project.score.parts)
+        if (part.loopList.size() > limits.maxLoopsPerPart || part.eventList.size() > limits.maxEventsPerPart)
+            return juce::Result::fail ("a part lists more samples than a section takes");
 
-    for (const auto& event : project.score.events)
-    {
-        if (event.sample == nullptr || event.sample->type != loopSample)
-            continue;
-
-        const auto start = totalBeats (event.start);
-        const auto inside = std::min (start + totalBeats (event.length), end) - std::max (start, 0.0);
-
-        if (inside > 0.0)
-            loopBeats += inside;
-    }
-
-    if (loopBeats > limits.maxLoopBeats)
-        return juce::Result::fail ("loops longer than the video holds");
+    if (mostLoopsAtOnce (project) > limits.maxSoundingLoops)
+        return juce::Result::fail ("more loops at once than its sections hold");
 
     return juce::Result::ok();
 }

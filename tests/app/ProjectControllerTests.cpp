@@ -311,14 +311,21 @@ nlohmann::json craftedProject (const juce::File& videoFile, int sections, int ev
     return { { "packageId", 3 }, { "videoUrl", juce::URL (videoFile).toString (true).toStdString() }, { "sections", list }, { "score", { { "events", eventList } } } };
 }
 
-TEST_F (ProjectControllerTest, AProjectLargerThanTheEditorCouldMakeOverItsVideoIsRefused)
+// The same with one part that lists the loop that many times.
+nlohmann::json withAPartListing (nlohmann::json document, int loops)
+{
+    document["score"]["parts"] = { { { "currentPartName", "" }, { "eventCount", 0 }, { "eventList", nullptr }, { "loopCount", loops }, { "loopList", std::vector<int> (static_cast<size_t> (loops), 1) }, { "theme", -1 } } };
+    return document;
+}
+
+TEST_F (ProjectControllerTest, AProjectBeyondWhatTheEditorCanMakeIsRefusedWhateverItsVideo)
 {
     openFirstProject();
     player.videoLoaded = false;
-    const auto before = projectText();
 
-    // Every video lasts ten minutes, 1,200 beats at 120 beats per minute: 605 sections, 11 events
-    // each, loops 9 times over the piece. Sample 1 is a loop, sample 3 a one-off event.
+    // The editor makes at most 97,396 sections, 11 events each, at most 18 loops at one moment
+    // and parts of at most 8 loops. Sample 1 is a loop, sample 3 a one-off event. The test's
+    // videos are not videos at all: nothing reads them at open.
     struct Case
     {
         const char* name;
@@ -327,11 +334,12 @@ TEST_F (ProjectControllerTest, AProjectLargerThanTheEditorCouldMakeOverItsVideoI
     };
 
     const Case cases[] = {
+        { "as many sections as the editor makes", craftedProject (video, 97396, 0, 1, ""), true },
         { "100,000 sections", craftedProject (video, 100000, 0, 1, ""), false },
         { "1,000 overlapping loops of 1,000,000 bars", craftedProject (video, 91, 1000, 1, "1000000.0"), false },
         { "20,000 events", craftedProject (video, 605, 20000, 3, "1.0"), false },
-        { "one section more than the video holds", craftedProject (video, 606, 0, 1, ""), false },
-        { "as much as the video holds", craftedProject (video, 605, 6655, 3, "1000000.0"), true },
+        { "a part listing 100,000 loops", withAPartListing (craftedProject (video, 5, 0, 1, ""), 100000), false },
+        { "as many events as 605 sections hold", craftedProject (video, 605, 6655, 3, "1000000.0"), true },
     };
 
     for (const auto& c : cases)
@@ -340,6 +348,9 @@ TEST_F (ProjectControllerTest, AProjectLargerThanTheEditorCouldMakeOverItsVideoI
         const auto file = folder.getChildFile ("crafted.olvp");
         ASSERT_TRUE (writeProjectFile (file, c.document));
         dialogs.shown.clear();
+        player.calls.clear();
+        const auto before = projectText();
+        const auto history = manager.getHistorySize();
 
         controller.openUrl (juce::URL (file));
         ASSERT_TRUE (test::deliverPostedMessages());
@@ -347,45 +358,51 @@ TEST_F (ProjectControllerTest, AProjectLargerThanTheEditorCouldMakeOverItsVideoI
         if (c.opens)
         {
             EXPECT_EQ (dialogs.shown, std::vector<std::string>());
-            EXPECT_EQ (manager.getSectionCount(), 605);
+            EXPECT_EQ (static_cast<size_t> (manager.getSectionCount()), c.document["sections"].size());
             EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
             continue;
         }
 
         EXPECT_EQ (dialogs.shown, std::vector<std::string> { "could not load" });
-        EXPECT_EQ (projectText(), before);
-        EXPECT_EQ (manager.getHistorySize(), 2u);
+        EXPECT_TRUE (projectText() == before) << "the open project stays as it was";
+        EXPECT_EQ (manager.getHistorySize(), history);
         EXPECT_EQ (player.calls, Calls());
     }
 
-    // Over a shorter video the same project is refused, also when that video is picked for it.
-    player.length = 60.0;
+    // A project within the limits opens over whichever video is picked for it; one beyond them
+    // keeps its file naming its own video.
     const auto file = folder.getChildFile ("crafted.olvp");
-    dialogs.shown.clear();
-    controller.openUrl (juce::URL (file));
-    EXPECT_EQ (dialogs.shown, std::vector<std::string> { "could not load" });
+    const auto moved = [&] (int sections)
+    {
+        return craftedProject (folder.getChildFile ("Clips/gone.mp4"), sections, 0, 1, "");
+    };
 
-    auto moved = craftedProject (folder.getChildFile ("Clips/gone.mp4"), 605, 0, 1, "");
-    ASSERT_TRUE (writeProjectFile (file, moved));
-    const auto text = file.loadFileAsString();
-    dialogs.shown.clear();
-    dialogs.missingVideoAnswers = { true };
-    dialogs.videoAnswers = { otherVideo };
-    controller.openUrl (juce::URL (file));
-    ASSERT_TRUE (test::pumpUntil ([this]
-                                  {
-                                      return dialogs.shown.size() == 3;
-                                  }));
-    EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser", "could not load" }));
-    EXPECT_EQ (file.loadFileAsString(), text) << "the file still names its own video";
+    for (const auto sections : { 605, 100000 })
+    {
+        SCOPED_TRACE (sections);
+        ASSERT_TRUE (writeProjectFile (file, moved (sections)));
+        const auto text = file.loadFileAsString();
+        dialogs.shown.clear();
+        player.calls.clear();
+        dialogs.missingVideoAnswers = { true };
+        dialogs.videoAnswers = { otherVideo };
+        controller.openUrl (juce::URL (file));
+        ASSERT_TRUE (test::pumpUntil ([this]
+                                      {
+                                          return dialogs.shown.size() == 3 || ! player.calls.empty();
+                                      }));
 
-    // A video the player cannot open is treated as missing: the user may pick another one.
-    player.length.reset();
-    dialogs.shown.clear();
-    dialogs.missingVideoAnswers = { false };
-    controller.openUrl (juce::URL (first));
-    ASSERT_TRUE (test::deliverPostedMessages());
-    EXPECT_EQ (dialogs.shown, std::vector<std::string> { "missing video" });
+        if (sections == 605)
+        {
+            EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser" }));
+            EXPECT_EQ (manager.getSectionCount(), 605);
+            EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
+            continue;
+        }
+
+        EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser", "could not load" }));
+        EXPECT_EQ (file.loadFileAsString(), text) << "the file still names its own video";
+    }
 }
 
 TEST_F (ProjectControllerTest, RetrievingAMissingVideoRewritesOnlyTheVideoAndOpensTheProject)

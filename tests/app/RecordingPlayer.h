@@ -23,10 +23,7 @@ public:
         calls.push_back (std::string ("load") + (keepSections ? " keep" : " fresh") + (snapshot ? " snapshot" : ""));
     }
 
-    std::optional<double> videoLength (const juce::File&) const override { return length; }
-
     bool showing = true;
-    std::optional<double> length = 600.0; // every video: ten minutes
     bool videoLoaded = false;
     std::vector<std::string> calls;
 };

@@ -403,18 +403,20 @@ TEST_F (Rendering, AnEventsWorkIsBoundedByThePieceAndAOneOffsByItsSample)
         EXPECT_EQ (work (c.events), c.samples);
     }
 
-    // As much as ten seconds allow: 15 sections of 11 events, 9 of them loops over the whole
-    // piece and the rest one-off events of a million bars.
-    const auto limits = projectLimitsFor (10.0, tempo);
+    // As much as the limits allow over ten seconds: the 15 sections the editor makes there, of
+    // 11 events each, as many loops at once as the limits let sound over the whole piece and the
+    // rest one-off events of a million bars.
+    const auto limits = projectLimits();
+    constexpr size_t sections = 15;
     Project project;
     project.clearSections();
 
-    for (size_t i = 0; i < limits.maxSections; ++i)
+    for (size_t i = 0; i < sections; ++i)
         project.sections.push_back (std::make_unique<TimeMarker>());
 
-    const auto loops = (size_t) (limits.maxLoopBeats / (double) limits.pieceBeats);
+    const auto loops = limits.maxSoundingLoops;
 
-    for (size_t i = 0; i < limits.maxSections * limits.maxEventsPerSection; ++i)
+    for (size_t i = 0; i < sections * limits.maxEventsPerSection; ++i)
         project.score.events.push_back (i < loops ? eventOf (loop, beats (0), millionBars) : eventOf (shot, beats (0), millionBars));
 
     ASSERT_TRUE (checkProjectLimits (project, limits).wasOk());

@@ -30,7 +30,6 @@ TEST (VideoDecoder, OpensClipsWithTheirLengthSizeAndFirstFrame)
         ASSERT_EQ (decoder.open (file), juce::Result::ok());
         EXPECT_TRUE (decoder.isOpen());
         EXPECT_NEAR (decoder.getDuration(), 4.0, 0.05);
-        EXPECT_EQ (VideoDecoder::probeDuration (file), std::optional<double> (decoder.getDuration()));
         EXPECT_DOUBLE_EQ (decoder.getFrameRate(), 25.0);
         EXPECT_EQ (decoder.getWidth(), 320);
         EXPECT_EQ (decoder.getHeight(), 240);
@@ -70,7 +69,6 @@ TEST (VideoDecoder, RefusesWhatItCannotPlayWithAClearText)
         VideoDecoder decoder;
         EXPECT_EQ (decoder.open (c.file), juce::Result::fail (c.error));
         EXPECT_FALSE (decoder.isOpen());
-        EXPECT_EQ (VideoDecoder::probeDuration (c.file), std::nullopt);
         EXPECT_EQ (decoder.readNextFrame(), Read::failed);
 
         juce::Image image;

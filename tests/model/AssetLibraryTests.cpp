@@ -1,11 +1,14 @@
 #include "model/AssetLibrary.h"
 #include "model/Random.h"
+#include "support/ScriptedRand.h"
 #include "support/TestCatalogue.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace orlavo
 {
@@ -98,6 +101,37 @@ TEST (AssetLibrary, ShuffledSamplesIsAPermutationAndLeavesTheListAlone)
     resetSeedSource();
     EXPECT_TRUE (someOtherOrder);
     EXPECT_EQ (library.getCurrentPackage()->samples, original);
+}
+
+TEST (AssetLibrary, ALookUpTakesOneSeedAndNoRandValueAndPicksAmongSamplesSharingTheId)
+{
+    // What the arrangement draws after a project read depends on these: every look-up with a
+    // current package takes exactly one seed, found or not, and leaves the rand sequence alone.
+    AssetLibrary library;
+    tc::fill (library, { tc::package (3, "Calm") },
+              { tc::sample (1, 3, "a.wav"), tc::sample (2, 3, "b.wav"), tc::sample (2, 3, "c.wav"), tc::sample (2, 3, "d.wav") });
+    library.setCurrentPackage (library.findPackageById (3));
+
+    test::ScriptedRand rand ({});
+    test::CountingSeeds seeds;
+    std::set<std::string> picked;
+
+    for (int i = 0; i < 60; ++i)
+    {
+        auto* shared = library.findSampleById (2);
+        ASSERT_NE (shared, nullptr);
+        picked.insert (shared->name);
+        EXPECT_EQ (library.findSampleById (1)->name, "a.wav");
+        EXPECT_EQ (library.findSampleById (9), nullptr);
+    }
+
+    EXPECT_EQ (seeds.count, 180);
+    EXPECT_EQ (rand.draws, 0);
+    EXPECT_EQ (picked, (std::set<std::string> { "b.wav", "c.wav", "d.wav" }));
+
+    library.setCurrentPackage (nullptr);
+    EXPECT_EQ (library.findSampleById (2), nullptr);
+    EXPECT_EQ (seeds.count, 180) << "no package, no draw";
 }
 
 TEST (AssetLibrary, SampleAddressesOutliveLaterCatalogues)

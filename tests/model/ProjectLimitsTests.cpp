@@ -2,6 +2,7 @@
 #include "model/NameTables.h"
 #include "model/Project.h"
 #include "model/ProjectLimits.h"
+#include "support/ScriptedRand.h"
 #include "support/TestCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -15,43 +16,24 @@ namespace
 
 namespace tc = testcatalogue;
 
-TEST (ProjectLimits, WhatTheEditorMakesOverAVideo)
+TEST (ProjectLimits, WhatTheEditorCanMakeOverAnyVideo)
 {
-    struct Case
-    {
-        double seconds;
-        double tempo;
-        int64_t beats;
-        size_t sections;
-        double loopBeats;
-    };
-
-    // At 120 beats per minute a beat is half a second; a video holds half as many 2-beat sections
-    // as beats, and the five of the default layout besides; 11 events a section (8 loops, 2
-    // one-off events and the brand melody), and loops 9 times over the piece.
-    const Case cases[] = {
-        { 600.0, 120.0, 1200, 605, 10800.0 },
-        { 10.0, 120.0, 20, 15, 180.0 },
-        { 10.26, 120.0, 21, 15, 189.0 },
-        { 600.0, 60.0, 600, 305, 5400.0 },
-        { 0.1, 120.0, 0, 5, 0.0 },
-        { 600.0, 0.0, 0, 5, 0.0 },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (std::to_string (c.seconds) + " s at " + std::to_string (c.tempo));
-        const auto limits = projectLimitsFor (c.seconds, c.tempo);
-        EXPECT_EQ (limits.pieceBeats, c.beats);
-        EXPECT_EQ (limits.maxSections, c.sections);
-        EXPECT_EQ (limits.maxEventsPerSection, 11u);
-        EXPECT_EQ (limits.maxLoopBeats, c.loopBeats);
-    }
+    // The longest piece is 2^31 - 1 samples at 44,100 Hz, 48,695.8 s: 194,783 beats at 240 beats
+    // per minute, half as many 2-beat sections and the five of the default layout. A section
+    // takes at most 8 loops and 2 one-off events, 11 events with its brand melody; two
+    // sections' worth of loops (and melodies) may sound at one moment.
+    const auto limits = projectLimits();
+    EXPECT_EQ (limits.longestPieceBeats, 194783);
+    EXPECT_EQ (limits.maxSections, 97396u);
+    EXPECT_EQ (limits.maxLoopsPerPart, 8u);
+    EXPECT_EQ (limits.maxEventsPerPart, 2u);
+    EXPECT_EQ (limits.maxEventsPerSection, 11u);
+    EXPECT_EQ (limits.maxSoundingLoops, 18u);
 }
 
-// A project of that many sections and events: every event plays the given sample from the start
-// position for the given length.
-Project projectOf (size_t sections, size_t events, Sample* sample, double start, double length)
+// A project of that many sections and events: event i plays the sample from start + i × step
+// beats for the given length.
+Project projectOf (size_t sections, size_t events, Sample* sample, double start, double length, double step = 0.0)
 {
     Project project;
     project.clearSections();
@@ -66,12 +48,23 @@ Project projectOf (size_t sections, size_t events, Sample* sample, double start,
     for (size_t i = 0; i < events; ++i)
     {
         ScoreEvent event;
-        event.start = scoreTimeFromBeats (static_cast<int32_t> (start));
+        event.start = scoreTimeFromBeats (static_cast<int32_t> (start + step * static_cast<double> (i)));
         event.length = scoreTimeFromBeats (static_cast<int32_t> (length));
         event.sample = sample;
         project.score.events.push_back (event);
     }
 
+    return project;
+}
+
+// A project of ten sections whose first part lists that many loops and one-off events.
+Project projectListing (size_t loops, size_t oneOffs, Sample* loop, Sample* oneOff)
+{
+    auto project = projectOf (10, 0, loop, 0, 0);
+    ScorePart part;
+    part.loopList.assign (loops, loop);
+    part.eventList.assign (oneOffs, oneOff);
+    project.score.parts.push_back (part);
     return project;
 }
 
@@ -82,8 +75,7 @@ TEST (ProjectLimits, AProjectIsCheckedAgainstEveryBound)
     Sample oneOff;
     oneOff.type = eventSample;
 
-    // Ten minutes at 120: 605 sections, 11 events each, 10,800 beats of loops.
-    const auto limits = projectLimitsFor (600.0, 120.0);
+    const auto limits = projectLimits();
 
     struct Case
     {
@@ -93,16 +85,19 @@ TEST (ProjectLimits, AProjectIsCheckedAgainstEveryBound)
     };
 
     const Case cases[] = {
-        { "as many sections as the video holds", projectOf (605, 0, &loop, 0, 0), true },
-        { "one section more", projectOf (606, 0, &loop, 0, 0), false },
+        { "as many sections as the editor makes", projectOf (97396, 0, &loop, 0, 0), true },
+        { "one section more", projectOf (97397, 0, &loop, 0, 0), false },
         { "eleven events a section", projectOf (10, 110, &oneOff, 0, 4), true },
         { "one event more", projectOf (10, 111, &oneOff, 0, 4), false },
         { "one-off events of a million bars", projectOf (10, 110, &oneOff, 0, 4000000), true },
-        { "loops nine times over the piece", projectOf (10, 9, &loop, 0, 1200), true },
-        { "loops counted only inside the piece", projectOf (10, 9, &loop, -100, 4000000), true },
-        { "a tenth full loop", projectOf (10, 10, &loop, 0, 1200), false },
+        { "eighteen loops at once", projectOf (10, 18, &loop, 0, 1200), true },
+        { "nineteen loops at once", projectOf (10, 19, &loop, 0, 1200), false },
+        { "loops one after another", projectOf (10, 110, &loop, 0, 1200, 1200), true },
+        { "loops overlapping their neighbours", projectOf (10, 110, &loop, 0, 1200, 20), false },
         { "a thousand overlapping loops of a million bars", projectOf (100, 1000, &loop, 0, 4000000), false },
-        { "loops past the end", projectOf (10, 100, &loop, 1200, 4000000), true },
+        { "a part listing 8 loops and 2 one-off events", projectListing (8, 2, &loop, &oneOff), true },
+        { "a part listing 9 loops", projectListing (9, 0, &loop, &oneOff), false },
+        { "a part listing 3 one-off events", projectListing (0, 3, &loop, &oneOff), false },
     };
 
     for (const auto& c : cases)
@@ -112,30 +107,39 @@ TEST (ProjectLimits, AProjectIsCheckedAgainstEveryBound)
     }
 }
 
-TEST (ProjectLimits, AReadProjectBeyondThemIsRefusedAndChangesNothing)
+TEST (ProjectLimits, AReadProjectBeyondThemIsRefusedAtOnceAndChangesNothing)
 {
     AssetLibrary library;
     tc::fillStandard (library);
+    const auto limits = projectLimits();
 
-    nlohmann::json sections = nlohmann::json::array();
+    // Sixteen sections whose first part lists loop 1 the given number of times.
+    const auto fileListing = [] (int loops)
+    {
+        nlohmann::json sections = nlohmann::json::array();
 
-    for (int i = 0; i < 16; ++i)
-        sections.push_back ({ { "timeMarker", { { "type", "Start" }, { "scoreTime", std::to_string (i / 2) + "." + std::to_string (2 * (i % 2)) }, { "usesTheme", false } } } });
+        for (int i = 0; i < 16; ++i)
+            sections.push_back ({ { "timeMarker", { { "type", "Start" }, { "scoreTime", std::to_string (i / 2) + "." + std::to_string (2 * (i % 2)) }, { "usesTheme", false } } } });
 
-    const nlohmann::json file = { { "packageId", 4 }, { "videoUrl", "file:///tmp/clip.mp4" }, { "sections", sections } };
+        const nlohmann::json part = { { "currentPartName", "" }, { "eventCount", 0 }, { "eventList", nullptr }, { "loopCount", loops }, { "loopList", std::vector<int> (static_cast<size_t> (loops), 1) }, { "theme", -1 } };
+        return nlohmann::json { { "packageId", 4 }, { "videoUrl", "file:///tmp/clip.mp4" }, { "sections", sections }, { "score", { { "parts", { part } } } } };
+    };
 
     Project project;
     const auto before = project.toJson();
 
-    // Ten seconds at 120 beats per minute hold 15 sections.
-    const auto limits = projectLimitsFor (10.0, 120.0);
-    const auto refused = project.loadFromJson (file, library, &limits);
-    EXPECT_TRUE (refused.failed());
+    {
+        // No sample is looked up (each look-up takes a seed) before the list is refused.
+        test::CountingSeeds seeds;
+        EXPECT_TRUE (project.loadFromJson (fileListing (100000), library, &limits).failed());
+        EXPECT_EQ (seeds.count, 0);
+    }
+
     EXPECT_EQ (project.toJson(), before);
     EXPECT_EQ (library.getCurrentPackage()->id, 3);
 
-    const auto longer = projectLimitsFor (12.0, 120.0);
-    EXPECT_TRUE (project.loadFromJson (file, library, &longer).wasOk());
+    // Package 4 has no sample 1: the loops are dropped as the file is read.
+    EXPECT_TRUE (project.loadFromJson (fileListing (8), library, &limits).wasOk());
     EXPECT_EQ (project.sections.size(), 16u);
     EXPECT_EQ (library.getCurrentPackage()->id, 4);
 }

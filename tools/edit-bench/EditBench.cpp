@@ -6,16 +6,24 @@
 // first render to one ffmpeg filter graph mixing the same events. Every length runs in a process
 // of its own, so that its peak memory is its own.
 //
-//   orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE]
+// The largest case is the largest project the project limits let open, over the 10-minute video:
+// as many sections as the limits take (one every 2 beats while the video holds them, the rest on
+// its last beat), arranged as an import arranges them; it prints the open (the saved file read
+// within the limits and rendered unchanged) and the first edit (a section added: the parts
+// rebuilt and the piece rendered again) beside the same for the 10-minute default layout.
 //
-// CASE is one of 1min, 3min, 10min, 10min-49; --ffmpeg-runs 0 leaves ffmpeg out. Run it from a
-// Release build.
+//   orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]
+//
+// CASE is one of 1min, 3min, 10min, 10min-49, largest; --ffmpeg-runs 0 leaves ffmpeg out;
+// --sections gives the largest case fewer sections than the limits take. Run it from a Release
+// build.
 
 #include "engine/AudioKernel.h"
 #include "engine/AudioKernelDelegate.h"
 #include "model/AlertBase.h"
 #include "model/AssetLibrary.h"
 #include "model/NameTables.h"
+#include "model/ProjectLimits.h"
 #include "model/SectionSettingsManager.h"
 #include "platform/ProcessRunner.h"
 #include "tools/common/DemoProject.h"
@@ -264,6 +272,119 @@ int runCase (const BenchCase& benchCase, const juce::File& universes, int runs, 
     return 0;
 }
 
+struct OpenAndEdit
+{
+    int sections = 0;
+    size_t events = 0;
+    size_t bytes = 0; // of the saved file
+    double open = 0.0;
+    double edit = 0.0;
+};
+
+// Arranges the project as an import does, saves it, and times its open and its first edit.
+OpenAndEdit timeOpenAndFirstEdit (AssetLibrary& library, SectionSettingsManager& manager, double duration, int runs)
+{
+    AudioKernel kernel;
+    kernel.setFormat (2, rate);
+    SnapshotTaker snapshots (manager);
+    kernel.setDelegate (&snapshots);
+
+    *manager.getScore() = {};
+    kernel.createMainSong (library, duration, manager.getTimeMarkerValues(), manager.getScore(), true);
+    const auto saved = manager.toJson();
+    const auto limits = projectLimits();
+
+    OpenAndEdit result;
+    result.sections = manager.getSectionCount();
+    result.events = manager.getScore()->events.size();
+    result.bytes = saved.dump().size();
+    std::vector<double> open, edit;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        Score other;
+        kernel.createMainSong (library, 4.0, {}, &other, false);
+        bool opened = false;
+        open.push_back (timeMs ([&]
+                                {
+                                    opened = manager.loadFromJson (saved, &limits).wasOk();
+
+                                    if (opened)
+                                        kernel.createMainSong (library, duration, manager.getTimeMarkerValues(), manager.getScore(), true);
+                                }));
+
+        if (! opened)
+        {
+            std::fprintf (stderr, "edit-bench: the project was refused at open\n");
+            return {};
+        }
+
+        edit.push_back (timeMs ([&]
+                                {
+                                    manager.addSectionAt (duration / 3.0);
+                                    kernel.rebuildAll (library, manager.getTimeMarkerValues(), true);
+                                }));
+    }
+
+    result.open = median (open);
+    result.edit = median (edit);
+    kernel.setDelegate (nullptr);
+    return result;
+}
+
+int runLargest (const juce::File& universes, int runs, size_t sections)
+{
+    AlertBase reporter;
+    AssetLibrary library;
+
+    if (! loadDemoUniverse (library, universes, reporter))
+    {
+        std::fprintf (stderr, "edit-bench: cannot read the demo universes in %s\n", universes.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    const auto tempo = (double) library.getCurrentPackage()->tempo;
+    const auto duration = 600.0;
+    const auto limits = projectLimits();
+
+    SectionSettingsManager usual (&library);
+    usual.setTempo (tempo);
+    usual.setDuration (duration);
+    layOutDemoSections (usual, tempo, duration, 0);
+    const auto peer = timeOpenAndFirstEdit (library, usual, duration, runs);
+
+    SectionSettingsManager largest (&library);
+    largest.setTempo (tempo);
+    largest.setDuration (duration);
+    largest.getProject().clearSections();
+    const auto lastBeat = static_cast<int32_t> (totalBeats (scoreTimeFromSeconds (tempo, duration))) - 1;
+
+    const auto count = sections > 0 ? std::min (sections, limits.maxSections) : limits.maxSections;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto marker = makeTimeMarker (i == 0 ? startType : buildUpType, "");
+        marker->scoreTime = scoreTimeFromBeats (std::min (static_cast<int32_t> (2 * i), lastBeat));
+        largest.getProject().sections.push_back (std::move (marker)); // in order already
+    }
+
+    const auto measured = timeOpenAndFirstEdit (library, largest, duration, runs);
+
+    if (measured.sections == 0 || peer.sections == 0)
+        return 1;
+
+    std::printf ("\nlargest: %.0f s video, tempo %.0f, stereo at %.0f Hz; medians of %d runs\n", duration, tempo, rate, runs);
+    std::printf ("  10-minute default layout: %d sections, %zu events, %zu bytes; open %8.1f ms, first edit %8.1f ms\n",
+                 peer.sections, peer.events, peer.bytes, peer.open, peer.edit);
+    std::printf ("  %s: %d sections, %zu events, %zu bytes; open %8.1f ms, first edit %8.1f ms\n",
+                 count == limits.maxSections ? "largest the limits allow" : "sections given          ", measured.sections,
+                 measured.events, measured.bytes, measured.open, measured.edit);
+    std::printf ("  largest / default         open %.1f, first edit %.1f\n", measured.open / peer.open, measured.edit / peer.edit);
+    std::printf ("  peak memory (RSS)         %8.1f MiB\n", peakMiB());
+    std::fflush (stdout);
+    return 0;
+}
+
 } // namespace
 } // namespace orlavo
 
@@ -275,6 +396,7 @@ int main (int argc, char** argv)
     int ffmpegRuns = 3;
     juce::File universes (ORLAVO_DEMO_UNIVERSES_DIR);
     std::string only;
+    size_t sections = 0;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -288,11 +410,21 @@ int main (int argc, char** argv)
             universes = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (arg == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (arg == "--sections" && i + 1 < argc)
+            sections = static_cast<size_t> (std::max (0, std::atoi (argv[++i])));
         else
         {
-            std::fprintf (stderr, "usage: orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE]\n");
+            std::fprintf (stderr, "usage: orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]\n");
             return 2;
         }
+    }
+
+    if (only == "largest")
+    {
+        juce::MessageManager::getInstance();
+        const auto result = runLargest (universes, runs, sections);
+        juce::MessageManager::deleteInstance();
+        return result;
     }
 
     if (! only.empty())
@@ -333,6 +465,16 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "edit-bench: %s: %s\n", benchCase.name, result.describe().c_str());
             status = 1;
         }
+    }
+
+    const auto largest = runProcess ({ self, "--runs", std::to_string (runs), "--universes", universes.getFullPathName().toStdString(),
+                                       "--only", "largest" },
+                                     { ChildOutput::inherit, ChildOutput::inherit, {} });
+
+    if (! largest.succeeded())
+    {
+        std::fprintf (stderr, "edit-bench: largest: %s\n", largest.describe().c_str());
+        status = 1;
     }
 
     return status;
