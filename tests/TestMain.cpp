@@ -1,5 +1,5 @@
-// Shared main for every test executable: points HOME and XDG_CONFIG_HOME at a fresh temporary
-// folder so no test touches the user's files (nor their keyring), then sets up JUCE once.
+// Shared main for every test executable: points HOME, XDG_CONFIG_HOME and TMPDIR at a fresh
+// temporary folder so no test touches the user's files (nor their keyring), then sets up JUCE once.
 #include "support/WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,12 @@ std::string makeTemporaryHome()
     setenv ("HOME", pattern.c_str(), 1);
     setenv ("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
     std::filesystem::create_directories (pattern + "/.config");
+
+    // And a temporary folder of its own, shared only with the programs a test starts: an export
+    // removes the temporary files that ended exports left there, and tests running side by side
+    // must not take each other's for those.
+    setenv ("TMPDIR", (pattern + "/tmp").c_str(), 1);
+    std::filesystem::create_directories (pattern + "/tmp");
 
     // Nor the user's keyring: without a session bus the credential store keeps nothing.
     // The keyring test brings a private bus of its own and says so.
