@@ -2,12 +2,17 @@
 
 #include "app/CommandLinePath.h"
 #include "backend/BackendClient.h"
+#include "platform/ProcessRunner.h"
 
 namespace orlavo
 {
 
 void OrlavoApplication::initialise (const juce::String& commandLine)
 {
+    // Logout and shutdown end the app with SIGTERM or SIGHUP: a running export's ffmpeg, and what
+    // it started, end with it.
+    endChildrenOnTerminationSignals();
+
     // A later instance sends the project path resolved against its own working folder and ends
     // once the running one has taken it; when it is not taken, the channel has said so on
     // standard error and this instance opens its own window.

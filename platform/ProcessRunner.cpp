@@ -1,6 +1,7 @@
 #include "platform/ProcessRunner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -247,6 +248,66 @@ void readUntilEnd (int descriptor, pid_t child, std::string& output)
         ::close (ended);
 }
 
+// The process groups of the children runProcess is running, for the handler of the ending
+// signals: a slot is filled right after the fork and emptied before the child is reaped, so that
+// while it holds a group, the group's leader is unreaped and its id cannot have been reused.
+constexpr size_t trackedGroupCount = 16;
+std::atomic<pid_t> runningGroups[trackedGroupCount] {};
+std::atomic<bool> endingBySignal { false };
+static_assert (std::atomic<pid_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+               "the signal handler may only use lock-free atomics");
+
+constexpr int endingSignals[] = { SIGTERM, SIGHUP };
+
+// The slot that now holds group, or nullptr when every slot is taken.
+std::atomic<pid_t>* trackGroup (pid_t group)
+{
+    for (auto& slot : runningGroups)
+    {
+        pid_t empty = 0;
+
+        if (slot.compare_exchange_strong (empty, group))
+            return &slot;
+    }
+
+    return nullptr;
+}
+
+// Empties the slot before its child is reaped. Should the handler have started meanwhile, it may
+// still signal the group it read from the slot, so the child must stay unreaped: the process is
+// ending anyway, and this thread waits for that.
+void untrackGroup (std::atomic<pid_t>* slot)
+{
+    if (slot != nullptr)
+        slot->store (0);
+
+    while (endingBySignal.load())
+        ::pause();
+}
+
+void endChildrenThenThisProcess (int signal)
+{
+    // Set before the slots are read; untrackGroup empties a slot before it looks at this.
+    endingBySignal.store (true);
+
+    for (const auto& slot : runningGroups)
+    {
+        if (const pid_t group = slot.load(); group > 0)
+        {
+            ::kill (-group, SIGKILL);
+            ::kill (group, SIGKILL); // in case it left its group
+        }
+    }
+
+    // The signal stays blocked until the handler returns; then its default action ends the process.
+    struct sigaction action
+    {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset (&action.sa_mask);
+    ::sigaction (signal, &action, nullptr);
+    ::raise (signal);
+}
+
 std::string errorText (int number)
 {
     return std::strerror (number);
@@ -372,6 +433,7 @@ ProcessResult runProcess (const std::vector<std::string>& arguments, const Proce
     // reaches the child whenever it comes. After the exec this fails harmlessly: the child has
     // made its group by then.
     ::setpgid (pid, pid);
+    auto* const trackedGroup = trackGroup (pid);
 
     ::close (failureEnds[1]);
     failureEnds[1] = -1;
@@ -392,6 +454,8 @@ ProcessResult runProcess (const std::vector<std::string>& arguments, const Proce
 
     if (got == static_cast<ssize_t> (sizeof (childError)))
     {
+        untrackGroup (trackedGroup);
+
         while (::waitpid (pid, nullptr, 0) < 0 && errno == EINTR)
         {
         }
@@ -427,6 +491,8 @@ ProcessResult runProcess (const std::vector<std::string>& arguments, const Proce
     if (cancel != nullptr)
         result.cancelled = cancel->unwatch();
 
+    untrackGroup (trackedGroup);
+
     int status = 0;
 
     while (::waitpid (pid, &status, 0) < 0)
@@ -445,6 +511,32 @@ ProcessResult runProcess (const std::vector<std::string>& arguments, const Proce
         result.signal = WTERMSIG (status);
 
     return result;
+}
+
+void endChildrenOnTerminationSignals()
+{
+    [[maybe_unused]] static const bool installed = []
+    {
+        struct sigaction action
+        {};
+        action.sa_handler = endChildrenThenThisProcess;
+        action.sa_flags = SA_RESTART;
+        sigemptyset (&action.sa_mask);
+
+        for (const int signal : endingSignals)
+            sigaddset (&action.sa_mask, signal);
+
+        for (const int signal : endingSignals)
+        {
+            struct sigaction current
+            {};
+
+            if (::sigaction (signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL)
+                ::sigaction (signal, &action, nullptr);
+        }
+
+        return true;
+    }();
 }
 
 std::vector<std::string> ffmpegArguments (const std::vector<std::string>& arguments, const std::string& program)

@@ -72,7 +72,8 @@ private:
 //
 // The child leads a process group of its own, so that a cancel reaches whatever it starts in
 // turn, and it is killed when the thread that started it ends (which, since that thread waits
-// here, happens only when this process ends: killed, crashed or ended by a signal).
+// here, happens only when this process ends: killed, crashed or ended by a signal). Its whole
+// group ends with this process too on the signals named at endChildrenOnTerminationSignals.
 //
 // The wait ends when the child has ended, even while something it started still holds the
 // capture pipe open: what is in the pipe then is taken, and no more.
@@ -80,6 +81,20 @@ private:
 // Thread contract: any thread; blocks the caller until the child has ended.
 ProcessResult runProcess (const std::vector<std::string>& arguments, const ProcessOptions& options = {},
                           ProcessCancel* cancel = nullptr);
+
+// Makes SIGTERM and SIGHUP (logout, shutdown, a closed terminal) end the process groups of the
+// children runProcess is running, with SIGKILL, before this process ends by that signal as it would
+// have without this: same signal, same exit status. The parent-death signal alone ends only the
+// child itself, not what a wrapper script started in turn. A signal this process was started
+// ignoring (nohup) stays ignored, and a signal that already has a handler keeps it: this installs
+// over the default action only. SIGINT is left to the application framework, which turns it into
+// a quit request, and so a cancel. SIGKILL cannot be caught: after it only the parent-death signal
+// ends the children themselves. Up to 16 children running at once are covered.
+//
+// Thread contract: any thread, any number of times (it installs once); the application calls it
+// as it starts. The handler runs on whichever thread takes the signal and
+// calls only async-signal-safe functions.
+void endChildrenOnTerminationSignals();
 
 // The command line for ffmpeg (or another binary of it) with the options every caller shares:
 // no reading of the terminal, no banner, errors only, existing outputs overwritten.

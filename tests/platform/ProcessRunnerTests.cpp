@@ -10,7 +10,11 @@
 #include <juce_core/juce_core.h>
 
 #include <csignal>
+#include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace orlavo;
 
@@ -213,4 +217,70 @@ TEST (ProcessCancel, ASwitchPulledBeforeTheStartEndsTheChildAtOnceAndAnUnpulledO
     EXPECT_FALSE (finished.cancelled);
     EXPECT_EQ (finished.output, "done");
     EXPECT_FALSE (untouched.isCancelled());
+}
+
+// A process ended by SIGTERM or SIGHUP (logout, shutdown) first ends the whole groups of the
+// children it runs, a wrapper's own child too, and then ends by that very signal; a signal it was
+// started ignoring, as under nohup, stays ignored. The process is a fork of this one.
+TEST (ProcessRunner, ATerminationSignalEndsTheGroupsOfTheChildrenAndThenTheProcessByThatSignal)
+{
+    struct Case
+    {
+        const char* name;
+        int ignored; // before the handler is installed; 0 for none
+        std::vector<int> sent;
+        int endedBy;
+    };
+
+    const Case cases[] {
+        { "SIGTERM", 0, { SIGTERM }, SIGTERM },
+        { "SIGHUP", 0, { SIGHUP }, SIGHUP },
+        { "SIGHUP ignored", SIGHUP, { SIGHUP, SIGTERM }, SIGTERM },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto marker = "ORLAVO_RUNNER_ENDING=" + std::to_string (::getpid()) + "-" + c.name;
+        const auto group = [&marker]
+        {
+            return test::processesWithEnvironment (marker);
+        };
+
+        const pid_t process = ::fork();
+
+        if (process == 0)
+        {
+            if (c.ignored != 0)
+                ::signal (c.ignored, SIG_IGN);
+
+            endChildrenOnTerminationSignals();
+            runProcess ({ "sh", "-c", "/bin/sleep 100000; echo done" }, { ChildOutput::discard, ChildOutput::discard, { marker } });
+            ::_exit (0);
+        }
+
+        ASSERT_GT (process, 0);
+
+        // The wrapper and the program it runs.
+        EXPECT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return group().size() == 2;
+                                      }));
+
+        for (const int signal : c.sent)
+            ::kill (process, signal);
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (process, &status, 0), process);
+        EXPECT_TRUE (WIFSIGNALED (status));
+        EXPECT_EQ (WTERMSIG (status), c.endedBy);
+        EXPECT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return group().empty();
+                                      }))
+            << "a child's group outlived the process";
+
+        for (const auto left : group())
+            ::kill (left, SIGKILL);
+    }
 }

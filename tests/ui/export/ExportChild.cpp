@@ -7,6 +7,7 @@
 #include "ui/export/Exporter.h"
 
 #include "model/SectionLayout.h"
+#include "platform/ProcessRunner.h"
 #include "support/DemoLibrary.h"
 
 #include <juce_events/juce_events.h>
@@ -17,6 +18,9 @@ int main (int argc, char** argv)
 
     if (argc != 4)
         return 2;
+
+    // As the application does at its start.
+    endChildrenOnTerminationSignals();
 
     const juce::ScopedJuceInitialiser_GUI juce;
     test::DemoLibrary demo { juce::File (ORLAVO_DEMO_UNIVERSES_DIR) };

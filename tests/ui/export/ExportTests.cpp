@@ -656,7 +656,7 @@ std::vector<std::string> loggedArguments (const juce::File& log)
 // starts carry its marker in their environment.
 struct ExportProcess
 {
-    ExportProcess (const juce::File& video, const juce::File& targetToUse, const juce::File& logToUse)
+    ExportProcess (const juce::File& ffmpeg, const juce::File& video, const juce::File& targetToUse, const juce::File& logToUse)
         : target (targetToUse),
           log (logToUse),
           marker ("ORLAVO_EXPORT_PROCESS=" + target.getFullPathName().toStdString())
@@ -673,7 +673,7 @@ struct ExportProcess
             envp.push_back (entry.data());
 
         envp.push_back (nullptr);
-        std::string arguments[] { ORLAVO_EXPORT_CHILD, ORLAVO_FAKE_FFMPEG, video.getFullPathName().toStdString(), target.getFullPathName().toStdString() };
+        std::string arguments[] { ORLAVO_EXPORT_CHILD, ffmpeg.getFullPathName().toStdString(), video.getFullPathName().toStdString(), target.getFullPathName().toStdString() };
         char* argv[] { arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data(), nullptr };
 
         if (posix_spawn (&id, argv[0], nullptr, nullptr, argv, envp.data()) != 0)
@@ -717,62 +717,79 @@ bool allExist (const juce::StringArray& paths, bool exist)
 }
 
 // Processes ended by SIGTERM in the middle of an export (as at logout), one after the other:
-// ffmpeg ends with its process, and the next export removes what the ended one left, beside its
-// target and in the temporary folder, and nothing of an export that still runs.
+// ffmpeg ends with its process, and so does the program it runs when it is a wrapper script; the
+// next export removes what the ended one left, beside its target and in the temporary folder, and
+// nothing of an export that still runs.
 TEST (ExportWorker, AnExportWhoseProcessIsEndedLeavesNoFfmpegAndTheNextExportRemovesItsFilesOnly)
 {
-    const Folder folder;
-    const Folder logFolder;
-    const auto video = folder.file.getChildFile ("video.mp4");
-    video.replaceWithText ("a video");
+    // A wrapper that runs the fake ffmpeg as its child, without exec.
+    const Folder scripts;
+    const auto wrapper = scripts.file.getChildFile ("ffmpeg");
+    ASSERT_TRUE (wrapper.replaceWithText ("#!/bin/sh\n\"" ORLAVO_FAKE_FFMPEG "\" \"$@\"\necho done\n", false, false, "\n"));
+    ASSERT_TRUE (wrapper.setExecutePermission (true));
 
-    std::vector<std::unique_ptr<ExportProcess>> exports;
-
-    for (const auto* name : { "first", "second" })
+    struct Case
     {
-        exports.push_back (std::make_unique<ExportProcess> (video, folder.file.getChildFile (juce::String (name) + ".mp4"),
-                                                            logFolder.file.getChildFile (name)));
-        ASSERT_GT (exports.back()->id, 0);
-    }
+        juce::File ffmpeg;
+        size_t processes; // the export's process and its ffmpeg's
+    };
 
-    // Both export processes have their ffmpeg running and their temporary files written.
-    ASSERT_TRUE (test::pumpUntil ([&]
-                                  {
-                                      return allExist (exports[0]->temporaries(), true) && allExist (exports[1]->temporaries(), true);
-                                  }));
-
-    for (size_t ended = 0; ended < exports.size(); ++ended)
+    for (const auto& c : { Case { juce::File (ORLAVO_FAKE_FFMPEG), 2 }, Case { wrapper, 3 } })
     {
-        auto& process = *exports[ended];
-        SCOPED_TRACE (process.target.getFileName());
-        ASSERT_EQ (process.processes().size(), 2u) << "the export's process and its ffmpeg";
-        ASSERT_EQ (::kill (process.id, SIGTERM), 0);
-        int status = 0;
-        ASSERT_EQ (::waitpid (process.id, &status, 0), process.id);
-        process.id = -1;
-        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM);
+        SCOPED_TRACE (c.ffmpeg.getFullPathName());
+        const Folder folder;
+        const Folder logFolder;
+        const auto video = folder.file.getChildFile ("video.mp4");
+        video.replaceWithText ("a video");
 
-        EXPECT_TRUE (test::pumpUntil ([&]
+        std::vector<std::unique_ptr<ExportProcess>> exports;
+
+        for (const auto* name : { "first", "second" })
+        {
+            exports.push_back (std::make_unique<ExportProcess> (c.ffmpeg, video, folder.file.getChildFile (juce::String (name) + ".mp4"),
+                                                                logFolder.file.getChildFile (name)));
+            ASSERT_GT (exports.back()->id, 0);
+        }
+
+        // Both export processes have their ffmpeg running and their temporary files written.
+        ASSERT_TRUE (test::pumpUntil ([&]
                                       {
-                                          return process.processes().empty();
-                                      }))
-            << "ffmpeg outlived the process of its export";
-        EXPECT_TRUE (allExist (process.temporaries(), true)) << "what the ended export left";
+                                          return allExist (exports[0]->temporaries(), true) && allExist (exports[1]->temporaries(), true);
+                                      }));
 
-        // The next export, in this process, beside the ended one's target.
-        ExportWorld world (2.0);
-        world.manager.setVideoUrl (juce::URL (video));
-        Exporter exporter (world.kernel, world.manager, nullptr);
-        exporter.setFfmpeg (juce::File (ORLAVO_FAKE_FFMPEG));
-        EXPECT_TRUE (exportAndWait (exporter, ExportKind::video, folder.file.getChildFile ("next.mp4")).ok);
+        for (size_t ended = 0; ended < exports.size(); ++ended)
+        {
+            auto& process = *exports[ended];
+            SCOPED_TRACE (process.target.getFileName());
+            ASSERT_EQ (process.processes().size(), c.processes) << "the export's process and its ffmpeg's";
+            ASSERT_EQ (::kill (process.id, SIGTERM), 0);
+            int status = 0;
+            ASSERT_EQ (::waitpid (process.id, &status, 0), process.id);
+            process.id = -1;
+            EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM);
 
-        EXPECT_TRUE (allExist (process.temporaries(), false));
+            EXPECT_TRUE (test::pumpUntil ([&]
+                                          {
+                                              return process.processes().empty();
+                                          }))
+                << "ffmpeg outlived the process of its export";
+            EXPECT_TRUE (allExist (process.temporaries(), true)) << "what the ended export left";
 
-        for (auto later = ended + 1; later < exports.size(); ++later)
-            EXPECT_TRUE (allExist (exports[later]->temporaries(), true)) << "an export that runs keeps its files";
+            // The next export, in this process, beside the ended one's target.
+            ExportWorld world (2.0);
+            world.manager.setVideoUrl (juce::URL (video));
+            Exporter exporter (world.kernel, world.manager, nullptr);
+            exporter.setFfmpeg (juce::File (ORLAVO_FAKE_FFMPEG));
+            EXPECT_TRUE (exportAndWait (exporter, ExportKind::video, folder.file.getChildFile ("next.mp4")).ok);
+
+            EXPECT_TRUE (allExist (process.temporaries(), false));
+
+            for (auto later = ended + 1; later < exports.size(); ++later)
+                EXPECT_TRUE (allExist (exports[later]->temporaries(), true)) << "an export that runs keeps its files";
+        }
+
+        EXPECT_EQ (listing (folder.file), "next.mp4|video.mp4");
     }
-
-    EXPECT_EQ (listing (folder.file), "next.mp4|video.mp4");
 }
 
 // Clips made once by the real ffmpeg from its test pattern: 4 s at 25 frames per second.
