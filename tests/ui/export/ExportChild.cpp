@@ -6,9 +6,9 @@
 // success, 1 for failure), 2 on bad arguments, 3 when the export cannot start.
 #include "ui/export/Exporter.h"
 
-#include "model/SectionLayout.h"
 #include "platform/ProcessRunner.h"
-#include "support/DemoLibrary.h"
+
+#include "ExportWorld.h"
 
 #include <juce_events/juce_events.h>
 
@@ -23,24 +23,10 @@ int main (int argc, char** argv)
     endChildrenOnTerminationSignals();
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    test::DemoLibrary demo { juce::File (ORLAVO_DEMO_UNIVERSES_DIR) };
-    SectionSettingsManager manager { &demo.library };
-    AudioKernel kernel;
+    test::ExportWorld world (3.0);
+    world.manager.setVideoUrl (juce::URL (juce::File (juce::CharPointer_UTF8 (argv[2]))));
 
-    const double seconds = 3.0;
-    const auto& package = *demo.library.getCurrentPackage();
-    manager.setPackageId (package.id);
-    SectionLayoutInput input;
-    input.duration = seconds;
-    input.tempo = package.tempo;
-    input.freshLayout = true;
-    input.reset = true;
-    layoutSectionMarkers (manager.getProject().sections, input);
-    manager.setDuration (seconds);
-    manager.setVideoUrl (juce::URL (juce::File (juce::CharPointer_UTF8 (argv[2]))));
-    kernel.createMainSong (demo.library, seconds, manager.getTimeMarkerValues(), manager.getScore(), false);
-
-    Exporter exporter (kernel, manager, nullptr);
+    Exporter exporter (world.kernel, world.manager, nullptr);
     exporter.setFfmpeg (juce::File (juce::CharPointer_UTF8 (argv[1])));
     int outcome = 3;
     const auto started = exporter.start (ExportKind::video, juce::File (juce::CharPointer_UTF8 (argv[3])), [&outcome] (const Exporter::Outcome& ended)

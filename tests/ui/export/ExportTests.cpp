@@ -4,7 +4,8 @@
 #include "ui/export/Exporter.h"
 #include "ui/export/WavExport.h"
 
-#include "model/SectionLayout.h"
+#include "ExportWorld.h"
+
 #include "platform/ProcessRunner.h"
 #include "support/ChildProcesses.h"
 #include "support/DemoLibrary.h"
@@ -33,28 +34,7 @@ namespace orlavo
 namespace
 {
 
-// A project over a video of the given length, laid out by default at the first universe's
-// tempo, with its piece rendered.
-struct ExportWorld
-{
-    explicit ExportWorld (double seconds)
-    {
-        const auto& package = *demo.library.getCurrentPackage();
-        manager.setPackageId (package.id);
-        SectionLayoutInput input;
-        input.duration = seconds;
-        input.tempo = package.tempo;
-        input.freshLayout = true;
-        input.reset = true;
-        layoutSectionMarkers (manager.getProject().sections, input);
-        manager.setDuration (seconds);
-        kernel.createMainSong (demo.library, seconds, manager.getTimeMarkerValues(), manager.getScore(), false);
-    }
-
-    test::DemoLibrary demo { juce::File (ORLAVO_DEMO_UNIVERSES_DIR) };
-    SectionSettingsManager manager { &demo.library };
-    AudioKernel kernel;
-};
+using test::ExportWorld;
 
 // A folder of its own, removed afterwards.
 struct Folder
