@@ -286,6 +286,9 @@ TEST_F (MainComponentTest, AQuitDuringAnExportEndsItFirstAndLeavesNoChildNorTemp
     input.freshLayout = true;
     input.reset = true;
     layoutSectionMarkers (manager.getProject().sections, input);
+    // The layout over so short a video removed a marker that a section view on the page points
+    // at: the views are built anew, as the page does after its own layouts.
+    main().getPlayerPage().getVideoPlayer().rebuildSections();
     manager.setDuration (3.0);
     main().getKernel().createMainSong (assets, 3.0, manager.getTimeMarkerValues(), manager.getScore(), false);
     ASSERT_TRUE (work.createDirectory());
