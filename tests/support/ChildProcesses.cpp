@@ -11,25 +11,49 @@
 namespace orlavo::test
 {
 
-std::vector<int> childProcesses()
+namespace
 {
-    std::vector<int> children;
-    const auto self = std::to_string (::getpid());
+// The ids of the processes /proc lists now, as their folder names, sorted by number.
+std::vector<std::string> processIds()
+{
+    std::vector<std::string> ids;
     auto* folder = ::opendir ("/proc");
 
     if (folder == nullptr)
-        return children;
+        return ids;
 
     while (const auto* entry = ::readdir (folder))
     {
         const std::string name (entry->d_name);
 
-        if (name.empty() || name.find_first_not_of ("0123456789") != std::string::npos)
-            continue;
+        if (! name.empty() && name.find_first_not_of ("0123456789") == std::string::npos)
+            ids.push_back (name);
+    }
 
+    ::closedir (folder);
+    std::sort (ids.begin(), ids.end(), [] (const std::string& a, const std::string& b)
+               {
+                   return std::stoi (a) < std::stoi (b);
+               });
+    return ids;
+}
+
+std::string contentsOf (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return std::string ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+std::vector<int> childProcesses()
+{
+    std::vector<int> children;
+    const auto self = std::to_string (::getpid());
+
+    for (const auto& id : processIds())
+    {
         // "id (name) state parent ...": the name may hold spaces and brackets.
-        std::ifstream in ("/proc/" + name + "/stat");
-        const std::string stat ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        const auto stat = contentsOf ("/proc/" + id + "/stat");
         const auto nameEnd = stat.rfind (')');
 
         if (nameEnd == std::string::npos)
@@ -40,11 +64,9 @@ std::vector<int> childProcesses()
         fields >> state >> parent;
 
         if (parent == self)
-            children.push_back (std::stoi (name));
+            children.push_back (std::stoi (id));
     }
 
-    ::closedir (folder);
-    std::sort (children.begin(), children.end());
     return children;
 }
 
@@ -52,28 +74,19 @@ std::vector<int> processesWithEnvironment (const std::string& entry)
 {
     std::vector<int> found;
     const auto self = std::to_string (::getpid());
-    auto* folder = ::opendir ("/proc");
 
-    if (folder == nullptr)
-        return found;
-
-    while (const auto* process = ::readdir (folder))
+    for (const auto& id : processIds())
     {
-        const std::string name (process->d_name);
-
-        if (name.empty() || name.find_first_not_of ("0123456789") != std::string::npos || name == self)
+        if (id == self)
             continue;
 
         // Entries end with a NUL byte each; another user's process cannot be read and is skipped.
-        std::ifstream in ("/proc/" + name + "/environ", std::ios::binary);
-        const std::string environment ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        const auto environment = contentsOf ("/proc/" + id + "/environ");
 
         if (environment.find (std::string (1, '\0') + entry + '\0') != std::string::npos || environment.rfind (entry + '\0', 0) == 0)
-            found.push_back (std::stoi (name));
+            found.push_back (std::stoi (id));
     }
 
-    ::closedir (folder);
-    std::sort (found.begin(), found.end());
     return found;
 }
 
