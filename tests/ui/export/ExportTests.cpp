@@ -446,6 +446,64 @@ private:
     void timerCallback() override { ++count; }
 };
 
+// A video export that ffmpeg never finishes, over a target that holds an old file, to be ended
+// by a cancel or by the exporter going away (as when the application quits).
+struct StuckExport
+{
+    StuckExport (const juce::String& targetName, const juce::File& ffmpeg)
+        : target (folder.file.getChildFile (targetName + ".mp4")),
+          video (folder.file.getChildFile ("video.mp4"))
+    {
+        target.replaceWithText (oldContents);
+        video.replaceWithText ("a video");
+        files = listing (folder.file);
+        children = test::childProcesses();
+        world.manager.setVideoUrl (juce::URL (video));
+        exporter->setFfmpeg (ffmpeg);
+    }
+
+    bool start()
+    {
+        return exporter->start (ExportKind::video, target, [this] (const Exporter::Outcome&)
+                                {
+                                    finished = true;
+                                });
+    }
+
+    // Ends the export as the ending says; returns how long that took, in milliseconds.
+    double end (const juce::String& ending)
+    {
+        const auto before = juce::Time::getMillisecondCounterHiRes();
+
+        if (ending == "cancel")
+            exporter->cancel();
+        else
+            exporter.reset();
+
+        return juce::Time::getMillisecondCounterHiRes() - before;
+    }
+
+    // No child, no temporary file, the old file as it was, and no outcome.
+    void expectNothingLeft()
+    {
+        EXPECT_EQ (test::childProcesses(), children);
+        EXPECT_EQ (listing (folder.file), files);
+        EXPECT_EQ (target.loadFileAsString(), oldContents);
+        EXPECT_EQ (leftoverWavs (target.getFileNameWithoutExtension()), 0);
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_FALSE (finished);
+    }
+
+    const Folder folder;
+    const juce::File target, video;
+    const juce::String oldContents { "the file that was there" };
+    juce::String files;
+    std::vector<int> children;
+    ExportWorld world { 3.0 };
+    std::unique_ptr<Exporter> exporter = std::make_unique<Exporter> (world.kernel, world.manager, nullptr);
+    bool finished = false;
+};
+
 // The export's worker: ffmpeg that never ends by itself, ended by a cancel or by the exporter
 // going away (as when the application quits), while the message loop keeps turning.
 TEST (ExportWorker, AHangingFfmpegIsEndedAtOnceAndLeavesNoChildNoTemporaryFileAndTheOldFile)
@@ -453,30 +511,14 @@ TEST (ExportWorker, AHangingFfmpegIsEndedAtOnceAndLeavesNoChildNoTemporaryFileAn
     for (const auto ending : { "cancel", "the exporter goes" })
     {
         SCOPED_TRACE (ending);
-        const Folder folder;
         const Folder logFolder;
         const auto log = logFolder.file.getChildFile ("arguments");
         setenv ("ORLAVO_FAKE_FFMPEG_LOG", log.getFullPathName().toRawUTF8(), 1);
         setenv ("ORLAVO_FAKE_FFMPEG_MODE", "hang", 1);
 
-        const auto target = folder.file.getChildFile ("stuck.mp4");
-        const juce::String oldContents ("the file that was there");
-        target.replaceWithText (oldContents);
-        const auto video = folder.file.getChildFile ("video.mp4");
-        video.replaceWithText ("a video");
-        const auto files = listing (folder.file);
-        const auto children = test::childProcesses();
-
-        ExportWorld world (3.0);
-        world.manager.setVideoUrl (juce::URL (video));
-        auto exporter = std::make_unique<Exporter> (world.kernel, world.manager, nullptr);
-        exporter->setFfmpeg (juce::File (ORLAVO_FAKE_FFMPEG));
-        bool finished = false;
-        ASSERT_TRUE (exporter->start (ExportKind::video, target, [&finished] (const Exporter::Outcome&)
-                                      {
-                                          finished = true;
-                                      }));
-        EXPECT_FALSE (exporter->start (ExportKind::audio, target, {})) << "one export at a time";
+        StuckExport stuck ("stuck", juce::File (ORLAVO_FAKE_FFMPEG));
+        ASSERT_TRUE (stuck.start());
+        EXPECT_FALSE (stuck.exporter->start (ExportKind::audio, stuck.target, {})) << "one export at a time";
 
         // ffmpeg runs and hangs, and the loop goes on turning meanwhile.
         const LoopTurns turns;
@@ -484,31 +526,19 @@ TEST (ExportWorker, AHangingFfmpegIsEndedAtOnceAndLeavesNoChildNoTemporaryFileAn
                                       {
                                           return log.existsAsFile() && turns.count >= 20;
                                       }));
-        EXPECT_TRUE (exporter->isRunning());
-        EXPECT_EQ (exporter->getProgress(), -1.0);
-        EXPECT_EQ (test::childProcesses().size(), children.size() + 1);
+        EXPECT_TRUE (stuck.exporter->isRunning());
+        EXPECT_EQ (stuck.exporter->getProgress(), -1.0);
+        EXPECT_EQ (test::childProcesses().size(), stuck.children.size() + 1);
 
-        const auto before = juce::Time::getMillisecondCounterHiRes();
+        std::cout << "[ export ] " << ending << " took " << stuck.end (ending) << " ms" << std::endl;
+        stuck.expectNothingLeft();
 
-        if (juce::String (ending) == "cancel")
-            exporter->cancel();
-        else
-            exporter.reset();
-
-        std::cout << "[ export ] " << ending << " took " << juce::Time::getMillisecondCounterHiRes() - before << " ms" << std::endl;
-        EXPECT_EQ (test::childProcesses(), children);
-        EXPECT_EQ (listing (folder.file), files);
-        EXPECT_EQ (target.loadFileAsString(), oldContents);
-        EXPECT_EQ (leftoverWavs ("stuck"), 0);
-        ASSERT_TRUE (test::deliverPostedMessages());
-        EXPECT_FALSE (finished);
-
-        if (exporter != nullptr)
+        if (stuck.exporter != nullptr)
         {
             // The next export runs as usual.
-            EXPECT_FALSE (exporter->isRunning());
+            EXPECT_FALSE (stuck.exporter->isRunning());
             setenv ("ORLAVO_FAKE_FFMPEG_MODE", "ok", 1);
-            EXPECT_TRUE (exportAndWait (*exporter, ExportKind::video, target).ok);
+            EXPECT_TRUE (exportAndWait (*stuck.exporter, ExportKind::video, stuck.target).ok);
         }
 
         unsetenv ("ORLAVO_FAKE_FFMPEG_MODE");
@@ -540,24 +570,8 @@ TEST (ExportWorker, AWrapperAndTheProgramItRunsEndTogetherAndTheMessageLoopGoesO
             return test::processesWithEnvironment (marker);
         };
 
-        const Folder folder;
-        const auto target = folder.file.getChildFile ("wrapped.mp4");
-        const juce::String oldContents ("the file that was there");
-        target.replaceWithText (oldContents);
-        const auto video = folder.file.getChildFile ("video.mp4");
-        video.replaceWithText ("a video");
-        const auto files = listing (folder.file);
-        const auto children = test::childProcesses();
-
-        ExportWorld world (3.0);
-        world.manager.setVideoUrl (juce::URL (video));
-        auto exporter = std::make_unique<Exporter> (world.kernel, world.manager, nullptr);
-        exporter->setFfmpeg (wrapper);
-        bool finished = false;
-        ASSERT_TRUE (exporter->start (ExportKind::video, target, [&finished] (const Exporter::Outcome&)
-                                      {
-                                          finished = true;
-                                      }));
+        StuckExport stuck ("wrapped", wrapper);
+        ASSERT_TRUE (stuck.start());
 
         // The wrapper and its child run, and the loop turns meanwhile.
         const LoopTurns turns;
@@ -566,7 +580,7 @@ TEST (ExportWorker, AWrapperAndTheProgramItRunsEndTogetherAndTheMessageLoopGoesO
                                           return group().size() == 2 && turns.count >= 20;
                                       }));
         EXPECT_EQ (leftoverWavs ("wrapped"), 1);
-        EXPECT_NE (listing (folder.file), files) << "the output is written beside the target";
+        EXPECT_NE (listing (stuck.folder.file), stuck.files) << "the output is written beside the target";
 
         // Should the message thread be held up for good, the program is ended from here, so that
         // the test can tell.
@@ -583,14 +597,7 @@ TEST (ExportWorker, AWrapperAndTheProgramItRunsEndTogetherAndTheMessageLoopGoesO
                                     ::kill (process, SIGKILL);
                             });
 
-        const auto before = juce::Time::getMillisecondCounterHiRes();
-
-        if (juce::String (ending) == "cancel")
-            exporter->cancel();
-        else
-            exporter.reset();
-
-        const auto took = juce::Time::getMillisecondCounterHiRes() - before;
+        const auto took = stuck.end (ending);
         returned.set();
         rescue.join();
         std::cout << "[ export ] a wrapper: " << ending << " took " << took << " ms" << std::endl;
@@ -601,12 +608,7 @@ TEST (ExportWorker, AWrapperAndTheProgramItRunsEndTogetherAndTheMessageLoopGoesO
                                       {
                                           return group().empty() && turns.count >= turnsThen + 20;
                                       }));
-        EXPECT_EQ (test::childProcesses(), children);
-        EXPECT_EQ (listing (folder.file), files);
-        EXPECT_EQ (target.loadFileAsString(), oldContents);
-        EXPECT_EQ (leftoverWavs ("wrapped"), 0);
-        ASSERT_TRUE (test::deliverPostedMessages());
-        EXPECT_FALSE (finished);
+        stuck.expectNothingLeft();
         unsetenv (name.toRawUTF8());
     }
 }
