@@ -323,8 +323,8 @@ TEST_F (ProjectControllerTest, AProjectBeyondWhatTheEditorCanMakeIsRefusedWhatev
     openFirstProject();
     player.videoLoaded = false;
 
-    // The editor makes at most 97,396 sections, 11 events each, at most 18 loops at one moment
-    // and parts of at most 8 loops. Sample 1 is a loop, sample 3 a one-off event. The test's
+    // The editor makes at most 97,396 sections, 11 events each, at most 9 loops a section, none
+    // longer than twice its section, and parts of at most 8 loops. Sample 1 is a loop, sample 3 a one-off event. The test's
     // videos are not videos at all: nothing reads them at open.
     struct Case
     {

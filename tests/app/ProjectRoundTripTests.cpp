@@ -9,14 +9,18 @@
 #include "backend/BackendClient.h"
 #include "engine/AudioKernel.h"
 #include "model/JsonValues.h"
+#include "model/NameTables.h"
 #include "model/SectionSettingsManager.h"
 #include "platform/ProcessRunner.h"
 #include "ScriptedShellDialogs.h"
+#include "support/ComponentTesting.h"
 #include "support/DemoLibrary.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/ScriptedVideoFileChooser.h"
 #include "ui/player/PlayerPage.h"
+#include "ui/timeline/ScoreView.h"
+#include "ui/timeline/SectionView.h"
 #include "ui/timeline/TransportComponent.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +135,78 @@ protected:
                 ASSERT_TRUE (test::deliverPostedMessages());
             }
         }
+    }
+
+    // Presses "+" with the playhead just after the start of the given section, then just after
+    // the start of the section that press made, and so on until a press adds none: each press
+    // halves the section the one before made.
+    void halveAgainAndAgain (int section)
+    {
+        auto& transport = page->getVideoPlayer().getTransport();
+        const auto first = manager.getSectionCount();
+
+        for (auto before = -1; before != manager.getSectionCount(); ++section)
+        {
+            before = manager.getSectionCount();
+            transport.setPosition (toSeconds (manager.getSection (section)->scoreTime, manager.getTempo()) + 0.01);
+            transport.getAddButton().triggerClick();
+            ASSERT_TRUE (test::deliverPostedMessages());
+        }
+
+        ASSERT_GT (manager.getSectionCount(), first);
+    }
+
+    // The index of the longest section over the video.
+    int longestSection()
+    {
+        const auto end = scoreTimeFromSeconds (manager.getTempo(), page->getVideoPlayer().getTransport().getSlider().getDuration());
+        int longest = 0;
+        double beats = -1.0;
+
+        for (int i = 0; i < manager.getSectionCount(); ++i)
+        {
+            const auto next = i + 1 < manager.getSectionCount() ? manager.getSection (i + 1)->scoreTime : end;
+
+            if (totalBeats (next - manager.getSection (i)->scoreTime) > beats)
+            {
+                beats = totalBeats (next - manager.getSection (i)->scoreTime);
+                longest = i;
+            }
+        }
+
+        return longest;
+    }
+
+    // Drags the boundary between the section and the next one by that many pixels, as the
+    // mouse does on the section's right handle.
+    void dragBoundary (int section, float pixels)
+    {
+        auto* view = page->getVideoPlayer().getTransport().getSlider().getScoreView().getSectionView (section);
+        ASSERT_NE (view, nullptr);
+        const auto next = manager.getSection (section + 1)->scoreTime;
+        const auto from = page->getLocalPoint (view, juce::Point<float> ((float) view->getWidth() - 4.0f, (float) view->getHeight() / 2.0f));
+        test::TestMouse mouse (*page);
+        mouse.press (from);
+        mouse.drag (from + juce::Point<float> (pixels / 2.0f, 0.0f));
+        mouse.drag (from + juce::Point<float> (pixels, 0.0f));
+        mouse.release (from + juce::Point<float> (pixels, 0.0f));
+        ASSERT_TRUE (test::deliverPostedMessages());
+        ASSERT_NE (manager.getSection (section + 1)->scoreTime, next);
+    }
+
+    // Gives every loop of every universe a riser point: the first text to every other loop, the
+    // second to the rest, as a catalogue writes them.
+    void giveLoopsRiserPoints (const std::string& some, const std::string& others)
+    {
+        bool first = true;
+
+        for (auto& package : *assets.getPackages())
+            for (auto* sample : package.samples)
+                if (sample->type == loopSample)
+                {
+                    sample->riserPoint = parseScoreTime (first ? some : others);
+                    first = ! first;
+                }
     }
 
     void choose (const Package& package)
@@ -290,6 +366,55 @@ TEST_F (ProjectRoundTripTest, WhatTheEditorMadeOpensAgainWhateverVideoAndUnivers
                                       return manager.getHistorySize() == 1 || ! alerts.boxes.empty();
                                   }));
     EXPECT_TRUE (alerts.boxes.empty()) << alerts.text();
+}
+
+// Loops with riser points start so that the point lands on the next section's start: before
+// their section, or well into the next ones. Whatever the editor's own steps make of them opens
+// again as saved.
+TEST_F (ProjectRoundTripTest, WhatTheEditorMadeOverLoopsWithRiserPointsOpensAgain)
+{
+    const auto twoMinutes = clipOf (120, "two minutes.mp4");
+    const auto thirty = clipOf (30, "thirty.mp4");
+
+    struct Risers
+    {
+        const char* some;
+        const char* others;
+    };
+
+    for (const auto& risers : { Risers { "1.0", "1.0" }, Risers { "4.0", "4.0" }, Risers { "0.2", "4.0" } })
+    {
+        SCOPED_TRACE (std::string ("riser points ") + risers.some + " and " + risers.others);
+        giveLoopsRiserPoints (risers.some, risers.others);
+
+        // New Project ("Don't Save" to the question): the video brings the default layout.
+        dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
+        controller.newProject();
+        ASSERT_TRUE (test::deliverPostedMessages());
+        ASSERT_FALSE (page->isVideoLoaded());
+        choose (fastest());
+        import (twoMinutes);
+        halveAgainAndAgain (2);
+        expectReopensAsSaved ("halved again and again");
+
+        ASSERT_TRUE (page->getEditor().removeSection (manager.getSection (4)));
+        ASSERT_TRUE (test::deliverPostedMessages());
+        dragBoundary (1, 60.0f);
+        page->setSectionType (climaxType, manager.getSection (3));
+        ASSERT_TRUE (test::deliverPostedMessages());
+        halveAgainAndAgain (0);
+        controller.undo();
+        controller.undo();
+        controller.redo();
+        ASSERT_TRUE (test::deliverPostedMessages());
+        expectReopensAsSaved ("removed, dragged, retyped, halved, undone and redone");
+
+        choose (slowest());
+        expectReopensAsSaved ("another universe");
+        import (thirty);
+        halveAgainAndAgain (longestSection());
+        expectReopensAsSaved ("a shorter video");
+    }
 }
 
 TEST_F (ProjectRoundTripTest, AVideoThatIsThereButCannotBePlayedOpensTheProjectAndThePlayerSaysSo)

@@ -3,6 +3,8 @@
 #include "engine/Arranger.h"
 #include "engine/EventScheduling.h"
 #include "engine/PartContent.h"
+#include "model/Project.h"
+#include "model/ProjectLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,112 @@ TEST (TransientCut, BuildsNoPointsForALongSpan)
     ASSERT_TRUE (cut.has_value());
     EXPECT_EQ (cut->frames, static_cast<uint64_t> (span));
     EXPECT_FALSE (cut->atTransient);
+}
+
+// Sections as the editor lays them out over a piece of `end` beats: five spread evenly, then
+// split in halves (every split leaves at least 2 beats on each side). A chain splits the half it
+// made last, again and again, as "+" pressed just after a section's start does: sections of a
+// half, a quarter, an eighth... of the one before.
+std::vector<int32_t> splitLayout (int32_t end, bool chain, int splits, std::mt19937& random)
+{
+    std::vector<int32_t> starts;
+
+    for (int32_t i = 0; i < 5; ++i)
+        starts.push_back (end / 5 * i);
+
+    size_t newest = 4;
+
+    for (int i = 0; i < splits; ++i)
+    {
+        const auto index = chain ? newest : std::uniform_int_distribution<size_t> (0, starts.size() - 1) (random);
+        const auto next = index + 1 < starts.size() ? starts[index + 1] : end;
+        const auto middle = starts[index] + (next - starts[index]) / 2;
+
+        if (next - middle < 2 || middle - starts[index] < 2)
+            continue;
+
+        starts.insert (starts.begin() + static_cast<std::ptrdiff_t> (index) + 1, middle);
+        newest = index + 1;
+    }
+
+    return starts;
+}
+
+// Whatever the scheduler makes of sections the editor lays out, with the most loops a section
+// takes and riser points the catalogue may give them (short, long, negative, far past the
+// piece, or each placed so that every section's loops sound at one moment), over files of
+// ordinary rates and odd ones, is within the project limits.
+TEST (EventScheduling, WhatTheSchedulerMakesIsWithinTheProjectLimits)
+{
+    const auto limits = projectLimits();
+    const auto longest = static_cast<int32_t> (limits.longestPieceBeats);
+    std::mt19937 random (7);
+
+    struct Layout
+    {
+        const char* name;
+        double tempo;
+        int32_t end;
+        bool chain;
+        int splits;
+        bool risersMeetAtOneMoment;
+    };
+
+    const Layout layouts[] = {
+        { "halved again and again over 120 s", 120.0, 240, true, 40, false },
+        { "split anywhere over 120 s", 96.0, 192, false, 200, false },
+        { "halved again and again over the longest piece", 240.0, longest, true, 40, false },
+        { "split anywhere over the longest piece", 240.0, longest, false, 3000, false },
+        { "every section's loops meeting at one moment", 133.0, 2000, false, 2000, true },
+    };
+
+    const std::vector<ScoreTime> risers { {}, { 0, 2, 0.0 }, { 1, 0, 0.0 }, { 4, 0, 0.0 }, { 0, -3, 0.0 }, { 100000, 0, 0.0 } };
+    const double rates[] = { 44100.0, 48000.0, 22050.0, 3.0, 1.5 };
+
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE (layout.name);
+        const auto starts = splitLayout (layout.end, layout.chain, layout.splits, random);
+        std::vector<std::unique_ptr<Sample>> samples;
+        std::vector<ScorePart> parts;
+
+        for (size_t i = 0; i < starts.size(); ++i)
+        {
+            ScorePart part;
+            part.marker = test::marker (buildUpType, starts[i], true);
+            const auto next = i + 1 < starts.size() ? starts[i + 1] : layout.end;
+
+            for (size_t k = 0; k <= limits.maxLoopsPerPart; ++k)
+            {
+                const auto rate = rates[random() % std::size (rates)];
+                const auto frames = 1 + random() % static_cast<uint32_t> (rate * 8.0 + 1.0);
+                std::vector<int64_t> transients { 0, static_cast<int64_t> (frames / 3), static_cast<int64_t> (frames / 2) };
+                auto riser = risers[random() % risers.size()];
+
+                // The moment every loop sounds at: beat 1000.
+                if (layout.risersMeetAtOneMoment)
+                    riser = scoreTimeFromBeats (next - 1000 == 0 ? 1 : next - 1000);
+
+                samples.push_back (std::make_unique<Sample> (sampleOf (loopSample, k == 0 ? melodyTrack : drumsTrack, frames, rate, transients, riser)));
+                if (k < limits.maxLoopsPerPart)
+                    part.loopList.push_back (samples.back().get());
+                else
+                    part.theme = samples.back().get();
+            }
+
+            parts.push_back (part);
+        }
+
+        Project project;
+        project.clearSections();
+
+        for (const auto& part : parts)
+            project.sections.push_back (std::make_unique<TimeMarker> (part.marker));
+
+        project.score.events = scheduleParts (parts, layout.tempo, toSeconds (scoreTimeFromBeats (layout.end), layout.tempo));
+        ASSERT_FALSE (project.score.events.empty());
+        EXPECT_TRUE (checkProjectLimits (project, limits).wasOk()) << project.sections.size() << " sections, " << project.score.events.size() << " events";
+    }
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orlavo
 {
@@ -20,14 +23,16 @@ TEST (ProjectLimits, WhatTheEditorCanMakeOverAnyVideo)
 {
     // The longest piece is 2^31 - 1 samples at 44,100 Hz, 48,695.8 s: 194,783 beats at 240 beats
     // per minute, half as many 2-beat sections and the five of the default layout. A section
-    // takes at most 8 loops and 2 one-off events, 11 events with its brand melody; two
-    // sections' worth of loops (and melodies) may sound at one moment.
+    // takes at most 8 loops and 2 one-off events, 11 events with its brand melody, and 9 loops
+    // with a melody loop standing in for its brand melody; two sections' worth of loops may
+    // sound at one moment.
     const auto limits = projectLimits();
     EXPECT_EQ (limits.longestPieceBeats, 194783);
     EXPECT_EQ (limits.maxSections, 97396u);
     EXPECT_EQ (limits.maxLoopsPerPart, 8u);
     EXPECT_EQ (limits.maxEventsPerPart, 2u);
     EXPECT_EQ (limits.maxEventsPerSection, 11u);
+    EXPECT_EQ (limits.maxLoopsPerSection, 9u);
     EXPECT_EQ (limits.maxSoundingLoops, 18u);
 }
 
@@ -55,6 +60,71 @@ Project projectOf (size_t sections, size_t events, Sample* sample, double start,
     }
 
     return project;
+}
+
+// A project of sections starting at those beats, with loop events playing from and for the
+// beats given.
+Project projectWithLoops (const std::vector<int32_t>& sectionBeats, const std::vector<std::pair<int32_t, int32_t>>& loops, Sample* loop)
+{
+    auto project = projectOf (0, 0, loop, 0, 0);
+
+    for (const auto beats : sectionBeats)
+    {
+        auto marker = std::make_unique<TimeMarker>();
+        marker->scoreTime = scoreTimeFromBeats (beats);
+        project.sections.push_back (std::move (marker));
+    }
+
+    for (const auto& [start, length] : loops)
+    {
+        ScoreEvent event;
+        event.start = scoreTimeFromBeats (start);
+        event.length = scoreTimeFromBeats (length);
+        event.sample = loop;
+        project.score.events.push_back (event);
+    }
+
+    return project;
+}
+
+// Sections at those beats, the last ending at `end`, each with 9 loops placed as a riser point
+// of that many beats places them: the point on the next section's start, the loop playing for
+// its section (a riser of 0 is none: the loop starts with its section). With `moment`, each
+// section's risers put its loops' start there instead.
+Project projectWithRisers (Sample* loop, const std::vector<int32_t>& sectionBeats, int32_t end, int32_t riser, std::optional<int32_t> moment = {})
+{
+    std::vector<std::pair<int32_t, int32_t>> loops;
+
+    for (size_t i = 0; i < sectionBeats.size(); ++i)
+    {
+        const auto next = i + 1 < sectionBeats.size() ? sectionBeats[i + 1] : end;
+        const auto start = moment ? *moment : (riser != 0 ? next - riser : sectionBeats[i]);
+        loops.insert (loops.end(), 9, { start, next - sectionBeats[i] });
+    }
+
+    return projectWithLoops (sectionBeats, loops, loop);
+}
+
+// Loops that all start at that beat: so many of each length.
+std::vector<std::pair<int32_t, int32_t>> loopsAt (int32_t start, std::initializer_list<std::pair<size_t, int32_t>> countsAndLengths)
+{
+    std::vector<std::pair<int32_t, int32_t>> loops;
+
+    for (const auto& [count, length] : countsAndLengths)
+        loops.insert (loops.end(), count, { start, length });
+
+    return loops;
+}
+
+// Sections every 2 beats from `first`.
+std::vector<int32_t> everyTwoBeats (size_t count, int32_t first = 0)
+{
+    std::vector<int32_t> beats;
+
+    for (size_t i = 0; i < count; ++i)
+        beats.push_back (first + 2 * static_cast<int32_t> (i));
+
+    return beats;
 }
 
 // A project of ten sections whose first part lists that many loops and one-off events.
@@ -98,6 +168,17 @@ TEST (ProjectLimits, AProjectIsCheckedAgainstEveryBound)
         { "a part listing 8 loops and 2 one-off events", projectListing (8, 2, &loop, &oneOff), true },
         { "a part listing 9 loops", projectListing (9, 0, &loop, &oneOff), false },
         { "a part listing 3 one-off events", projectListing (0, 3, &loop, &oneOff), false },
+
+        // "+" pressed just after a section's start, again and again, over 120 s at 120 beats per
+        // minute: every split halves the section after it, and loops whose riser point is a bar
+        // or four bars long all sound towards the end of the chain.
+        { "halved sections, loops a bar before the next section", projectWithRisers (&loop, { 0, 48, 96, 120, 132, 138, 141, 144, 192 }, 240, 4), true },
+        { "halved sections, loops four bars before the next section", projectWithRisers (&loop, { 0, 128, 192, 224, 240, 248, 252, 254 }, 256, 16), true },
+        { "every section's loops at one moment", projectWithRisers (&loop, everyTwoBeats (1000), 2000, 0, 500), true },
+        { "nineteen loops at once, twice as long as their sections", projectWithLoops (everyTwoBeats (10), loopsAt (0, { { 19, 4 } }), &loop), true },
+        { "nineteen loops at once, a beat longer", projectWithLoops (everyTwoBeats (10), loopsAt (0, { { 19, 5 } }), &loop), false },
+        { "ten loops longer than twice any section but the last", projectWithLoops (everyTwoBeats (10), loopsAt (0, { { 10, 1000 }, { 9, 2 } }), &loop), false },
+        { "sections past the longest piece", projectWithLoops (everyTwoBeats (10, 194783), loopsAt (0, { { 19, 1 } }), &loop), false },
     };
 
     for (const auto& c : cases)

@@ -62,9 +62,10 @@ juce::File TestUniverse::storedFile (const juce::File& assetFolder, int package,
 
 namespace
 {
-nlohmann::json sample (int id, const std::string& name, int package, const std::string& type, const std::string& subType)
+nlohmann::json sample (int id, const std::string& name, int package, const std::string& type, const std::string& subType,
+                       const std::string& riserPoint = "")
 {
-    return { { "id", id }, { "name", name }, { "type", type }, { "subType", subType }, { "package", package }, { "loopIn", "" }, { "loopOut", "" }, { "gain", -3 }, { "parts", "" }, { "instruments", "" }, { "riserPoint", "" }, { "isTheme", 0 }, { "transients", "" }, { "sampleUrl", TestUniverse::filePath (name) } };
+    return { { "id", id }, { "name", name }, { "type", type }, { "subType", subType }, { "package", package }, { "loopIn", "" }, { "loopOut", "" }, { "gain", -3 }, { "parts", "" }, { "instruments", "" }, { "riserPoint", riserPoint }, { "isTheme", 0 }, { "transients", "" }, { "sampleUrl", TestUniverse::filePath (name) } };
 }
 
 nlohmann::json package (int id, const std::string& name, const std::string& logo)
@@ -91,10 +92,10 @@ TestUniverse::TestUniverse (const juce::File& dataFolder)
                                                package (2, "Alpha", "logo2.wav"),
                                                package (3, "Beta", "logo3.mp3") }) },
         { "samples", nlohmann::json::array ({ sample (201, "kick.wav", 2, "loop", "drums"),
-                                              sample (202, "bass.mp3", 2, "loop", "bassLine"),
+                                              sample (202, "bass.mp3", 2, "loop", "bassLine", "0.2"),
                                               sample (203, "crash.wav", 2, "event", "crash"),
                                               sample (204, "kick.mp3", 2, "loop", "drums"),
-                                              sample (301, "pad.wav", 3, "loop", "chords"),
+                                              sample (301, "pad.wav", 3, "loop", "chords", "4.0"),
                                               sample (302, "hit.wav", 3, "event", "fill"),
                                               sample (901, "orphan.wav", 9, "event", "fill") }) },
     };

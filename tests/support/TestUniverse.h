@@ -15,6 +15,8 @@ namespace orlavo::test
 //   2 "Alpha"  kick.wav, bass.mp3, crash.wav, kick.mp3 (kick.wav encoded, a ".wav"/".mp3" pair);
 //              sonic logo logo2.wav
 //   3 "Beta"   pad.wav, hit.wav; sonic logo logo3.mp3
+// The loops bass.mp3 and pad.wav carry riser points, of two beats and of four bars, as loops of
+// real catalogues do.
 // and orphan.wav, whose package 9 does not exist. The WAV files are written by the framework,
 // the MP3 files by ffmpeg.
 struct TestUniverse

@@ -60,6 +60,7 @@ TEST (DemoUniverses, CatalogueDescribesEveryFileAndEveryFileDecodes)
     formats.registerBasicFormats();
 
     std::map<int, int> tempoOf;
+    std::map<int, std::set<double>> loopRiserPoints; // in beats, by universe
     std::set<int> tempos;
     std::set<std::string> extensions;
 
@@ -111,6 +112,9 @@ TEST (DemoUniverses, CatalogueDescribesEveryFileAndEveryFileDecodes)
             EXPECT_EQ (static_cast<double> (reader->lengthInSamples), std::round (beatsOf (sample["loopOut"]) * framesPerBeat));
             EXPECT_TRUE (fileBeats == 4.0 || fileBeats == 8.0) << fileBeats;
 
+            if (const auto riserPoint = beatsOf (sample.at ("riserPoint").get<std::string>()); riserPoint != 0.0)
+                loopRiserPoints[package].insert (riserPoint);
+
             const auto transients = split (sample.at ("transients").get<std::string>());
             EXPECT_GE (transients.size(), 2u);
             long long previous = -1;
@@ -133,6 +137,17 @@ TEST (DemoUniverses, CatalogueDescribesEveryFileAndEveryFileDecodes)
 
     for (const auto& [package, tempo] : tempoOf)
         EXPECT_EQ (themes[package], 1) << "one theme in universe " << package;
+
+    // Loops with riser points, as real catalogues have: one that lands its point less than a bar
+    // into it, and one four bars or more.
+    for (const auto& [package, tempo] : tempoOf)
+    {
+        SCOPED_TRACE ("universe " + std::to_string (package));
+        const auto& points = loopRiserPoints[package];
+        ASSERT_FALSE (points.empty());
+        EXPECT_LT (*points.begin(), 4.0);
+        EXPECT_GE (*points.rbegin(), 16.0);
+    }
 
     EXPECT_EQ (extensions, (std::set<std::string> { ".mp3", ".wav" }));
 }

@@ -1,14 +1,16 @@
 // Renders a reference piece offline with the engine and, in the same run, the same events with
 // one ffmpeg filter graph, and prints the median times, their ratio, our peak memory and the
 // largest sample difference between the two outputs. The piece is a 60-second video at 120
-// beats per minute in 5 sections with 27 events (loops over their sections, one-shots, a theme),
-// built from generated stereo samples at 48000 Hz, once from WAV files and once from MP3 files.
+// beats per minute in 5 sections with 29 events (loops over their sections, two loops whose
+// riser points the scheduler lands on the next section's start, one-shots, a theme), built from
+// generated stereo samples at 48000 Hz, once from WAV files and once from MP3 files.
 //
 //   orlavo_render_bench [--runs N] [--keep]
 //
 // --keep leaves the work folder (samples and both outputs) in place and prints its path.
 
 #include "engine/EventRenderer.h"
+#include "engine/EventScheduling.h"
 #include "engine/Song.h"
 #include "engine/Track.h"
 #include "media/SampleFileReader.h"
@@ -308,6 +310,25 @@ const std::vector<PieceEvent>& pieceEvents()
     return events;
 }
 
+// A loop with a riser point in the section from sectionStart to next: the scheduler places it
+// so that the point lands on next, and it plays for the section's length from there.
+struct RiserLoop
+{
+    const char* source;
+    double sectionStart;
+    double next;
+    double riserBeats;
+};
+
+const std::vector<RiserLoop>& riserLoops()
+{
+    static const std::vector<RiserLoop> loops {
+        { "groove", 24, 48, 4 }, // a bar before the climax, on into it
+        { "bass", 80, 104, 16 }, // four bars before the logo, on to the end
+    };
+    return loops;
+}
+
 struct SourceInfo
 {
     bool loop;
@@ -371,13 +392,24 @@ std::map<std::string, Sample> makeSamples (const juce::File& folder, const std::
     return samples;
 }
 
-std::vector<ScoreEvent> makeEvents (std::map<std::string, Sample>& samples)
+// The events of the piece over the samples; the loops with riser points play copies of their
+// samples that carry the points, kept in `lifted`.
+std::vector<ScoreEvent> makeEvents (std::map<std::string, Sample>& samples, std::map<std::string, Sample>& lifted)
 {
     std::vector<ScoreEvent> events;
 
     for (const auto& e : pieceEvents())
         events.push_back ({ beatsToTime (e.startBeats), beatsToTime (e.lengthBeats), &samples.at (e.source),
                             beatsToTime (e.fadeBeats) });
+
+    for (const auto& r : riserLoops())
+    {
+        auto& sample = lifted[r.source] = samples.at (r.source);
+        sample.riserPoint = beatsToTime (r.riserBeats);
+
+        if (const auto event = scheduleSample (sample, beatsToTime (r.sectionStart), beatsToTime (r.next), 60.0 / tempo))
+            events.push_back (*event);
+    }
 
     return events;
 }
@@ -558,10 +590,11 @@ int main (int argc, char** argv)
 
     std::printf ("Reference piece: %.0f s at %.0f beats per minute, 5 sections, %zu events, stereo sources at 48000 Hz "
                  "in a 48000 Hz song; %d runs each, medians.\n",
-                 duration, tempo, pieceEvents().size(), runs);
+                 duration, tempo, pieceEvents().size() + riserLoops().size(), runs);
 
     std::vector<Result> results;
     std::map<std::string, std::map<std::string, Sample>> samplesByKind;
+    std::map<std::string, std::map<std::string, Sample>> liftedByKind;
     std::map<std::string, std::unique_ptr<Song>> ourOutputs;
 
     // Ours first for both kinds, so that our peak memory is not raised by reading ffmpeg's output.
@@ -569,7 +602,7 @@ int main (int argc, char** argv)
     {
         auto& samples = samplesByKind[kind] = makeSamples (folder, kind == "WAV" ? ".wav" : ".mp3");
         Score score;
-        score.events = makeEvents (samples);
+        score.events = makeEvents (samples, liftedByKind[kind]);
         Result r;
         r.name = kind;
 
@@ -589,7 +622,7 @@ int main (int argc, char** argv)
 
     for (auto& r : results)
     {
-        const auto events = makeEvents (samplesByKind[r.name]);
+        const auto events = makeEvents (samplesByKind[r.name], liftedByKind[r.name]);
         const auto output = folder.getChildFile ("ffmpeg-" + r.name + ".raw").getFullPathName().toStdString();
         const auto command = ffmpegMixCommand (events, tempo, rate, (int64_t) pieceLength(), output);
 

@@ -74,6 +74,10 @@ struct SampleRecipe
     float gain;
     double beats; // file length in beats
     bool stereo;
+    // "bar.beat" inside the sample that lands on the next section's start, "" for none. The
+    // risers have one, and so do a few loops, as a catalogue's lifts do: the sixteenth hats start
+    // two beats before the next section, the chorus strings a bar before, the synth pad four bars
+    // before.
     std::string riserPoint;
     bool isTheme = false;
     Render render;
@@ -168,7 +172,7 @@ std::vector<SampleRecipe> sampleRecipes (const Design& d)
                                  tr.push_back (c.at (i * 0.5));
                              }
                          } });
-    recipes.push_back ({ "hats_sixteenths", "loop", "drums", "hat", "", -10.0f, 4, false, "", false,
+    recipes.push_back ({ "hats_sixteenths", "loop", "drums", "hat", "", -10.0f, 4, false, formatScoreTime ({ 0, 2, 0.0 }), false,
                          [] (Buffer& b, const Context& c, Noise& n, auto& tr)
                          {
                              const float levels[] = { 1.0f, 0.4f, 0.7f, 0.4f };
@@ -277,7 +281,7 @@ std::vector<SampleRecipe> sampleRecipes (const Design& d)
                                             tr.push_back (c.at (beat));
                                         });
                          } });
-    recipes.push_back ({ "strings_lift", "loop", "chords", "strings", join ({ chorus }), -10.0f, 8, true, "", false,
+    recipes.push_back ({ "strings_lift", "loop", "chords", "strings", join ({ chorus }), -10.0f, 8, true, formatScoreTime ({ 1, 0, 0.0 }), false,
                          [] (Buffer& b, const Context& c, Noise&, auto& tr)
                          {
                              eachChord (c, [&] (double beat, const Chord& chord)
@@ -289,7 +293,7 @@ std::vector<SampleRecipe> sampleRecipes (const Design& d)
                                             tr.push_back (c.at (beat));
                                         });
                          } });
-    recipes.push_back ({ "synth_pad", "loop", "chords", "synth", join ({ intro, bridge }), -11.0f, 8, true, "", false,
+    recipes.push_back ({ "synth_pad", "loop", "chords", "synth", join ({ intro, bridge }), -11.0f, 8, true, formatScoreTime ({ 4, 0, 0.0 }), false,
                          [] (Buffer& b, const Context& c, Noise&, auto& tr)
                          {
                              eachChord (c, [&] (double beat, const Chord& chord)
