@@ -1,5 +1,6 @@
 #include "model/TimeMarker.h"
 
+#include "model/JsonReadError.h"
 #include "model/JsonValues.h"
 
 #include <algorithm>
@@ -32,6 +33,12 @@ TimeMarker TimeMarker::fromJson (const nlohmann::json& object)
     TimeMarker marker;
     marker.type = sectionTypeIndex (readString (memberOrNull (object, "type"), "a section's \"type\""));
     marker.scoreTime = parseScoreTime (readString (memberOrNull (object, "scoreTime"), "a section's \"scoreTime\""));
+
+    // The editor places every section at or after the video's start; the timeline has no room
+    // before it.
+    if (totalBeats (marker.scoreTime) < 0.0)
+        throw JsonReadError ("a section's \"scoreTime\" lies before the start");
+
     marker.usesTheme = readBool (memberOrNull (object, "usesTheme"), "a section's \"usesTheme\"");
     marker.id = takeNextTimeMarkerId();
     return marker;

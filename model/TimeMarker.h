@@ -29,7 +29,8 @@ struct TimeMarker
     nlohmann::json toJson() const;
 
     // Reads a marker object; the marker takes the next id. Throws JsonReadError, or the
-    // conversion errors of parseScoreTime, for a value the project format refuses.
+    // conversion errors of parseScoreTime, for a value the project format refuses, and for a
+    // start before position 0.
     static TimeMarker fromJson (const nlohmann::json& object);
 };
 

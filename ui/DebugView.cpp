@@ -11,26 +11,52 @@ namespace orlavo
 
 namespace
 {
-juce::String fromUtf8 (const std::string& text)
+// The name's first debugViewNameLength characters, and "..." when there are more. Only the bytes
+// of those characters are converted, so that a name of millions of characters costs no more than
+// a short one; a run of stray continuation bytes is cut where no valid character could reach.
+juce::String shownName (const std::string& name)
 {
-    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+    constexpr auto longestCharacter = 4; // bytes of UTF-8
+    const auto cut = [&name] (size_t bytes)
+    {
+        return juce::String::fromUTF8 (name.data(), static_cast<int> (bytes)) + "...";
+    };
+
+    size_t characters = 0;
+
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        // Each character starts with a byte that does not continue another (10xxxxxx).
+        const auto startsCharacter = (static_cast<unsigned char> (name[i]) & 0xc0) != 0x80;
+
+        if (startsCharacter && characters == static_cast<size_t> (debugViewNameLength))
+            return cut (i);
+
+        if (! startsCharacter && i >= static_cast<size_t> (debugViewNameLength * longestCharacter))
+            return cut (i);
+
+        if (startsCharacter)
+            ++characters;
+    }
+
+    return juce::String::fromUTF8 (name.data(), static_cast<int> (name.size()));
 }
 
 void appendNames (juce::String& text, const std::vector<Sample*>& samples)
 {
     for (const auto* sample : samples)
         if (sample != nullptr)
-            text << fromUtf8 (sample->name) << "\n";
+            text << shownName (sample->name) << "\n";
 }
 } // namespace
 
 juce::String describeScorePart (const ScorePart& part)
 {
     juce::String text;
-    text << "Part : " << fromUtf8 (part.currentPartName) << "\n";
+    text << "Part : " << shownName (part.currentPartName) << "\n";
 
     if (part.theme != nullptr)
-        text << "Theme : " << fromUtf8 (part.theme->name) << "\n";
+        text << "Theme : " << shownName (part.theme->name) << "\n";
     else
         text << "Theme : no theme found"
              << "\n";
@@ -51,6 +77,25 @@ DebugView::DebugView (AudioKernel* kernelToUse)
 
 void DebugView::update()
 {
+    if (! isVisible())
+    {
+        textIsStale = true;
+        return;
+    }
+
+    rebuildText();
+}
+
+void DebugView::visibilityChanged()
+{
+    if (isVisible() && textIsStale)
+        rebuildText();
+}
+
+void DebugView::rebuildText()
+{
+    textIsStale = false;
+
     if (kernel == nullptr)
         return;
 

@@ -264,6 +264,22 @@ TEST_F (ProjectFile, ValueRules)
               EXPECT_EQ (p.score.parts[1].eventList[1]->name, "logo3.wav");
               EXPECT_EQ (p.score.parts[1].eventList[0]->id, 4);
           } },
+        { "section at the largest bar", [] (auto& f)
+          {
+              f["sections"][2]["timeMarker"]["scoreTime"] = "2147483647.3";
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (p.sections[2]->scoreTime.bar, 2147483647);
+          } },
+        { "negative bar with beats that reach past 0", [] (auto& f)
+          {
+              f["sections"][0]["timeMarker"]["scoreTime"] = "-1.4";
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (totalBeats (p.sections[0]->scoreTime), 0.0);
+          } },
         { "unknown theme id gives none", [] (auto& f)
           {
               f["score"]["parts"][1]["theme"] = 99;
@@ -324,6 +340,24 @@ TEST_F (ProjectFile, ValueRules)
         { "position out of range", [] (auto& f)
           {
               f["score"]["events"][0]["start"] = "99999999999";
+          },
+          false,
+          {} },
+        { "section a beat before the start", [] (auto& f)
+          {
+              f["sections"][0]["timeMarker"]["scoreTime"] = "-1.3";
+          },
+          false,
+          {} },
+        { "section 8,000,000 bars before the start", [] (auto& f)
+          {
+              f["sections"][1]["timeMarker"]["scoreTime"] = "-8000000.0";
+          },
+          false,
+          {} },
+        { "section at bar 0 with a negative beat", [] (auto& f)
+          {
+              f["sections"][2]["timeMarker"]["scoreTime"] = "0.-1";
           },
           false,
           {} },

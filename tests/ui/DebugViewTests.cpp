@@ -15,6 +15,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <fstream>
 
 namespace orlavo
@@ -59,6 +60,48 @@ TEST (DebugViewText, ListsPartThemeLoopsAndEventsOnePerLine)
         part.eventList = c.events;
         EXPECT_EQ (describeScorePart (part), c.expected);
     }
+}
+
+// Project files and catalogues may hold names of any length; the view lists the first
+// debugViewNameLength characters of each, so that its text editor's layout, which grows with the
+// square of a word's length, stays as short as for an ordinary name.
+TEST (DebugViewText, EveryNameIsCutToItsFirstCharactersWhateverItsLength)
+{
+    std::string accents;
+
+    for (int i = 0; i < 100000; ++i)
+        accents += u8"\u00e9";
+
+    const auto limit = static_cast<size_t> (debugViewNameLength);
+
+    const struct
+    {
+        const char* what;
+        std::string name;
+        juce::String shown;
+    } cases[] = {
+        { "as long as the limit", std::string (limit, 'a'), juce::String (std::string (limit, 'a')) },
+        { "100,000 characters", std::string (100000, 'x'), juce::String (std::string (limit, 'x')) + "..." },
+        { "100,000 two-byte characters", accents, juce::String::fromUTF8 (accents.data(), static_cast<int> (2 * limit)) + "..." },
+        { "a character past the limit", std::string (limit + 1, 'b'), juce::String (std::string (limit, 'b')) + "..." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto sample = namedSample (c.name);
+        ScorePart part;
+        part.currentPartName = c.name;
+        part.theme = &sample;
+        part.loopList = { &sample };
+        part.eventList = { &sample };
+        EXPECT_EQ (describeScorePart (part), "Part : " + c.shown + "\nTheme : " + c.shown + "\n" + c.shown + "\n" + c.shown + "\n");
+    }
+
+    // Bytes that continue no character are cut where no valid character could still reach.
+    ScorePart stray;
+    stray.currentPartName = std::string (1000000, '\x80');
+    EXPECT_LE (describeScorePart (stray).getNumBytesAsUTF8(), 4 * limit * 3 + 100);
 }
 
 TEST (DebugView, SaysHelloUntilThereIsAPieceAndOutlinesItself)
@@ -122,6 +165,7 @@ TEST (DebugView, UpdateListsTheFirstSectionOfARenderedPiece)
     ASSERT_FALSE (first.loopList.empty());
 
     DebugView view (&kernel);
+    view.setVisible (true);
     view.update();
     const auto text = view.getText();
 
@@ -133,6 +177,62 @@ TEST (DebugView, UpdateListsTheFirstSectionOfARenderedPiece)
     EXPECT_EQ (lines[2], juce::String (first.loopList.front()->name));
     EXPECT_TRUE (text.endsWith ("\n"));
     EXPECT_EQ (text, describeScorePart (first));
+}
+
+// The catalogue reaches the view too: a universe's "introParts" names the first section's part.
+// While the view is hidden a render's update lays nothing out; showing the view lists the piece
+// of the moment, its long name cut.
+TEST (DebugView, AHiddenViewLaysNothingOutAndShowsTheLatestPieceWhenShown)
+{
+    test::DemoLibrary demo { juce::File (ORLAVO_DEMO_UNIVERSES_DIR) };
+    auto& package = demo.package (0);
+    const std::string longName (50000, 'i');
+    package.introParts = { longName };
+
+    std::deque<Score> scores; // a song keeps writing into its score
+    const auto arrange = [&] (AudioKernel& kernel, int climaxBar)
+    {
+        std::vector<TimeMarker> markers;
+
+        for (const auto& [type, bar] : { std::pair { startType, 0 }, { climaxType, climaxBar } })
+        {
+            auto marker = makeTimeMarker (type, "");
+            marker->scoreTime = { bar, 0, 0.0 };
+            markers.push_back (*marker);
+        }
+
+        kernel.createMainSong (demo.library, 8 * 4 * 60.0 / package.tempo, markers, &scores.emplace_back(), false);
+    };
+
+    AudioKernel kernel;
+    arrange (kernel, 4);
+
+    DebugView view (&kernel);
+    view.setSize (300, 120);
+    ASSERT_FALSE (view.isVisible());
+    view.update();
+    EXPECT_EQ (view.getText(), "Hello world") << "a hidden view sets no text";
+
+    const auto expectedFirstLine = "Part : " + juce::String (longName.substr (0, static_cast<size_t> (debugViewNameLength))) + "...";
+    view.setVisible (true);
+    EXPECT_TRUE (view.getText().startsWith (expectedFirstLine + "\n")) << view.getText().substring (0, 300);
+    EXPECT_EQ (view.getText(), describeScorePart (kernel.getMainSong()->getArranger()->getScore()->parts.front()));
+
+    // Hidden again: a new piece leaves the text alone until the view shows once more.
+    view.setVisible (false);
+    const auto shown = view.getText();
+    package.introParts = { "intro" };
+    arrange (kernel, 2);
+    view.update();
+    EXPECT_EQ (view.getText(), shown);
+    view.setVisible (true);
+    EXPECT_TRUE (view.getText().startsWith ("Part : intro\n")) << view.getText();
+
+    // A visible view follows every update at once.
+    package.introParts = { longName };
+    arrange (kernel, 4);
+    view.update();
+    EXPECT_TRUE (view.getText().startsWith (expectedFirstLine + "\n"));
 }
 
 } // namespace

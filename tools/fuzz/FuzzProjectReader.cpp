@@ -46,6 +46,9 @@ void checkRules (const orlavo::Project& project)
     for (size_t i = 1; i < project.sections.size(); ++i)
         require (orlavo::totalBeats (project.sections[i - 1]->scoreTime) <= orlavo::totalBeats (project.sections[i]->scoreTime));
 
+    for (const auto& marker : project.sections)
+        require (orlavo::totalBeats (marker->scoreTime) >= 0.0);
+
     require (project.score.parts.size() <= project.sections.size());
 
     for (const auto& event : project.score.events)

@@ -44,6 +44,12 @@ int ceilToInt (double value) noexcept
 {
     return clampToInt32 (std::ceil (value));
 }
+
+// A 64-bit result brought back into an int, at the nearest bound when it lies outside.
+int saturateToInt (int64_t value) noexcept
+{
+    return static_cast<int> (std::clamp<int64_t> (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 } // namespace
 
 bool hasUsableTiming (double tempo, double duration) noexcept
@@ -93,7 +99,7 @@ HorizontalSpan sectionViewSpan (int stripWidth, float position, float nextPositi
     const auto w = static_cast<float> (stripWidth);
     const auto x = ceilToInt (w * position);
     const auto right = floorToInt (w * nextPosition);
-    return { x, std::max (0, right - x) };
+    return { x, saturateToInt (std::max<int64_t> (0, static_cast<int64_t> (right) - x)) };
 }
 
 std::vector<HorizontalSpan> sectionViewSpans (int stripWidth, const std::vector<float>& positions, int minimumWidth)
@@ -182,9 +188,18 @@ std::optional<SnappedEdge> snapSectionEdge (float pointer,
     const auto highest = next - 1;
 
     if (lowest <= highest)
+    {
         beats = std::clamp (beats, lowest, highest);
+    }
     else if (previousBeats.has_value())
-        beats = std::clamp (beats, std::max<int64_t> (*previousBeats, 0), std::max (*previousBeats, next));
+    {
+        const auto onOrAfterPrevious = std::max<int64_t> (*previousBeats, 0);
+        beats = std::clamp (beats, onOrAfterPrevious, std::max (onOrAfterPrevious, next));
+    }
+
+    // Never before the video's start, whatever the neighbours: a project's starts are never
+    // before it, so only neighbours that are wrong already could ask for that.
+    beats = std::max<int64_t> (beats, 0);
 
     SnappedEdge snapped;
     snapped.start = scoreTimeFromWideBeats (beats);
@@ -282,11 +297,17 @@ juce::Rectangle<int> timeLabelBounds (juce::Rectangle<int> sliderBounds,
 {
     const auto fraction = maximum > 0.0 ? static_cast<float> (seconds / maximum) : 0.0f;
     const auto offset = clampToInt32 (static_cast<float> (sliderBounds.getWidth()) * fraction);
-    const auto x = sliderBounds.getX() + offset - labelWidth / 2;
+
+    // In 64 bits, and kept where the label's right edge is still an int: a position far past the
+    // end (or before the start) puts the label at the edge of the range, not past it.
+    const auto width = std::max (0, labelWidth);
+    const auto x = std::clamp<int64_t> (static_cast<int64_t> (sliderBounds.getX()) + offset - width / 2,
+                                        std::numeric_limits<int>::min(),
+                                        static_cast<int64_t> (std::numeric_limits<int>::max()) - width);
 
     // Six pixels below the foot of the thumb, which ends one pixel above the slider's lower header.
-    const auto y = sliderBounds.getHeight() - timelineHeaderHeight - 1 + 6;
-    return { x, y, labelWidth, 14 };
+    const auto y = saturateToInt (static_cast<int64_t> (sliderBounds.getHeight()) - timelineHeaderHeight - 1 + 6);
+    return { static_cast<int> (x), y, width, 14 };
 }
 
 } // namespace orlavo

@@ -66,7 +66,9 @@ std::vector<HorizontalSpan> sectionViewSpans (int stripWidth, const std::vector<
 // end for the last section (the upper bound wins when both cannot hold), never before the video's
 // start. Whatever the bounds, the boundary stays strictly between its neighbours' starts when a
 // whole beat lies between them, and never passes either of them otherwise, so that a drag neither
-// stacks two sections on one start nor changes their order.
+// stacks two sections on one start nor changes their order; only neighbours before the video's
+// start, which no project holds, give way to that start. The arithmetic is in 64 bits, so that any
+// start a project holds gives a whole-beat answer.
 struct SnappedEdge
 {
     ScoreTime start;

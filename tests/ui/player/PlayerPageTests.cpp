@@ -6,6 +6,7 @@
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
 #include "engine/AudioKernel.h"
+#include "model/ProjectLimits.h"
 #include "model/SectionSettingsManager.h"
 #include "support/ComponentTesting.h"
 #include "support/DemoLibrary.h"
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace orlavo
 {
@@ -696,6 +698,164 @@ TEST (PlayerPage, SaveAndPlayStateGoToTheirOwners)
     EXPECT_EQ (world.kernel.getMainSong()->getPosition(), static_cast<int64_t> (1.5 * world.kernel.getRate()));
     world.page->pausePlayback();
     EXPECT_FALSE (world.kernel.isPlaying());
+}
+
+// Files written to hurt, each made from a project the editor saved over a clip: sections before
+// the start are refused as the project controller refuses them (nothing changes); sections at the
+// largest start a file can give, and a part name of 100,000 characters, open, take an edge drag
+// and a body drag, and render, with nothing overflowing (the sanitizer builds end the test on any
+// undefined behaviour) and without the hidden debug view laying the name out.
+TEST (PlayerPage, ProjectsAtTheEdgesOfWhatAFileHoldsAreRefusedOrOpenDragAndRender)
+{
+    PageWorld world;
+    const auto& clips = test::VideoTestClips::get();
+    ASSERT_TRUE (world.import (clips.mp4));
+    const auto saved = world.manager.toJson();
+    ASSERT_GE (saved["sections"].size(), 2u);
+    ASSERT_TRUE (saved["score"]["parts"].is_array());
+
+    const std::string longName (100000, 'n');
+    const std::string largestStart = "2147483647.3";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (nlohmann::json&)> edit;
+        bool opens;
+    };
+
+    const Case cases[] = {
+        { "a section a beat before the start", [] (auto& f)
+          {
+              f["sections"][0]["timeMarker"]["scoreTime"] = "-1.3";
+          },
+          false },
+        { "a section 8,000,000 bars before the start", [] (auto& f)
+          {
+              f["sections"][1]["timeMarker"]["scoreTime"] = "-8000000.0";
+          },
+          false },
+        { "the last section at the largest start", [&] (auto& f)
+          {
+              f["sections"].back()["timeMarker"]["scoreTime"] = largestStart;
+          },
+          true },
+        { "every section type at the largest start, counts at their largest", [&] (auto& f)
+          {
+              f["sections"] = nlohmann::json::array();
+
+              for (const auto* type : { "Start", "Build Up", "Climax", "Build Down", "Sonic Logo", "Silence" })
+                  f["sections"].push_back ({ { "timeMarker", { { "scoreTime", largestStart }, { "type", type }, { "usesTheme", true } } } });
+
+              for (auto& part : f["score"]["parts"])
+              {
+                  part["loopCount"] = 2147483647;
+                  part["eventCount"] = 2147483647;
+              }
+          },
+          true },
+        { "a part name of 100,000 characters", [&] (auto& f)
+          {
+              f["score"]["parts"][0]["currentPartName"] = longName;
+          },
+          true },
+    };
+
+    auto& debugView = world.page->getVideoPlayer().getDebugView();
+    const auto limits = projectLimits();
+
+    // Shown, the view lists the piece with every name cut; then it is hidden again.
+    const auto listsEveryNameCut = [&] (bool firstPartHasTheLongName)
+    {
+        world.page->getVideoPlayer().toggleDebugView();
+        juce::StringArray lines;
+        lines.addLines (debugView.getText());
+        EXPECT_TRUE (lines[0].startsWith ("Part : ")) << lines[0];
+
+        for (const auto& line : lines)
+            EXPECT_LE (line.length(), debugViewNameLength + 20) << line.substring (0, 40);
+
+        if (firstPartHasTheLongName)
+        {
+            EXPECT_EQ (lines[0], "Part : " + juce::String (longName.substr (0, static_cast<size_t> (debugViewNameLength))) + "...");
+        }
+
+        world.page->getVideoPlayer().toggleDebugView();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto document = saved;
+        c.edit (document);
+        ASSERT_FALSE (debugView.isVisible());
+        const auto shownBefore = debugView.getText();
+        const auto before = world.manager.toJson();
+
+        // What the project controller does with a file it has read.
+        const auto loaded = world.manager.loadFromJson (document, &limits);
+        EXPECT_EQ (loaded.wasOk(), c.opens) << loaded.getErrorMessage();
+
+        if (! c.opens)
+        {
+            EXPECT_TRUE (loaded.getErrorMessage().contains ("before the start")) << loaded.getErrorMessage();
+            EXPECT_EQ (world.manager.toJson(), before) << "the open project stays as it was";
+            continue;
+        }
+
+        world.manager.clearHistory();
+        world.page->pausePlayback();
+        world.page->showCurrentPackageName();
+        world.page->loadVideo (true, true);
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return world.manager.getHistorySize() > 0 || ! world.alerts.boxes.empty();
+                                      }));
+        EXPECT_TRUE (world.alerts.boxes.empty());
+        EXPECT_EQ (debugView.getText(), shownBefore) << "the hidden debug view lays nothing out";
+        listsEveryNameCut (document["score"]["parts"][0]["currentPartName"] == longName);
+
+        // An edge drag from the last section's left edge to the middle of the strip, then a body
+        // drag of the first section to the strip's end.
+        auto& strip = world.scoreView();
+        ASSERT_GE (strip.getNumSectionViews(), 2);
+        const auto middleY = static_cast<float> (strip.getHeight()) * 0.75f;
+        const auto width = static_cast<float> (strip.getWidth());
+        const auto opened = world.manager.toJson()["sections"];
+        {
+            test::TestMouse mouse (strip);
+            const auto* last = strip.getSectionView (strip.getNumSectionViews() - 1);
+            const auto edge = static_cast<float> (last->getX()) + 1.0f;
+            mouse.press ({ edge, middleY });
+            mouse.drag ({ edge - 10.0f, middleY });
+            mouse.drag ({ width * 0.5f, middleY });
+            mouse.release ({ width * 0.5f, middleY });
+            test::deliverPostedMessages();
+
+            const auto* first = strip.getSectionView (0);
+            const auto body = static_cast<float> (first->getBounds().getCentreX());
+            mouse.press ({ body, middleY });
+            mouse.drag ({ body + 10.0f, middleY });
+            mouse.drag ({ width - 1.0f, middleY });
+            mouse.release ({ width - 1.0f, middleY });
+            test::deliverPostedMessages();
+        }
+
+        EXPECT_NE (world.manager.toJson()["sections"], opened) << "the drags moved sections";
+
+        // A render of whatever the drags left.
+        const auto entries = world.manager.getHistorySize();
+        world.page->layoutSections (false, false, true);
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return world.manager.getHistorySize() > entries;
+                                      }));
+
+        for (int i = 0; i < world.manager.getSectionCount(); ++i)
+            EXPECT_GE (totalBeats (world.manager.getSection (i)->scoreTime), 0.0) << "section " << i;
+
+        listsEveryNameCut (false);
+    }
 }
 
 } // namespace

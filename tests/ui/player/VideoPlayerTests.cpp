@@ -771,12 +771,15 @@ TEST_F (VideoPlayerTest, DebugViewTogglesAndFollowsTheWaveform)
     player.toggleDebugView();
     EXPECT_FALSE (player.getDebugView().isVisible());
 
+    // A render while the view is hidden lays nothing out; showing it lists the piece.
     EXPECT_EQ (player.getDebugView().getText(), "Hello world");
     makeMainSong (8.0);
     const std::vector<float> samples (4096, 0.5f);
     player.setWaveformData (samples.data(), samples.size());
-    EXPECT_TRUE (player.getDebugView().getText().startsWith ("Part : ")) << player.getDebugView().getText();
+    EXPECT_EQ (player.getDebugView().getText(), "Hello world");
     EXPECT_EQ (player.getTransport().getSlider().getScoreView().getWaveform().getReducer().getSampleCount(), samples.size());
+    player.toggleDebugView();
+    EXPECT_TRUE (player.getDebugView().getText().startsWith ("Part : ")) << player.getDebugView().getText();
 }
 
 TEST_F (VideoPlayerTest, RestoringTheWindowLaysTheChildrenOutAgain)

@@ -127,6 +127,12 @@ TEST (TimelineGeometry, SectionViewsSpanFromTheCeilingOfTheirStartToTheFloorOfTh
         // Views at the same position (the default project's five at 0), even between pixels.
         { 0.0f, 0.0f, 0, 0 },
         { 0.3333f, 0.3333f, 334, 0 },
+        // Starts far outside the video: the ends saturate and the width is what lies between them,
+        // up to the largest int.
+        { -1.0e7f, 0.5f, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() },
+        { -1.0e7f, 1.0e7f, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() },
+        { 0.5f, 1.0e7f, 500, std::numeric_limits<int>::max() - 500 },
+        { 1.0e7f, -1.0e7f, std::numeric_limits<int>::max(), 0 },
     };
 
     for (const auto& c : cases)
@@ -216,6 +222,11 @@ TEST (TimelineGeometry, EdgesSnapToWholeBeatsKeepingTwoBeatsToEachNeighbour)
         { "upper bound near the start with a previous section", 0.0f, atBeat (0), atBeat (1), 0 },
         { "neighbours two beats apart: the beat between them", atBeat (9), atBeat (8), atBeat (10), 9 },
         { "neighbours a beat apart: never past the previous", atBeat (20), atBeat (8), atBeat (9), 8 },
+        // Neighbours before the video's start, which no project holds, give way to that start.
+        { "neighbours a beat apart before the start", atBeat (20), atBeat (-3), atBeat (-2), 0 },
+        { "neighbours far apart before the start", atBeat (20), atBeat (-30), atBeat (-2), 0 },
+        { "the previous before the start, the next after it", atBeat (-5), atBeat (-3), atBeat (1), 0 },
+        { "the previous 8,000,000 bars before the start", atBeat (-1), atBeat (-32000000.0), atBeat (40), 0 },
     };
 
     for (const auto& c : cases)
@@ -252,6 +263,19 @@ TEST (TimelineGeometry, EdgesDoNotSnapWithoutUsableTimingAndStayFiniteForAHugeVi
     ASSERT_TRUE (huge.has_value());
     EXPECT_GE (huge->start.bar, 0);
     EXPECT_TRUE (std::isfinite (huge->position));
+
+    // Neighbours at the largest and smallest positions a start can give.
+    const auto largest = static_cast<float> (totalBeats ({ std::numeric_limits<int32_t>::max(), 3, 0.0 }) / 80.0);
+    const auto smallest = static_cast<float> (totalBeats ({ std::numeric_limits<int32_t>::min(), 0, 0.0 }) / 80.0);
+
+    for (const auto& [previous, next] : { std::pair { largest, largest }, { smallest, largest }, { smallest, smallest }, { largest, smallest } })
+    {
+        SCOPED_TRACE (testing::Message() << previous << " to " << next);
+        const auto snapped = snapSectionEdge (0.5f, previous, next, tempo, duration);
+        ASSERT_TRUE (snapped.has_value());
+        EXPECT_GE (totalBeats (snapped->start), 0.0);
+        EXPECT_TRUE (std::isfinite (snapped->position));
+    }
 }
 
 TEST (TimelineGeometry, ABodyDragSwapsWithTheNeighbourWhoseStartItPasses)
@@ -401,6 +425,10 @@ TEST (TimelineGeometry, TheTimeLabelIsCentredUnderItsPositionBelowTheThumb)
         { 30.0, 60.0, 12 + 691 - 26 },
         { 60.0, 60.0, 12 + 1382 - 26 }, // centred on the right end, partly outside the slider
         { 5.0, 0.0, 12 - 26 },
+        // Far past either end (a start of billions of bars): the label stays where its right edge
+        // is still an int.
+        { 1.0e15, 60.0, std::numeric_limits<int>::max() - 52 },
+        { -1.0e15, 60.0, std::numeric_limits<int>::min() },
     };
 
     for (const auto& c : cases)
