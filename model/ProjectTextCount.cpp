@@ -120,19 +120,23 @@ private:
         size_t count = 0;
     };
 
-    // The role of the value that arrives now, after counting it as an element of its list.
+    // The role of the value that arrives now, after counting it as an element of its list. A
+    // later score replaces an earlier one, and what it counted with it.
     bool arrive (Role& role)
     {
         role = Role::top;
 
-        if (frames.empty())
-            return true;
+        if (! frames.empty())
+        {
+            auto& parent = frames.back();
+            role = parent.isObject ? parent.memberRole : elementRole (parent.role);
 
-        auto& parent = frames.back();
-        role = parent.isObject ? parent.memberRole : elementRole (parent.role);
+            if (isList (parent.role) && ! within (parent.role, ++parent.count))
+                return false;
+        }
 
-        if (isList (parent.role))
-            return within (parent.role, ++parent.count);
+        if (role == Role::score)
+            events = parts = 0;
 
         return true;
     }
@@ -144,28 +148,15 @@ private:
         if (! arrive (role))
             return false;
 
-        if (role == Role::score)
-            events = parts = 0; // a later score replaces an earlier one
-
         frames.push_back ({ role, isObject });
         return true;
     }
 
+    // A single value is a list of one; null is an empty list.
     bool scalar (bool isNull)
     {
         Role role;
-
-        if (! arrive (role))
-            return false;
-
-        if (role == Role::score)
-            events = parts = 0;
-
-        // A single value is a list of one; null is an empty list.
-        if (isList (role))
-            return settle (role, isNull ? 0 : 1);
-
-        return true;
+        return arrive (role) && (! isList (role) || settle (role, isNull ? 0 : 1));
     }
 
     bool close()

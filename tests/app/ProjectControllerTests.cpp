@@ -10,6 +10,7 @@
 #include "support/DiagnosticCapture.h"
 #include "support/MessageLoop.h"
 #include "support/TestCatalogue.h"
+#include "tools/common/CraftedProjectText.h"
 
 #include <gtest/gtest.h>
 
@@ -417,36 +418,18 @@ TEST_F (ProjectControllerTest, AProjectBeyondWhatTheEditorCanMakeIsRefusedWhatev
     }
 }
 
-// A project over the video with three sections and the given score, as text.
-std::string threeSectionsWith (const juce::File& videoFile, const std::string& score)
-{
-    const std::string section = R"({"timeMarker":{"scoreTime":"","type":"Start","usesTheme":false}})";
-    return R"({"packageId":3,"score":)" + score + R"(,"sections":[)" + section + "," + section + "," + section + R"(],"videoUrl":)"
-           + nlohmann::json (juce::URL (videoFile).toString (true).toStdString()).dump() + "}";
-}
-
-// A list of that many copies of the entry, as an array or as an object with keys k0, k1 and so on.
-std::string listOf (int count, const std::string& entry, bool asObject)
-{
-    std::string text (1, asObject ? '{' : '[');
-
-    for (int i = 0; i < count; ++i)
-        text += (i > 0 ? "," : "") + (asObject ? "\"k" + std::to_string (i) + "\":" : std::string()) + entry;
-
-    return text + (asObject ? '}' : ']');
-}
-
 TEST_F (ProjectControllerTest, ListsBeyondTheLimitsAreRefusedBeforeTheDocumentIsBuiltWhetherArraysOrObjects)
 {
     // The files of a crafted project, small: one more entry than the bound in each list, which at
     // a million entries cost many seconds of look-ups when written as an object.
     openFirstProject();
     player.videoLoaded = false;
+    using crafted::event;
+    using crafted::listOf;
     const auto part = [] (const std::string& loops)
     {
-        return R"({"currentPartName":"","eventCount":0,"eventList":null,"loopCount":0,"loopList":)" + loops + R"(,"theme":-1})";
+        return crafted::partListing (loops);
     };
-    const std::string event = R"({"audioFileId":3,"fadeOutTime":"","length":"1.0","start":""})";
     const auto samples = std::string ("a part lists more samples than a section takes");
     const auto events = std::string ("more events than its sections hold");
 
@@ -470,7 +453,7 @@ TEST_F (ProjectControllerTest, ListsBeyondTheLimitsAreRefusedBeforeTheDocumentIs
     {
         SCOPED_TRACE (c.name);
         const auto file = folder.getChildFile ("crafted.olvp");
-        const auto text = threeSectionsWith (video, c.score);
+        const auto text = crafted::projectText (c.score, listOf (3, crafted::section, false), juce::URL (video).toString (true).toStdString());
         ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
 
         // Refused by the count over the text, before the document is parsed or any sample is

@@ -2,6 +2,7 @@
 #include "model/Project.h"
 #include "model/ProjectLimits.h"
 #include "model/ProjectTextCount.h"
+#include "tools/common/CraftedProjectText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,38 +13,14 @@ namespace orlavo
 namespace
 {
 
-// A list of that many entries as the text gives it: as an array of the entry, or as an object
-// whose keys are k0, k1 and so on.
-std::string listOf (size_t count, const std::string& entry, bool asObject)
-{
-    std::string text (1, asObject ? '{' : '[');
+using crafted::event;
+using crafted::listOf;
+using crafted::partListing;
+using crafted::section;
 
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (i > 0)
-            text += ',';
-
-        if (asObject)
-            text += "\"k" + std::to_string (i) + "\":";
-
-        text += entry;
-    }
-
-    return text + (asObject ? '}' : ']');
-}
-
-const std::string section = R"({"timeMarker":{"scoreTime":"","type":"Start","usesTheme":false}})";
-const std::string event = R"({"audioFileId":3,"fadeOutTime":"","length":"1.0","start":""})";
-
-std::string partListing (const std::string& loops, const std::string& events = "null")
-{
-    return R"({"currentPartName":"","eventCount":0,"eventList":)" + events + R"(,"loopCount":0,"loopList":)" + loops + R"(,"theme":-1})";
-}
-
-// A project over three sections with the score's members given as text.
 std::string project (const std::string& score, const std::string& sections = listOf (3, section, false))
 {
-    return R"({"packageId":3,"score":)" + score + R"(,"sections":)" + sections + R"(,"videoUrl":""})";
+    return crafted::projectText (score, sections);
 }
 
 TEST (ProjectTextCount, ListsAreCountedAgainstTheLimitsWhetherWrittenAsArraysOrAsObjects)

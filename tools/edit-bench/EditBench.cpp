@@ -340,16 +340,40 @@ OpenAndEdit timeOpenAndFirstEdit (AssetLibrary& library, SectionSettingsManager&
     return result;
 }
 
-int runLargest (const juce::File& universes, int runs, size_t sections)
+// Loads the demo universes into the library, saying so when they cannot be read.
+bool loadUniverses (AssetLibrary& library, const juce::File& universes)
 {
     AlertBase reporter;
+
+    if (loadDemoUniverse (library, universes, reporter))
+        return true;
+
+    std::fprintf (stderr, "edit-bench: cannot read the demo universes in %s\n", universes.getFullPathName().toRawUTF8());
+    return false;
+}
+
+// That many sections, one every 2 beats while the video holds them and the rest on its last beat.
+void placeSectionsEveryTwoBeats (SectionSettingsManager& manager, size_t count, double tempo, double duration)
+{
+    manager.setTempo (tempo);
+    manager.setDuration (duration);
+    manager.getProject().clearSections();
+    const auto lastBeat = static_cast<int32_t> (totalBeats (scoreTimeFromSeconds (tempo, duration))) - 1;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto marker = makeTimeMarker (i == 0 ? startType : buildUpType, "");
+        marker->scoreTime = scoreTimeFromBeats (std::min (static_cast<int32_t> (2 * i), lastBeat));
+        manager.getProject().sections.push_back (std::move (marker)); // in order already
+    }
+}
+
+int runLargest (const juce::File& universes, int runs, size_t sections)
+{
     AssetLibrary library;
 
-    if (! loadDemoUniverse (library, universes, reporter))
-    {
-        std::fprintf (stderr, "edit-bench: cannot read the demo universes in %s\n", universes.getFullPathName().toRawUTF8());
+    if (! loadUniverses (library, universes))
         return 1;
-    }
 
     const auto tempo = (double) library.getCurrentPackage()->tempo;
     const auto duration = 600.0;
@@ -362,19 +386,8 @@ int runLargest (const juce::File& universes, int runs, size_t sections)
     const auto peer = timeOpenAndFirstEdit (library, usual, duration, runs);
 
     SectionSettingsManager largest (&library);
-    largest.setTempo (tempo);
-    largest.setDuration (duration);
-    largest.getProject().clearSections();
-    const auto lastBeat = static_cast<int32_t> (totalBeats (scoreTimeFromSeconds (tempo, duration))) - 1;
-
     const auto count = sections > 0 ? std::min (sections, limits.maxSections) : limits.maxSections;
-
-    for (size_t i = 0; i < count; ++i)
-    {
-        auto marker = makeTimeMarker (i == 0 ? startType : buildUpType, "");
-        marker->scoreTime = scoreTimeFromBeats (std::min (static_cast<int32_t> (2 * i), lastBeat));
-        largest.getProject().sections.push_back (std::move (marker)); // in order already
-    }
+    placeSectionsEveryTwoBeats (largest, count, tempo, duration);
 
     const auto measured = timeOpenAndFirstEdit (library, largest, duration, runs);
 
@@ -393,18 +406,14 @@ int runLargest (const juce::File& universes, int runs, size_t sections)
     return 0;
 }
 
-// Arranges that many sections (one every 2 beats while the video holds them, the rest on its last
-// beat) as an import does, saves the project and opens the saved file again.
+// Arranges 30,000 sections and as many as the limits take (placeSectionsEveryTwoBeats) as an
+// import does, saves the project and opens the saved file again.
 int runSaveSizes (const juce::File& universes)
 {
-    AlertBase reporter;
     AssetLibrary library;
 
-    if (! loadDemoUniverse (library, universes, reporter))
-    {
-        std::fprintf (stderr, "edit-bench: cannot read the demo universes in %s\n", universes.getFullPathName().toRawUTF8());
+    if (! loadUniverses (library, universes))
         return 1;
-    }
 
     const auto tempo = (double) library.getCurrentPackage()->tempo;
     const auto duration = 600.0;
@@ -418,19 +427,9 @@ int runSaveSizes (const juce::File& universes)
     for (const size_t count : { size_t (30000), projectLimits().maxSections })
     {
         SectionSettingsManager manager (&library);
-        manager.setTempo (tempo);
-        manager.setDuration (duration);
         manager.setPackageId (library.getCurrentPackage()->id);
         manager.setVideoUrl (juce::URL (video));
-        manager.getProject().clearSections();
-        const auto lastBeat = static_cast<int32_t> (totalBeats (scoreTimeFromSeconds (tempo, duration))) - 1;
-
-        for (size_t i = 0; i < count; ++i)
-        {
-            auto marker = makeTimeMarker (i == 0 ? startType : buildUpType, "");
-            marker->scoreTime = scoreTimeFromBeats (std::min (static_cast<int32_t> (2 * i), lastBeat));
-            manager.getProject().sections.push_back (std::move (marker));
-        }
+        placeSectionsEveryTwoBeats (manager, count, tempo, duration);
 
         AudioKernel kernel;
         kernel.setFormat (2, rate);

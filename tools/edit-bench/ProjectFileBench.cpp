@@ -8,6 +8,7 @@
 #include "model/PackagesReader.h"
 #include "model/SamplesReader.h"
 #include "model/SectionSettingsManager.h"
+#include "tools/common/CraftedProjectText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,23 +72,6 @@ double median (std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-std::string listOf (int count, const std::string& entry, bool asObject)
-{
-    std::string text (1, asObject ? '{' : '[');
-
-    for (int i = 0; i < count; ++i)
-    {
-        if (i > 0)
-            text += ',';
-
-        if (asObject)
-            text += "\"k" + std::to_string (i) + "\":";
-
-        text += entry;
-    }
-
-    return text + (asObject ? '}' : ']');
-}
 } // namespace
 
 ProjectFileTrial openThroughController (AssetLibrary& library, SectionSettingsManager& manager, const juce::File& file)
@@ -119,16 +103,16 @@ int runCraftedFiles (const juce::File& folder, int runs)
     const auto video = folder.getChildFile ("clip.mp4");
     video.replaceWithText ("the open does not read the video");
     const auto videoText = juce::URL (video).toString (true).toStdString();
-    const std::string section = R"({"timeMarker":{"scoreTime":"","type":"Start","usesTheme":false}})";
     const auto project = [&] (const std::string& score)
     {
-        return R"({"packageId":3,"score":)" + score + R"(,"sections":[)" + section + "," + section + "," + section + R"(],"videoUrl":")" + videoText + "\"}";
+        return crafted::projectText (score, crafted::listOf (3, crafted::section, false), videoText);
     };
+    using crafted::event;
+    using crafted::listOf;
     const auto part = [] (const std::string& loops)
     {
-        return R"({"currentPartName":"","eventCount":0,"eventList":null,"loopCount":0,"loopList":)" + loops + R"(,"theme":-1})";
+        return crafted::partListing (loops);
     };
-    const std::string event = R"({"audioFileId":3,"fadeOutTime":"","length":"1.0","start":""})";
 
     const struct
     {
