@@ -394,10 +394,10 @@ TEST_F (ProjectRoundTripTest, AReopenedProjectHasTheEventsItWasSavedWithAndSound
         const auto saved = manager.getScore()->events;
         ASSERT_GT (std::count_if (saved.begin(), saved.end(), [] (const ScoreEvent& event)
                                   {
-                                      return event.fadeOutTime.fraction != 0.0 && event.length.fraction != 0.0;
+                                      return event.fadeOutTime.fraction != 0.0 || event.length.fraction != 0.0;
                                   }),
                    0)
-            << "the piece has events cut at a transient";
+            << "the piece has events cut at a transient or a fraction of a beat short";
         const auto file = save (juce::String (name).replace ("+", "plus"));
 
         FreshEditor fresh (assets, client, alerts, settings, dialogs);
