@@ -5,8 +5,10 @@
 #include "app/Settings.h"
 #include "model/AssetLibrary.h"
 #include "model/AssignUrl.h"
+#include "model/JsonValues.h"
 #include "model/ProjectLimits.h"
 #include "model/SectionSettingsManager.h"
+#include "platform/Diagnostics.h"
 #include "platform/PostToMessageThread.h"
 
 #include <stdexcept>
@@ -24,6 +26,11 @@ bool isEmpty (const juce::URL& url)
 juce::File localFileOf (const juce::URL& url)
 {
     return url.isLocalFile() ? url.getLocalFile() : juce::File();
+}
+
+void reportRefusedOpen (const juce::URL& project, const juce::String& reason)
+{
+    writeDiagnostic ("Could not open the project " + localFileOf (project).getFullPathName().toStdString() + ": " + reason.toStdString() + "\n");
 }
 
 } // namespace
@@ -67,10 +74,12 @@ void ProjectController::openProject (const juce::URL& project)
         return;
     }
 
-    auto read = readProjectFile (localFileOf (project));
+    const auto limits = projectLimits();
+    auto read = readProjectFile (localFileOf (project), limits);
 
     if (read.outcome == ProjectFileRead::unreadable)
     {
+        reportRefusedOpen (project, read.reason);
         dialogs.showCouldNotLoad();
         return;
     }
@@ -85,10 +94,9 @@ void ProjectController::openProject (const juce::URL& project)
     // leaves the open project, its history and its file as they were. A project that holds more
     // than the editor can make is refused too: it would freeze the editor. The video is not
     // opened here: the player loads it on its own and reports a video it cannot play.
-    const auto limits = projectLimits();
-
-    if (manager.loadFromJson (read.document, &limits).failed())
+    if (const auto loaded = manager.loadFromJson (read.document, &limits); loaded.failed())
     {
+        reportRefusedOpen (project, loaded.getErrorMessage());
         dialogs.showCouldNotLoad();
         return;
     }
@@ -123,13 +131,15 @@ void ProjectController::relinkVideo (const juce::URL& project, SharedDocument do
                              const auto file = localFileOf (project);
 
                              // A project that cannot be opened over any video keeps its file as it was.
-                             if (! self->opensWithinTheLimits (*document))
+                             const auto text = toCompactText (*document);
+
+                             if (! self->opensWithinTheLimits (*document) || checkProjectTextReads (text, projectLimits()).failed())
                              {
                                  self->dialogs.showCouldNotLoad();
                                  return;
                              }
 
-                             if (! writeProjectFile (file, *document))
+                             if (! writeProjectText (file, text))
                              {
                                  self->dialogs.showSaveFailed (file);
                                  return;
@@ -171,16 +181,35 @@ bool ProjectController::saveToUrl (const juce::URL& target)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const auto file = localFileOf (target);
-    bool written = false;
+    std::string text;
 
     try
     {
-        written = writeProjectFile (file, manager.toJson());
+        text = toCompactText (manager.toJson());
     }
     catch (const std::out_of_range&)
     {
-        written = false; // a marker type outside the section table: nothing is written
+        dialogs.showSaveFailed (file); // a marker type outside the section table: nothing is written
+        return false;
     }
+
+    // Only a file that opens again is written: a project the limits refuse, or one whose text
+    // open would refuse, leaves the file on disk as it was.
+    const auto limits = projectLimits();
+    auto opens = checkProjectLimits (manager.getProject(), limits);
+
+    if (opens.wasOk())
+        opens = checkProjectTextReads (text, limits);
+
+    if (opens.failed())
+    {
+        writeDiagnostic ("Did not save the project to " + file.getFullPathName().toStdString() + ": it would not open again: "
+                         + opens.getErrorMessage().toStdString() + "\n");
+        dialogs.showTooLargeToSave (file);
+        return false;
+    }
+
+    const bool written = writeProjectText (file, text);
 
     if (! written)
     {

@@ -1,6 +1,7 @@
 #include "app/ProjectFile.h"
 
 #include "model/JsonValues.h"
+#include "model/ProjectTextCount.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -175,27 +176,51 @@ std::optional<std::string> readRegularFile (const juce::File& file, int64_t limi
 }
 } // namespace
 
-ProjectFileRead readProjectFile (const juce::File& file)
+int64_t maxProjectFileBytes (const ProjectLimits& limits)
+{
+    return largestProjectTextBytes (limits);
+}
+
+juce::Result checkProjectTextReads (const std::string& text, const ProjectLimits& limits)
+{
+    if (static_cast<int64_t> (text.size()) > maxProjectFileBytes (limits))
+        return juce::Result::fail ("longer than any project within the limits");
+
+    return countProjectText (text, limits);
+}
+
+ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& limits)
 {
     ProjectFileRead read;
 
-    if (file == juce::File())
-        return read;
+    const auto refuse = [&read] (const juce::String& reason)
+    {
+        read.reason = reason;
+        return std::move (read);
+    };
 
-    const auto bytes = readRegularFile (file, maxProjectFileBytes);
+    if (file == juce::File())
+        return refuse ("no file");
+
+    const auto bytes = readRegularFile (file, maxProjectFileBytes (limits));
 
     if (! bytes.has_value())
-        return read;
+        return refuse ("not a regular file of at most " + juce::String (maxProjectFileBytes (limits)) + " bytes");
+
+    // Counted before anything is built, so that the cost of a refusal does not grow with what the
+    // file lists.
+    if (const auto counted = countProjectText (*bytes, limits); counted.failed())
+        return refuse (counted.getErrorMessage());
 
     auto document = nlohmann::json::parse (*bytes, nullptr, false);
 
     if (document.is_discarded() || ! document.is_object())
-        return read;
+        return refuse ("not a JSON object");
 
     const auto video = document.find ("videoUrl");
 
     if (video == document.end() || ! video->is_string())
-        return read;
+        return refuse ("no text \"videoUrl\"");
 
     read.document = std::move (document);
     read.outcome = projectVideoFile (read.document).existsAsFile() ? ProjectFileRead::loaded : ProjectFileRead::missingVideo;
@@ -226,7 +251,12 @@ juce::File projectSaveTemporary (const juce::File& target)
     return target.getSiblingFile (".orlavo-save-" + hash + ".tmp");
 }
 
-bool writeProjectFile (const juce::File& requested, const nlohmann::json& document)
+bool writeProjectFile (const juce::File& file, const nlohmann::json& document)
+{
+    return writeProjectText (file, toCompactText (document));
+}
+
+bool writeProjectText (const juce::File& requested, const std::string& text)
 {
     if (requested == juce::File())
         return false;
@@ -250,7 +280,6 @@ bool writeProjectFile (const juce::File& requested, const nlohmann::json& docume
     if (! folder.createDirectory())
         return false;
 
-    const auto text = toCompactText (document);
     removeStaleTemporaries (file);
 
     // A replaced file keeps its permissions; a new one gets the usual ones under the umask.

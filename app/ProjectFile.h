@@ -4,9 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <string>
 
 namespace orlavo
 {
+
+struct ProjectLimits;
 
 // A project file as opening finds it.
 struct ProjectFileRead
@@ -14,7 +17,7 @@ struct ProjectFileRead
     enum Outcome
     {
         loaded, // a JSON object whose "videoUrl" names an existing local file
-        unreadable, // missing, not a regular file, too large, not JSON, not an object, or no text "videoUrl"
+        unreadable, // missing, not a regular file, too large, listing more than the limits, not JSON, not an object, or no text "videoUrl"
         missingVideo // readable, but its video is not there (or it names none)
     };
 
@@ -22,18 +25,29 @@ struct ProjectFileRead
 
     // The parsed document, for loaded and missingVideo.
     nlohmann::json document;
+
+    // Why an unreadable file was refused, for the diagnostic line.
+    juce::String reason;
 };
 
-// The largest project file that is read: far above any real project. Over ten minutes of video
-// the default layout weighs 3 KB, 49 sections 33 KB, and a section every 2 beats (600, as many as
-// the editor can make at 120 beats per minute) 400 KB. A larger file is refused unread.
-constexpr int64_t maxProjectFileBytes = 16 * 1024 * 1024;
+// The largest project file that is read: the longest text the writer gives for a project within
+// the limits (largestProjectTextBytes), so that whatever the editor saves opens again. Over ten
+// minutes of video the default layout weighs 3 KB and 49 sections 33 KB; a larger file than this
+// is refused unread.
+int64_t maxProjectFileBytes (const ProjectLimits& limits);
 
 // Reads and checks a project file; nothing else is touched. Only a regular file is opened (a
 // symbolic link to one is followed), so a pipe, a device or a folder is refused at once without
 // waiting for data, and so is a file larger than maxProjectFileBytes; at most that many bytes are
-// ever read, also from a file that grows meanwhile. Any thread.
-ProjectFileRead readProjectFile (const juce::File& file);
+// ever read, also from a file that grows meanwhile. Before the text is parsed into a document
+// its lists are counted against the limits in one pass that builds nothing (countProjectText), so
+// a file listing more than the editor makes, as arrays or as objects, is refused at that cost.
+// Any thread.
+ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& limits);
+
+// Whether readProjectFile would take this text: within maxProjectFileBytes and the counts of
+// countProjectText. The failure says which. Any thread.
+juce::Result checkProjectTextReads (const std::string& text, const ProjectLimits& limits);
 
 // The video a project document names: the local file of its "videoUrl" text, or a default
 // juce::File when the text is empty or names no local file. Any thread.
@@ -49,6 +63,9 @@ juce::File projectVideoFile (const nlohmann::json& document);
 // the folder cannot be written or the disk is full. A target whose permissions allow nobody to
 // write it counts as read-only even for a user who may write anywhere. Any thread.
 bool writeProjectFile (const juce::File& file, const nlohmann::json& document);
+
+// The same for a document already written as text.
+bool writeProjectText (const juce::File& file, const std::string& text);
 
 // The hidden temporary that a save of target writes beside it before it replaces target. Any
 // thread.

@@ -27,28 +27,33 @@ void ShellDialogBoxes::dismissOpenBoxes()
         modal->cancelAllModalComponents();
 }
 
-void ShellDialogBoxes::showCouldNotLoad()
+void ShellDialogBoxes::showWarning (const juce::String& title, const juce::String& message)
 {
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (couldNotLoadTitle)
-                                      .withMessage (couldNotLoadText)
+                                      .withTitle (title)
+                                      .withMessage (message)
                                       .withButton ("OK")
                                       .withAssociatedComponent (&owner),
                                   nullptr);
 }
 
+void ShellDialogBoxes::showCouldNotLoad()
+{
+    showWarning (couldNotLoadTitle, couldNotLoadText);
+}
+
 void ShellDialogBoxes::showSaveFailed (const juce::File& target)
 {
     const auto where = target == juce::File() ? juce::String ("this file") : target.getFullPathName();
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (saveFailedTitle)
-                                      .withMessage ("The project could not be written to " + where
-                                                    + ". Check that the folder can be written to and that the disk is not full.")
-                                      .withButton ("OK")
-                                      .withAssociatedComponent (&owner),
-                                  nullptr);
+    showWarning (saveFailedTitle, "The project could not be written to " + where + ". Check that the folder can be written to and that the disk is not full.");
+}
+
+void ShellDialogBoxes::showTooLargeToSave (const juce::File& target)
+{
+    const auto where = target == juce::File() ? juce::String ("The file") : target.getFullPathName();
+    showWarning (saveFailedTitle, "The project holds more than a project file can carry and still open again, so it was not saved. " + where
+                                      + " was left as it was. Remove some sections and save again.");
 }
 
 void ShellDialogBoxes::showMissingVideo (std::function<void (bool)> answer)

@@ -22,6 +22,7 @@ public:
 
     void showCouldNotLoad() override;
     void showSaveFailed (const juce::File& target) override;
+    void showTooLargeToSave (const juce::File& target) override;
     void showMissingVideo (std::function<void (bool)> answer) override;
     void askToSaveChanges (std::function<void (int)> answer) override;
     void askToReplace (const juce::File& existing, std::function<void (bool)> answer) override;
@@ -41,6 +42,9 @@ public:
     static constexpr const char* replaceTitle = "File already exists";
 
 private:
+    // A warning box with the single button "OK".
+    void showWarning (const juce::String& title, const juce::String& message);
+
     // A warning box with the action's button and Cancel: answer (true) for the action, false for
     // Cancel or a dismissed box.
     void askOrCancel (const juce::String& title, const juce::String& message, const juce::String& action,

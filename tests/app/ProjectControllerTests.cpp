@@ -3,11 +3,14 @@
 #include "app/ProjectFile.h"
 #include "app/Settings.h"
 #include "model/JsonValues.h"
+#include "model/ProjectLimits.h"
 #include "model/SectionSettingsManager.h"
 #include "RecordingPlayer.h"
 #include "ScriptedShellDialogs.h"
+#include "support/DiagnosticCapture.h"
 #include "support/MessageLoop.h"
 #include "support/TestCatalogue.h"
+#include "tools/common/CraftedProjectText.h"
 
 #include <gtest/gtest.h>
 
@@ -235,13 +238,13 @@ TEST_F (ProjectControllerTest, APipeADeviceOrAnOversizedFileIsRefusedAtOnceWitho
     // Holes only: a read would find nothing but zeros.
     const auto sparse = folder.getChildFile ("sparse.olvp");
     ASSERT_TRUE (sparse.create());
-    ASSERT_EQ (::truncate (sparse.getFullPathName().toRawUTF8(), 4 * maxProjectFileBytes), 0);
+    ASSERT_EQ (::truncate (sparse.getFullPathName().toRawUTF8(), 4 * maxProjectFileBytes (projectLimits())), 0);
 
     // A real project padded with blanks past the limit: read whole, it would open.
     const auto padded = folder.getChildFile ("padded.olvp");
     {
         auto text = writeProject ("padded.olvp", video).loadFileAsString().toStdString();
-        text.resize (static_cast<size_t> (maxProjectFileBytes) + 1, ' ');
+        text.resize (static_cast<size_t> (maxProjectFileBytes (projectLimits())) + 1, ' ');
         ASSERT_TRUE (padded.replaceWithData (text.data(), text.size()));
     }
 
@@ -370,17 +373,27 @@ TEST_F (ProjectControllerTest, AProjectBeyondWhatTheEditorCanMakeIsRefusedWhatev
     }
 
     // A project within the limits opens over whichever video is picked for it; one beyond them
-    // keeps its file naming its own video.
+    // keeps its file naming its own video. A file that lists more than the limits take is refused
+    // before the video is looked for: no video would open it.
     const auto file = folder.getChildFile ("crafted.olvp");
-    const auto moved = [&] (int sections)
+    const auto gone = folder.getChildFile ("Clips/gone.mp4");
+    using Shown = std::vector<std::string>;
+
+    const struct
     {
-        return craftedProject (folder.getChildFile ("Clips/gone.mp4"), sections, 0, 1, "");
+        const char* name;
+        nlohmann::json document;
+        Shown shown;
+    } moved[] = {
+        { "605 sections", craftedProject (gone, 605, 0, 1, ""), { "missing video", "video chooser" } },
+        { "1,000 overlapping loops", craftedProject (gone, 91, 1000, 1, "1000000.0"), { "missing video", "video chooser", "could not load" } },
+        { "100,000 sections", craftedProject (gone, 100000, 0, 1, ""), { "could not load" } },
     };
 
-    for (const auto sections : { 605, 100000 })
+    for (const auto& c : moved)
     {
-        SCOPED_TRACE (sections);
-        ASSERT_TRUE (writeProjectFile (file, moved (sections)));
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (writeProjectFile (file, c.document));
         const auto text = file.loadFileAsString();
         dialogs.shown.clear();
         player.calls.clear();
@@ -389,19 +402,196 @@ TEST_F (ProjectControllerTest, AProjectBeyondWhatTheEditorCanMakeIsRefusedWhatev
         controller.openUrl (juce::URL (file));
         ASSERT_TRUE (test::pumpUntil ([this]
                                       {
-                                          return dialogs.shown.size() == 3 || ! player.calls.empty();
+                                          return dialogs.shown.size() == 3 || ! player.calls.empty() || dialogs.shown == Shown { "could not load" };
                                       }));
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_EQ (dialogs.shown, c.shown);
 
-        if (sections == 605)
+        if (c.shown.back() != "could not load")
         {
-            EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser" }));
             EXPECT_EQ (manager.getSectionCount(), 605);
             EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
             continue;
         }
 
-        EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser", "could not load" }));
         EXPECT_EQ (file.loadFileAsString(), text) << "the file still names its own video";
+    }
+}
+
+TEST_F (ProjectControllerTest, ListsBeyondTheLimitsAreRefusedBeforeTheDocumentIsBuiltWhetherArraysOrObjects)
+{
+    // The files of a crafted project, small: one more entry than the bound in each list, which at
+    // a million entries cost many seconds of look-ups when written as an object.
+    openFirstProject();
+    player.videoLoaded = false;
+    using crafted::event;
+    using crafted::listOf;
+    const auto part = [] (const std::string& loops)
+    {
+        return crafted::partListing (loops);
+    };
+    const auto samples = std::string ("a part lists more samples than a section takes");
+    const auto events = std::string ("more events than its sections hold");
+
+    const struct
+    {
+        const char* name;
+        std::string score;
+        std::string refusal;
+    } cases[] = {
+        { "a loop list of 9, as an array", R"({"parts":[)" + part (listOf (9, "1", false)) + "]}", samples },
+        { "a loop list of 9, as an object", R"({"parts":[)" + part (listOf (9, "1", true)) + "]}", samples },
+        { "\"parts\" as an object holding that array", R"({"parts":{"only":)" + part (listOf (9, "1", false)) + "}}", samples },
+        { "34 events over 3 sections, as an array", R"({"events":)" + listOf (34, event, false) + "}", events },
+        { "the same events, as an object", R"({"events":)" + listOf (34, event, true) + "}", events },
+    };
+
+    const auto before = projectText();
+    const auto limits = projectLimits();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile ("crafted.olvp");
+        const auto text = crafted::projectText (c.score, listOf (3, crafted::section, false), juce::URL (video).toString (true).toStdString());
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+        // Refused by the count over the text, before the document is parsed or any sample is
+        // looked up.
+        const auto read = readProjectFile (file, limits);
+        EXPECT_EQ (read.outcome, ProjectFileRead::unreadable);
+        EXPECT_EQ (read.reason.toStdString(), c.refusal);
+        EXPECT_TRUE (read.document.is_null());
+
+        test::DiagnosticCapture diagnostics;
+        dialogs.shown.clear();
+        controller.openUrl (juce::URL (file));
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_EQ (dialogs.shown, std::vector<std::string> { "could not load" });
+        EXPECT_EQ (diagnostics.text(), "Could not open the project " + file.getFullPathName().toStdString() + ": " + c.refusal + "\n");
+        EXPECT_EQ (projectText(), before);
+        EXPECT_EQ (player.calls, Calls());
+    }
+}
+
+TEST_F (ProjectControllerTest, TheLargestProjectTheLimitsAllowIsSavedAndOpensAgainAsItWas)
+{
+    // As many sections as the limits take, one every 2 beats, each with a full part and as many
+    // events as a section holds: 8 loops and the theme over the section, cut a fraction of a beat
+    // short with a fade, and 2 one-off events.
+    controller.setPlayerReady();
+    const auto limits = projectLimits();
+    manager.setPackageId (3);
+    manager.setVideoUrl (juce::URL (video));
+    auto& project = manager.getProject();
+    project.clearSections();
+    auto* loop = library.findSampleById (1);
+    auto* crash = library.findSampleById (3);
+    ASSERT_EQ (limits.maxEventsPerSection, limits.maxLoopsPerPart + limits.maxEventsPerPart + 1);
+
+    for (size_t i = 0; i < limits.maxSections; ++i)
+    {
+        auto marker = makeTimeMarker (climaxType, "");
+        marker->scoreTime = scoreTimeFromBeats (static_cast<int32_t> (2 * i));
+        marker->usesTheme = true;
+
+        ScorePart part;
+        part.marker = *marker;
+        part.theme = loop;
+        part.loopList.assign (limits.maxLoopsPerPart, loop);
+        part.eventList.assign (limits.maxEventsPerPart, crash);
+        part.currentPartName = "climax part " + std::to_string (i);
+        part.loopCount = static_cast<int32_t> (limits.maxLoopsPerPart);
+        part.eventCount = static_cast<int32_t> (limits.maxEventsPerPart);
+
+        for (size_t e = 0; e < limits.maxEventsPerSection; ++e)
+        {
+            const bool isLoop = e < limits.maxLoopsPerPart + 1;
+            const ScoreTime length { 0, 1, isLoop ? 0.75002267573696146 - static_cast<double> (e) / 64.0 : 0.0 };
+            project.score.events.push_back ({ marker->scoreTime, length, isLoop ? loop : crash, { 0, 0, isLoop ? 0.125 : 0.0 } });
+        }
+
+        project.score.parts.push_back (std::move (part));
+        project.sections.push_back (std::move (marker)); // in order already
+    }
+
+    ASSERT_TRUE (checkProjectLimits (project, limits).wasOk());
+    const auto saved = project.score.events;
+    const auto sections = toCompactText (project.toJson()["sections"]);
+
+    const auto file = folder.getChildFile ("largest.olvp");
+    ASSERT_TRUE (controller.saveToUrl (juce::URL (file)));
+    EXPECT_EQ (dialogs.shown, std::vector<std::string>());
+    EXPECT_GT (file.getSize(), 16 * 1024 * 1024) << "more than a file of the old size cap holds";
+    EXPECT_LE (file.getSize(), maxProjectFileBytes (limits));
+
+    manager.reset();
+    controller.openProject (juce::URL (file));
+    EXPECT_EQ (dialogs.shown, std::vector<std::string>());
+    ASSERT_EQ (static_cast<size_t> (manager.getSectionCount()), limits.maxSections);
+    EXPECT_EQ (toCompactText (manager.toJson()["sections"]), sections);
+    const auto& reopened = manager.getScore()->events;
+    ASSERT_EQ (reopened.size(), saved.size());
+    size_t differing = 0;
+
+    for (size_t i = 0; i < saved.size(); ++i)
+    {
+        const auto& a = saved[i];
+        const auto& b = reopened[i];
+        const auto same = [] (const ScoreTime& x, const ScoreTime& y)
+        {
+            return x.bar == y.bar && x.beat == y.beat && x.fraction == y.fraction;
+        };
+
+        if (! same (a.start, b.start) || ! same (a.length, b.length) || ! same (a.fadeOutTime, b.fadeOutTime) || a.sample != b.sample)
+            ++differing;
+    }
+
+    EXPECT_EQ (differing, 0u);
+    EXPECT_EQ (manager.getScore()->parts.size(), limits.maxSections);
+}
+
+TEST_F (ProjectControllerTest, AProjectThatWouldNotOpenAgainIsNotSavedAndTheFileStaysAsItWas)
+{
+    openFirstProject();
+    const auto limits = projectLimits();
+    const auto file = folder.getChildFile ("kept.olvp");
+    ASSERT_TRUE (controller.saveToUrl (juce::URL (file)));
+    const auto kept = file.loadFileAsString();
+    ASSERT_EQ (readProjectFile (file, limits).outcome, ProjectFileRead::loaded);
+
+    const struct
+    {
+        const char* name;
+        std::function<void (Project&)> edit;
+        const char* reason;
+    } cases[] = {
+        { "one section more than the limits take", [&limits] (Project& p)
+          {
+              while (p.sections.size() <= limits.maxSections)
+                  p.sections.push_back (makeTimeMarker (startType, ""));
+          },
+          "more sections than the editor makes" },
+        { "more parts than sections", [] (Project& p)
+          {
+              p.score.parts.resize (p.sections.size() + 1);
+          },
+          "more parts than sections" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto undo = manager.getProject();
+        c.edit (manager.getProject());
+        dialogs.shown.clear();
+        test::DiagnosticCapture diagnostics;
+
+        EXPECT_FALSE (controller.saveToUrl (juce::URL (file)));
+        EXPECT_EQ (dialogs.shown, std::vector<std::string> { "too large " + file.getFullPathName().toStdString() });
+        EXPECT_EQ (diagnostics.text(), "Did not save the project to " + file.getFullPathName().toStdString() + ": it would not open again: " + c.reason + "\n");
+        EXPECT_EQ (file.loadFileAsString(), kept);
+        manager.getProject() = undo;
     }
 }
 
@@ -425,7 +615,7 @@ TEST_F (ProjectControllerTest, RetrievingAMissingVideoRewritesOnlyTheVideoAndOpe
                                   }));
 
     EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser" }));
-    const auto reread = readProjectFile (file);
+    const auto reread = readProjectFile (file, projectLimits());
     ASSERT_EQ (reread.outcome, ProjectFileRead::loaded);
     auto expected = document;
     expected["videoUrl"] = juce::URL (otherVideo).toString (true).toStdString();

@@ -8,6 +8,7 @@
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
 #include "engine/AudioKernel.h"
+#include "engine/Song.h"
 #include "model/JsonValues.h"
 #include "model/NameTables.h"
 #include "model/SectionSettingsManager.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -69,6 +71,43 @@ std::string sectionsOf (const nlohmann::json& project)
 std::string sectionsAndScoreOf (const nlohmann::json& project)
 {
     return sectionsOf (project) + toCompactText (project.at ("score"));
+}
+
+// A second editor over the same universes, as a fresh start of the application has it: its own
+// engine, document and page, opening projects through its own controller.
+class FreshEditor final
+{
+public:
+    FreshEditor (AssetManager& assets, BackendClient& client, test::RecordingAlertPresenter& alerts, Settings& settings, ShellDialogs& dialogs)
+        : manager (&assets),
+          page (&delegate, &assets, &kernel, &manager, &client, alerts),
+          controller (manager, assets, settings, controls, dialogs)
+    {
+        page.setSize (1440, 900);
+        controller.setPlayerReady();
+    }
+
+    NoSaves delegate;
+    AudioKernel kernel;
+    SectionSettingsManager manager;
+    PlayerPage page;
+    PageControls controls { page };
+    ProjectController controller;
+};
+
+bool sameBits (double a, double b)
+{
+    return std::memcmp (&a, &b, sizeof (double)) == 0;
+}
+
+// Positions equal field by field, the fraction bit for bit.
+::testing::AssertionResult samePosition (const ScoreTime& saved, const ScoreTime& reopened)
+{
+    if (saved.bar == reopened.bar && saved.beat == reopened.beat && sameBits (saved.fraction, reopened.fraction))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << saved.bar << "." << saved.beat << " + " << saved.fraction << " reopened as " << reopened.bar << "."
+                                         << reopened.beat << " + " << reopened.fraction;
 }
 
 // The page over the demo universes with project open and save, and the clips in a folder of
@@ -436,6 +475,94 @@ TEST_F (ProjectRoundTripTest, AVideoThatIsThereButCannotBePlayedOpensTheProjectA
                                       return ! alerts.boxes.empty();
                                   }));
     EXPECT_EQ (alerts.boxes.front().title, "Couldn't load the file!");
+}
+
+TEST_F (ProjectRoundTripTest, AReopenedProjectHasTheEventsItWasSavedWithAndSoundsTheSameSampleForSample)
+{
+    import (clipOf (60, "minute.mp4"));
+
+    // The default layout, "+" pressed three times, then the other universe; after each, the
+    // project is saved and opened in a fresh editor.
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        { "+ three times", [this]
+          {
+              auto& transport = page->getVideoPlayer().getTransport();
+
+              for (int i = 0; i < 3; ++i)
+              {
+                  const auto entries = manager.getHistorySize();
+                  transport.setPosition (toSeconds (manager.getSection (i)->scoreTime, manager.getTempo()));
+                  transport.getAddButton().triggerClick();
+                  ASSERT_TRUE (test::pumpUntil ([&]
+                                                {
+                                                    return manager.getHistorySize() > entries;
+                                                }));
+              }
+          } },
+        { "another universe", [this]
+          {
+              const auto entries = manager.getHistorySize();
+              choose (assets.getCurrentPackage()->id == slowest().id ? fastest() : slowest());
+              ASSERT_TRUE (test::pumpUntil ([&]
+                                            {
+                                                return manager.getHistorySize() > entries;
+                                            }));
+          } },
+    };
+
+    for (const auto& [name, step] : steps)
+    {
+        SCOPED_TRACE (name);
+        step();
+        ASSERT_FALSE (HasFatalFailure());
+
+        const auto saved = manager.getScore()->events;
+        ASSERT_GT (std::count_if (saved.begin(), saved.end(), [] (const ScoreEvent& event)
+                                  {
+                                      return event.fadeOutTime.fraction != 0.0 || event.length.fraction != 0.0;
+                                  }),
+                   0)
+            << "the piece has events cut at a transient or a fraction of a beat short";
+        const auto file = save (juce::String (name).replace ("+", "plus"));
+
+        FreshEditor fresh (assets, client, alerts, settings, dialogs);
+        dialogs.shown.clear();
+        fresh.controller.openProject (juce::URL (file));
+        ASSERT_EQ (dialogs.shown, std::vector<std::string>());
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return fresh.manager.getHistorySize() == 1 || ! alerts.boxes.empty();
+                                      }));
+        ASSERT_TRUE (alerts.boxes.empty()) << alerts.text();
+
+        const auto& reopened = fresh.manager.getScore()->events;
+        ASSERT_EQ (reopened.size(), saved.size());
+
+        for (size_t i = 0; i < saved.size(); ++i)
+        {
+            SCOPED_TRACE ("event " + std::to_string (i));
+            EXPECT_TRUE (samePosition (saved[i].start, reopened[i].start));
+            EXPECT_TRUE (samePosition (saved[i].length, reopened[i].length));
+            EXPECT_TRUE (samePosition (saved[i].fadeOutTime, reopened[i].fadeOutTime));
+            EXPECT_EQ (saved[i].sample, reopened[i].sample);
+        }
+
+        // The same track, sample for sample, rendered afresh by the other engine.
+        ASSERT_NE (kernel.getMainSong(), nullptr);
+        ASSERT_NE (fresh.kernel.getMainSong(), nullptr);
+        const auto& before = kernel.getMainSong()->getTrack();
+        const auto& after = fresh.kernel.getMainSong()->getTrack();
+        ASSERT_EQ (after.getLength(), before.getLength());
+        ASSERT_EQ (after.getNumChannels(), before.getNumChannels());
+
+        for (int64_t channel = 0; channel < before.getNumChannels(); ++channel)
+        {
+            const auto* a = before.getChannel (channel);
+            const auto* b = after.getChannel (channel);
+            const auto differs = std::mismatch (a, a + before.getLength(), b).first;
+            EXPECT_EQ (differs, a + before.getLength()) << "channel " << channel << " first differs at sample " << (differs - a);
+        }
+    }
 }
 
 } // namespace

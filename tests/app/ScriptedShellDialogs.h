@@ -14,7 +14,7 @@ namespace orlavo::test
 
 // Boxes and choosers that answer from a script instead of a window, each answer delivered through
 // the message loop as the real ones are, and none once the dialogs are gone. Every request is
-// recorded ("could not load", "save failed <path>", "missing video", "question", "replace <path>",
+// recorded ("could not load", "save failed <path>", "too large <path>", "missing video", "question", "replace <path>",
 // "save chooser <proposed path>", "open chooser", "video chooser"). A request without a scripted
 // answer stays unanswered until answerAll is told otherwise (then: Cancel, or no file).
 class ScriptedShellDialogs final : public ShellDialogs
@@ -25,6 +25,11 @@ public:
     void showSaveFailed (const juce::File& target) override
     {
         shown.push_back ("save failed " + target.getFullPathName().toStdString());
+    }
+
+    void showTooLargeToSave (const juce::File& target) override
+    {
+        shown.push_back ("too large " + target.getFullPathName().toStdString());
     }
 
     void showMissingVideo (std::function<void (bool)> answer) override

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace orlavo
 {
@@ -131,25 +134,70 @@ TEST_F (ProjectFile, ReadsEveryValueAndWritesTheSameTextBack)
     EXPECT_EQ (text, toCompactText (validFile()));
 }
 
-TEST_F (ProjectFile, FractionsAreNotWritten)
+TEST_F (ProjectFile, FractionsTravelBesideTheWholeBeatTextsAndReadBackExactly)
 {
     Project project;
     project.clearSections();
     auto marker = makeTimeMarker (climaxType, "Climax");
     marker->scoreTime = { 2, 1, 0.0 };
     project.addSection (std::move (marker));
-    project.score.events.push_back ({ { 0, 2, 0.75 }, { 1, 0, 0.5 }, library.findSampleById (3), {} });
     project.packageId = 3;
 
-    const auto json = project.toJson();
-    EXPECT_EQ (json["sections"][0]["timeMarker"]["scoreTime"], "2.1");
-    EXPECT_EQ (json["score"]["events"][0]["start"], "0.2");
-    EXPECT_EQ (json["score"]["events"][0]["length"], "1.0");
+    // Fractions as scheduling makes them (a cut at a transient, fades of 1/16 and 1/8 beat) and
+    // doubles whose shortest text is long or tiny.
+    const double fractions[] = { 0.5, 0.0625, 0.125, 1.0 / 3.0, 0.1 + 0.2, std::nextafter (1.0, 0.0), 5e-324, 2.2675736961451248e-05 };
 
+    for (const auto fraction : fractions)
+        project.score.events.push_back ({ { 0, 2, fraction }, { 1, 0, fraction }, library.findSampleById (3), { 0, 0, fraction } });
+
+    project.score.events.push_back ({ { 3, 1, 0.0 }, { 0, 3, 0.0 }, library.findSampleById (4), {} });
+
+    // The texts stay whole beats, as a reader that knows only them expects; the fractions come
+    // under keys of their own, and only where they are not 0.
+    const auto json = project.toJson();
+    const auto& first = json["score"]["events"][0];
+    EXPECT_EQ (json["sections"][0]["timeMarker"]["scoreTime"], "2.1");
+    EXPECT_EQ (first["start"], "0.2");
+    EXPECT_EQ (first["length"], "1.0");
+    EXPECT_EQ (first["fadeOutTime"], "");
+    EXPECT_EQ (first["lengthFraction"], 0.5);
+    EXPECT_EQ (toCompactText (json["score"]["events"].back()), R"({"audioFileId":4,"fadeOutTime":"","length":"0.3","start":"3.1"})");
+
+    // Through the text, every position reads back bit for bit.
     Project read;
-    ASSERT_TRUE (read.loadFromJson (json, library).wasOk());
-    EXPECT_EQ (read.score.events[0].length.fraction, 0.0);
-    EXPECT_EQ (read.score.events[0].length, (ScoreTime { 1, 0, 0.0 }));
+    ASSERT_TRUE (read.loadFromJson (nlohmann::json::parse (toCompactText (json)), library).wasOk());
+    ASSERT_EQ (read.score.events.size(), project.score.events.size());
+
+    for (size_t i = 0; i < project.score.events.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& saved = project.score.events[i];
+        const auto& reread = read.score.events[i];
+
+        for (const auto& [a, b] : { std::pair (saved.start, reread.start), std::pair (saved.length, reread.length), std::pair (saved.fadeOutTime, reread.fadeOutTime) })
+        {
+            EXPECT_EQ (a.bar, b.bar);
+            EXPECT_EQ (a.beat, b.beat);
+            EXPECT_EQ (std::memcmp (&a.fraction, &b.fraction, sizeof (double)), 0) << a.fraction << " read as " << b.fraction;
+        }
+
+        EXPECT_EQ (reread.sample, saved.sample);
+    }
+
+    EXPECT_EQ (textOf (read), toCompactText (json));
+
+    // A file without the fraction keys, as the texts alone give it, reads whole beats.
+    auto wholeBeats = json;
+
+    for (auto& event : wholeBeats["score"]["events"])
+        for (const auto* key : { "startFraction", "lengthFraction", "fadeOutTimeFraction" })
+            event.erase (key);
+
+    Project plain;
+    ASSERT_TRUE (plain.loadFromJson (wholeBeats, library).wasOk());
+    EXPECT_EQ (plain.score.events[0].length.fraction, 0.0);
+    EXPECT_EQ (plain.score.events[0].length, (ScoreTime { 1, 0, 0.0 }));
+    EXPECT_EQ (plain.score.events[0].fadeOutTime, ScoreTime());
 }
 
 TEST_F (ProjectFile, ValueRules)
@@ -280,6 +328,18 @@ TEST_F (ProjectFile, ValueRules)
           {
               EXPECT_EQ (totalBeats (p.sections[0]->scoreTime), 0.0);
           } },
+        { "fractions beside the positions", [] (auto& f)
+          {
+              f["score"]["events"][1]["lengthFraction"] = 0.25;
+              f["score"]["events"][1]["fadeOutTimeFraction"] = 0;
+              f["score"]["events"][1]["startFraction"] = nullptr;
+          },
+          true, [] (const Project& p)
+          {
+              EXPECT_EQ (totalBeats (p.score.events[1].length), 3.25);
+              EXPECT_EQ (totalBeats (p.score.events[1].fadeOutTime), 1.0);
+              EXPECT_EQ (totalBeats (p.score.events[1].start), 9.0);
+          } },
         { "unknown theme id gives none", [] (auto& f)
           {
               f["score"]["parts"][1]["theme"] = 99;
@@ -400,6 +460,36 @@ TEST_F (ProjectFile, ValueRules)
         { "event without fadeOutTime", [] (auto& f)
           {
               f["score"]["events"][0].erase ("fadeOutTime");
+          },
+          false,
+          {} },
+        { "fraction as text", [] (auto& f)
+          {
+              f["score"]["events"][0]["lengthFraction"] = "0.5";
+          },
+          false,
+          {} },
+        { "fraction as boolean", [] (auto& f)
+          {
+              f["score"]["events"][0]["fadeOutTimeFraction"] = true;
+          },
+          false,
+          {} },
+        { "negative fraction", [] (auto& f)
+          {
+              f["score"]["events"][0]["startFraction"] = -0.5;
+          },
+          false,
+          {} },
+        { "fraction of a whole beat", [] (auto& f)
+          {
+              f["score"]["events"][0]["lengthFraction"] = 1;
+          },
+          false,
+          {} },
+        { "huge fraction", [] (auto& f)
+          {
+              f["score"]["events"][0]["lengthFraction"] = 1e300;
           },
           false,
           {} },

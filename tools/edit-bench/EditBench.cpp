@@ -12,12 +12,18 @@
 // within the limits and rendered unchanged) and the first edit (a section added: the parts
 // rebuilt and the piece rendered again) beside the same for the 10-minute default layout.
 //
+// Two cases for the project file run only when asked for: "crafted" times the open of crafted
+// files whose lists are written as arrays and as objects; "save-sizes" arranges 30,000 and as many
+// sections as the limits take over the 10-minute video, saves them through the project controller
+// and opens the saved files again, printing sizes, times and whether each opened.
+//
 //   orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]
 //
-// CASE is one of 1min, 3min, 10min, 10min-49, largest; --ffmpeg-runs 0 leaves ffmpeg out;
+// CASE is one of 1min, 3min, 10min, 10min-49, largest, crafted, save-sizes; --ffmpeg-runs 0 leaves ffmpeg out;
 // --sections gives the largest case fewer sections than the limits take. Run it from a Release
 // build.
 
+#include "app/ProjectFile.h"
 #include "engine/AudioKernel.h"
 #include "engine/AudioKernelDelegate.h"
 #include "model/AlertBase.h"
@@ -25,8 +31,10 @@
 #include "model/NameTables.h"
 #include "model/ProjectLimits.h"
 #include "model/SectionSettingsManager.h"
+#include "platform/Diagnostics.h"
 #include "platform/ProcessRunner.h"
 #include "tools/common/DemoProject.h"
+#include "tools/edit-bench/ProjectFileBench.h"
 #include "tools/render-bench/FfmpegMix.h"
 
 #include <juce_events/juce_events.h>
@@ -332,16 +340,40 @@ OpenAndEdit timeOpenAndFirstEdit (AssetLibrary& library, SectionSettingsManager&
     return result;
 }
 
-int runLargest (const juce::File& universes, int runs, size_t sections)
+// Loads the demo universes into the library, saying so when they cannot be read.
+bool loadUniverses (AssetLibrary& library, const juce::File& universes)
 {
     AlertBase reporter;
+
+    if (loadDemoUniverse (library, universes, reporter))
+        return true;
+
+    std::fprintf (stderr, "edit-bench: cannot read the demo universes in %s\n", universes.getFullPathName().toRawUTF8());
+    return false;
+}
+
+// That many sections, one every 2 beats while the video holds them and the rest on its last beat.
+void placeSectionsEveryTwoBeats (SectionSettingsManager& manager, size_t count, double tempo, double duration)
+{
+    manager.setTempo (tempo);
+    manager.setDuration (duration);
+    manager.getProject().clearSections();
+    const auto lastBeat = static_cast<int32_t> (totalBeats (scoreTimeFromSeconds (tempo, duration))) - 1;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto marker = makeTimeMarker (i == 0 ? startType : buildUpType, "");
+        marker->scoreTime = scoreTimeFromBeats (std::min (static_cast<int32_t> (2 * i), lastBeat));
+        manager.getProject().sections.push_back (std::move (marker)); // in order already
+    }
+}
+
+int runLargest (const juce::File& universes, int runs, size_t sections)
+{
     AssetLibrary library;
 
-    if (! loadDemoUniverse (library, universes, reporter))
-    {
-        std::fprintf (stderr, "edit-bench: cannot read the demo universes in %s\n", universes.getFullPathName().toRawUTF8());
+    if (! loadUniverses (library, universes))
         return 1;
-    }
 
     const auto tempo = (double) library.getCurrentPackage()->tempo;
     const auto duration = 600.0;
@@ -354,19 +386,8 @@ int runLargest (const juce::File& universes, int runs, size_t sections)
     const auto peer = timeOpenAndFirstEdit (library, usual, duration, runs);
 
     SectionSettingsManager largest (&library);
-    largest.setTempo (tempo);
-    largest.setDuration (duration);
-    largest.getProject().clearSections();
-    const auto lastBeat = static_cast<int32_t> (totalBeats (scoreTimeFromSeconds (tempo, duration))) - 1;
-
     const auto count = sections > 0 ? std::min (sections, limits.maxSections) : limits.maxSections;
-
-    for (size_t i = 0; i < count; ++i)
-    {
-        auto marker = makeTimeMarker (i == 0 ? startType : buildUpType, "");
-        marker->scoreTime = scoreTimeFromBeats (std::min (static_cast<int32_t> (2 * i), lastBeat));
-        largest.getProject().sections.push_back (std::move (marker)); // in order already
-    }
+    placeSectionsEveryTwoBeats (largest, count, tempo, duration);
 
     const auto measured = timeOpenAndFirstEdit (library, largest, duration, runs);
 
@@ -382,6 +403,54 @@ int runLargest (const juce::File& universes, int runs, size_t sections)
     std::printf ("  largest / default         open %.1f, first edit %.1f\n", measured.open / peer.open, measured.edit / peer.edit);
     std::printf ("  peak memory (RSS)         %8.1f MiB\n", peakMiB());
     std::fflush (stdout);
+    return 0;
+}
+
+// Arranges 30,000 sections and as many as the limits take (placeSectionsEveryTwoBeats) as an
+// import does, saves the project and opens the saved file again.
+int runSaveSizes (const juce::File& universes)
+{
+    AssetLibrary library;
+
+    if (! loadUniverses (library, universes))
+        return 1;
+
+    const auto tempo = (double) library.getCurrentPackage()->tempo;
+    const auto duration = 600.0;
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orlavo-save-sizes", "");
+    folder.createDirectory();
+    const auto video = folder.getChildFile ("clip.mp4");
+    video.replaceWithText ("the open does not read the video");
+
+    std::printf ("\nsave-sizes: %.0f s video, tempo %.0f, saved and opened through the project controller\n", duration, tempo);
+
+    for (const size_t count : { size_t (30000), projectLimits().maxSections })
+    {
+        SectionSettingsManager manager (&library);
+        manager.setPackageId (library.getCurrentPackage()->id);
+        manager.setVideoUrl (juce::URL (video));
+        placeSectionsEveryTwoBeats (manager, count, tempo, duration);
+
+        AudioKernel kernel;
+        kernel.setFormat (2, rate);
+        kernel.createMainSong (library, duration, manager.getTimeMarkerValues(), manager.getScore(), false);
+        const auto events = manager.getScore()->events.size();
+
+        const auto file = folder.getChildFile ("project.olvp");
+        const auto saved = saveThroughController (library, manager, file);
+        SectionSettingsManager reader (&library);
+        const auto opened = saved.succeeded ? openThroughController (library, reader, file) : ProjectFileTrial {};
+
+        std::printf ("  %6zu sections, %7zu events: save %-8s %11lld bytes in %7.1f ms; open %-8s in %8.1f ms\n", count, events,
+                     saved.succeeded ? "written" : "refused", (long long) saved.bytes, saved.milliseconds, opened.succeeded ? "opened" : "refused",
+                     opened.milliseconds);
+        file.deleteFile();
+    }
+
+    std::printf ("  largest file open reads   %11lld bytes\n", (long long) maxProjectFileBytes (projectLimits()));
+    std::printf ("  peak memory (RSS)         %8.1f MiB\n", peakMiB());
+    std::fflush (stdout);
+    folder.deleteRecursively();
     return 0;
 }
 
@@ -417,6 +486,18 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "usage: orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]\n");
             return 2;
         }
+    }
+
+    if (only == "crafted" || only == "save-sizes")
+    {
+        juce::MessageManager::getInstance();
+        setDiagnosticSink ([] (const std::string&) {}); // the refusals' diagnostic lines
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orlavo-crafted", "");
+        folder.createDirectory();
+        const auto result = only == "crafted" ? runCraftedFiles (folder, runs) : runSaveSizes (universes);
+        folder.deleteRecursively();
+        juce::MessageManager::deleteInstance();
+        return result;
     }
 
     if (only == "largest")

@@ -1,9 +1,12 @@
 // Feeds arbitrary text to the project-file reader over a small fixed catalogue. A read either
 // fails and changes nothing, or gives a project that keeps the document's rules and writes a
-// text that reads back to the same text.
+// text that reads back to the same text. The count over the text that open makes first never
+// refuses what the writer gives for a project within the limits.
 #include "model/AssetLibrary.h"
 #include "model/JsonValues.h"
 #include "model/Project.h"
+#include "model/ProjectLimits.h"
+#include "model/ProjectTextCount.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -84,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& assets = library();
     assets.setCurrentPackage (assets.findPackageById (3));
 
+    static const auto limits = projectLimits();
+    (void) countProjectText (std::string_view (reinterpret_cast<const char*> (data), size), limits);
+
     const auto json = nlohmann::json::parse (data, data + size, nullptr, false);
 
     if (json.is_discarded())
@@ -100,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     checkRules (project);
+
+    // Whatever the writer gives within the limits passes the count that open makes first.
+    if (checkProjectLimits (project, limits).wasOk())
+        require (countProjectText (toCompactText (project.toJson()), limits).wasOk());
 
     // Writing and reading again is stable (the address may be normalised once by juce::URL).
     const auto written = textWithoutAddress (project);

@@ -1,0 +1,161 @@
+#include "tools/edit-bench/ProjectFileBench.h"
+
+#include "app/PlayerControls.h"
+#include "app/ProjectController.h"
+#include "app/Settings.h"
+#include "app/ShellDialogs.h"
+#include "model/AssetLibrary.h"
+#include "model/PackagesReader.h"
+#include "model/SamplesReader.h"
+#include "model/SectionSettingsManager.h"
+#include "tools/common/CraftedProjectText.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace orlavo
+{
+
+namespace
+{
+class SilentPlayer final : public PlayerControls
+{
+public:
+    bool isPlayerShowing() const override { return true; }
+    bool isVideoLoaded() const override { return false; }
+    void pausePlayback() override {}
+    void showCurrentPackageName() override {}
+    void loadVideo (bool, bool) override {}
+    void setFreshLayout() override {}
+};
+
+// Boxes that only count: every box is a failure of the open or save that showed it.
+class CountingDialogs final : public ShellDialogs
+{
+public:
+    void showCouldNotLoad() override { ++failures; }
+    void showSaveFailed (const juce::File&) override { ++failures; }
+    void showTooLargeToSave (const juce::File&) override { ++failures; }
+    void showMissingVideo (std::function<void (bool)>) override { ++failures; }
+    void askToSaveChanges (std::function<void (int)>) override { ++failures; }
+    void askToReplace (const juce::File&, std::function<void (bool)>) override { ++failures; }
+    void chooseProjectToOpen (FileAnswer) override { ++failures; }
+    void chooseProjectToSave (const juce::File&, FileAnswer) override { ++failures; }
+    void chooseVideo (FileAnswer) override { ++failures; }
+
+    int failures = 0;
+};
+
+template <typename Action>
+ProjectFileTrial throughController (AssetLibrary& library, SectionSettingsManager& manager, const juce::File& file, Action action)
+{
+    SilentPlayer player;
+    CountingDialogs dialogs;
+    Settings settings (file.getSiblingFile ("bench.settings"), nullptr);
+    ProjectController controller (manager, library, settings, player, dialogs);
+    controller.setPlayerReady();
+
+    ProjectFileTrial trial;
+    const auto start = std::chrono::steady_clock::now();
+    action (controller);
+    trial.milliseconds = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    trial.succeeded = dialogs.failures == 0;
+    trial.bytes = file.getSize();
+    return trial;
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+} // namespace
+
+ProjectFileTrial openThroughController (AssetLibrary& library, SectionSettingsManager& manager, const juce::File& file)
+{
+    return throughController (library, manager, file, [&file] (ProjectController& controller)
+                              {
+                                  controller.openProject (juce::URL (file));
+                              });
+}
+
+ProjectFileTrial saveThroughController (AssetLibrary& library, SectionSettingsManager& manager, const juce::File& file)
+{
+    return throughController (library, manager, file, [&file] (ProjectController& controller)
+                              {
+                                  controller.saveToUrl (juce::URL (file));
+                              });
+}
+
+int runCraftedFiles (const juce::File& folder, int runs)
+{
+    // A catalogue of one package with a loop (id 1) and a one-off event (id 3).
+    AssetLibrary library;
+    library.setCatalogue (parsePackages (R"([{"id":3,"name":"Calm","brand":"B","tempo":120,"sonicLogo":"logo3.wav","sonicLogoUrl":"","introParts":"intro","climaxParts":"climax"}])", nullptr),
+                          parseSamples (R"([{"id":1,"name":"a.wav","type":"loop","subType":"drums","package":3,"isTheme":0,"gain":0},
+                                           {"id":3,"name":"c.wav","type":"event","subType":"crash","package":3,"isTheme":0,"gain":0}])",
+                                        nullptr));
+    library.setCurrentPackage (library.findPackageById (3));
+
+    const auto video = folder.getChildFile ("clip.mp4");
+    video.replaceWithText ("the open does not read the video");
+    const auto videoText = juce::URL (video).toString (true).toStdString();
+    const auto project = [&] (const std::string& score)
+    {
+        return crafted::projectText (score, crafted::listOf (3, crafted::section, false), videoText);
+    };
+    using crafted::event;
+    using crafted::listOf;
+    const auto part = [] (const std::string& loops)
+    {
+        return crafted::partListing (loops);
+    };
+
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "plain project (peer)", project (R"({"parts":[)" + part ("[1,1]") + "]}") },
+        { "loop list of 1,000,000, as an array", project (R"({"parts":[)" + part (listOf (1000000, "1", false)) + "]}") },
+        { "the same loop list, as a 1,000,000-key object", project (R"({"parts":[)" + part (listOf (1000000, "1", true)) + "]}") },
+        { "\"parts\" as an object holding that array", project (R"({"parts":{"only":)" + part (listOf (1000000, "1", false)) + "}}") },
+        { "150,000 events, as an array", project (R"({"events":)" + listOf (150000, event, false) + "}") },
+        { "the same events, as a 150,000-key object", project (R"({"events":)" + listOf (150000, event, true) + "}") },
+    };
+
+    std::printf ("\ncrafted project files through ProjectController::openProject, three sections; medians of %d runs\n", runs);
+    double peer = 0.0;
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile ("crafted.olvp");
+        file.replaceWithData (c.text.data(), c.text.size());
+        std::vector<double> times;
+        bool opened = false;
+
+        for (int run = 0; run < runs; ++run)
+        {
+            SectionSettingsManager manager (&library);
+            const auto trial = openThroughController (library, manager, file);
+            times.push_back (trial.milliseconds);
+            opened = trial.succeeded;
+        }
+
+        const auto time = median (times);
+
+        if (peer == 0.0)
+            peer = time;
+
+        std::printf ("  %-48s %10zu bytes  %-7s %10.1f ms  (%.0f x the plain project)\n", c.name, c.text.size(), opened ? "opened" : "refused",
+                     time, time / std::max (peer, 1e-3));
+    }
+
+    std::fflush (stdout);
+    return 0;
+}
+
+} // namespace orlavo

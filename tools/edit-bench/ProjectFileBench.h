@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <string>
+
+namespace orlavo
+{
+
+class AssetLibrary;
+class SectionSettingsManager;
+
+// Project files opened and saved through ProjectController as the application does, with a
+// player and boxes that only record: how long an open or a save takes, and whether it succeeded.
+// Message thread.
+struct ProjectFileTrial
+{
+    bool succeeded = false;
+    double milliseconds = 0.0;
+    int64_t bytes = 0; // of the file
+};
+
+ProjectFileTrial openThroughController (AssetLibrary& library, SectionSettingsManager& manager, const juce::File& file);
+ProjectFileTrial saveThroughController (AssetLibrary& library, SectionSettingsManager& manager, const juce::File& file);
+
+// Crafted projects whose lists are written as arrays and as objects, three sections over a
+// clip: prints the time each open takes to refuse (or open) beside a plain project's open.
+int runCraftedFiles (const juce::File& folder, int runs);
+
+} // namespace orlavo
