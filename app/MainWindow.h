@@ -10,10 +10,25 @@ namespace orlavo
 // The title the main window carries: the application's name, " - v" and its version.
 juce::String mainWindowTitle (const juce::String& applicationName);
 
+// Where the content of a window goes so that the whole window, its frame (title bar and
+// borders) included, fills the work area.
+juce::Rectangle<int> mainWindowContentArea (juce::Rectangle<int> workArea, juce::BorderSize<int> frame);
+
 // The application's one window: it holds the root component, sized to the main display's work
 // area and centred, resizable down to 800 x 600. Closing it asks the application to quit, which
 // goes through the unsaved-changes question.
-class MainWindow final : public juce::DocumentWindow
+//
+// With the native title bar, the window manager adds its frame around the content, and reports
+// the frame's size only once the window is on screen. Until then the window checks for it (every
+// 50 ms, for at most 10 s: without a window manager there is never a frame), and the first time
+// it is known, the window is fitted so that frame and content fill the work area, unless it has
+// been maximised or minimised meanwhile.
+//
+// Whenever it becomes the active window again (a chooser or a box over it has closed, however it
+// closed), the whole window is drawn again, so that no picture of the closed window stays over
+// the page until something else repaints there.
+class MainWindow final : public juce::DocumentWindow,
+                         private juce::Timer
 {
 public:
     static constexpr int minimumWidth = 800;
@@ -24,12 +39,20 @@ public:
     MainComponent& getMainComponent() noexcept { return *mainComponent; }
 
     void closeButtonPressed() override;
+    void activeWindowStatusChanged() override;
+
+    // Whether the window still waits for its frame to be known.
+    bool isWaitingForFrame() const { return isTimerRunning(); }
 
     // What the close button does; the running application's quit request when empty.
     std::function<void()> onCloseButton;
 
 private:
+    void timerCallback() override;
+    juce::Rectangle<int> workArea() const;
+
     MainComponent* mainComponent = nullptr; // owned as the content component
+    int framePolls = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };
