@@ -38,7 +38,24 @@ MainWindow::MainWindow (const juce::String& applicationName, MainComponent::Opti
     setVisible (true);
     setResizeLimits (minimumWidth, minimumHeight, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
 
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     timerCallback();
+}
+
+MainWindow::~MainWindow()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void MainWindow::globalFocusChanged (juce::Component* focused)
+{
+    const auto elsewhere = focused != nullptr && focused->getTopLevelComponent() != this;
+
+    // The window that held the focus has closed, or hands it back: draw everything again.
+    if (focusWasElsewhere && ! elsewhere)
+        repaint();
+
+    focusWasElsewhere = elsewhere;
 }
 
 void MainWindow::timerCallback()

@@ -24,10 +24,13 @@ juce::Rectangle<int> mainWindowContentArea (juce::Rectangle<int> workArea, juce:
 // it is known, the window is fitted so that frame and content fill the work area, unless it has
 // been maximised or minimised meanwhile.
 //
-// Whenever it becomes the active window again (a chooser or a box over it has closed, however it
-// closed), the whole window is drawn again, so that no picture of the closed window stays over
-// the page until something else repaints there.
+// When the keyboard focus leaves a window of its own (a chooser or a box over this one has
+// closed, however it closed) and when it becomes the active window again, the whole window is
+// drawn again. Its repaint runs on the framework's timer, not on the window system's expose
+// events: those can wait in the connection's queue after the closed window's teardown until
+// some other event arrives, and meanwhile the closed window's picture stays over the page.
 class MainWindow final : public juce::DocumentWindow,
+                         private juce::FocusChangeListener,
                          private juce::Timer
 {
 public:
@@ -35,6 +38,7 @@ public:
     static constexpr int minimumHeight = 600;
 
     MainWindow (const juce::String& applicationName, MainComponent::Options options = {});
+    ~MainWindow() override;
 
     MainComponent& getMainComponent() noexcept { return *mainComponent; }
 
@@ -49,10 +53,12 @@ public:
 
 private:
     void timerCallback() override;
+    void globalFocusChanged (juce::Component* focused) override;
     juce::Rectangle<int> workArea() const;
 
     MainComponent* mainComponent = nullptr; // owned as the content component
     int framePolls = 0;
+    bool focusWasElsewhere = false; // the focus was last in another window (a chooser, a box)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

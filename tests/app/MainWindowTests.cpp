@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 
 #include "OpenedMainWindow.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,49 @@ TEST (MainWindow, TheContentLeavesRoomForTheFrameInTheWorkArea)
                       + juce::String (c.frame.getBottom()) + " " + juce::String (c.frame.getRight()));
         EXPECT_EQ (mainWindowContentArea (c.workArea, c.frame), c.content);
     }
+}
+
+// A page that counts its paints, over the whole window.
+class CountingPage final : public juce::Component
+{
+public:
+    void paint (juce::Graphics&) override { ++paints; }
+
+    int paints = 0;
+};
+
+// A box in a window of its own that takes the keyboard focus, and closes, over no part of the
+// main window: the window system sends the main window nothing, yet it is drawn again, as it is
+// whenever a chooser or a box over it closes.
+TEST (MainWindow, IsDrawnAgainWhenTheFocusComesBackFromAnotherWindowThatClosed)
+{
+    OpenedMainWindow opened;
+    auto& window = *opened.window;
+    CountingPage page;
+    window.getMainComponent().addAndMakeVisible (page);
+    page.setBounds (window.getMainComponent().getLocalBounds());
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return page.paints > 0;
+                                  }));
+
+    auto box = std::make_unique<juce::TextEditor>();
+    box->setBounds (window.getScreenBounds().getRight() + 100, 0, 200, 50);
+    box->addToDesktop (0);
+    box->setVisible (true);
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      box->grabKeyboardFocus();
+                                      return box->hasKeyboardFocus (true);
+                                  }));
+    ASSERT_TRUE (test::deliverPostedMessages());
+
+    const auto before = page.paints;
+    box.reset();
+    EXPECT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return page.paints > before;
+                                  }));
 }
 
 } // namespace
