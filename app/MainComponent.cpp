@@ -323,9 +323,9 @@ void MainComponent::loadVideo (bool keepSections, bool snapshot)
     playerPage->loadVideo (keepSections, snapshot);
 }
 
-void MainComponent::setFreshLayout()
+void MainComponent::setFreshLayout (bool fresh)
 {
-    playerPage->setFreshLayout (true);
+    playerPage->setFreshLayout (fresh);
 }
 
 void MainComponent::timerCallback()

@@ -138,7 +138,7 @@ private:
     void pausePlayback() override;
     void showCurrentPackageName() override;
     void loadVideo (bool keepSections, bool snapshot) override;
-    void setFreshLayout() override;
+    void setFreshLayout (bool fresh) override;
 
     void showOnBoardingPage();
     void timerCallback() override;

@@ -24,8 +24,9 @@ public:
     // out when the fresh-layout flag is set), snapshot makes the following render push an undo copy.
     virtual void loadVideo (bool keepSections, bool snapshot) = 0;
 
-    // The next video lays out the default sections.
-    virtual void setFreshLayout() = 0;
+    // Whether the next video lays out the default sections (after New Project), or keeps the
+    // project's own sections with their shares of the video (after an open).
+    virtual void setFreshLayout (bool fresh) = 0;
 };
 
 } // namespace orlavo

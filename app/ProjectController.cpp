@@ -11,6 +11,8 @@
 #include "platform/Diagnostics.h"
 #include "platform/PostToMessageThread.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace orlavo
@@ -31,6 +33,19 @@ juce::File localFileOf (const juce::URL& url)
 void reportRefusedOpen (const juce::URL& project, const juce::String& reason)
 {
     writeDiagnostic ("Could not open the project " + localFileOf (project).getFullPathName().toStdString() + ": " + reason.toStdString() + "\n");
+}
+
+// The length in seconds of the piece as it was saved: where its latest event ends (the last
+// section's events end where the video did, on a whole beat). 0 when it has no events or no tempo.
+double savedPieceSeconds (const Score& score, double tempo)
+{
+    double endBeats = 0.0;
+
+    for (const auto& event : score.events)
+        endBeats = std::max (endBeats, totalBeats (event.start) + totalBeats (event.length));
+
+    const auto seconds = tempo > 0.0 ? endBeats * 60.0 / tempo : 0.0;
+    return std::isfinite (seconds) ? seconds : 0.0;
 }
 
 } // namespace
@@ -105,6 +120,16 @@ void ProjectController::openProject (const juce::URL& project)
     manager.clearHistory();
     player.pausePlayback();
     settings.addRecentProject (project);
+
+    // The opened sections were laid out for this project's piece, not for whatever was open
+    // before: until its video plays (it may not), a later import keeps their shares of that
+    // piece, and never lays the default sections out over them.
+    const auto* package = library.getCurrentPackage();
+    const auto tempo = package != nullptr ? static_cast<double> (package->tempo) : 0.0;
+    manager.setTempo (tempo);
+    manager.setDuration (savedPieceSeconds (*manager.getScore(), tempo));
+    player.setFreshLayout (false);
+
     player.showCurrentPackageName();
     player.loadVideo (true, true);
 }
@@ -309,7 +334,7 @@ void ProjectController::newProject()
                           assignUrl (c.pendingProjectUrl, juce::URL());
                           c.player.pausePlayback();
                           c.manager.reset();
-                          c.player.setFreshLayout();
+                          c.player.setFreshLayout (true);
 
                           // Without any audio universe nothing becomes current; the project keeps
                           // naming none.

@@ -50,7 +50,9 @@ public:
     // maxProjectFileBytes (unread), one that does not read as a project, and a project that holds
     // more than the editor can make (ProjectLimits), whatever video it names. A video path that is
     // empty or names no existing file brings the missing-video box; a video that is there but
-    // cannot be played opens the project all the same, and the player reports its failure.
+    // cannot be played opens the project all the same, without a video (the earlier project's
+    // video and piece end either way), and the player reports its failure. The opened sections
+    // are the project's own: the next video keeps their shares of the saved piece.
     void openProject (const juce::URL& project);
 
     // Open Project, a recent project and a later instance's path: the question first when a

@@ -1,7 +1,8 @@
 // The main window as the application opens it, on a real (virtual) display.
 #include "app/MainWindow.h"
 
-#include "backend/BackendClient.h"
+#include "OpenedMainWindow.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +11,85 @@ namespace orlavo
 namespace
 {
 
+using test::OpenedMainWindow;
+
 TEST (MainWindow, OpensOnTheDisplayTitledWithTheNameAndVersion)
 {
     EXPECT_EQ (mainWindowTitle ("Orlavo"), "Orlavo - v1.1.11");
 
-    // As the application opens it, less what a test process must not do (a crash handler, the
-    // user's settings and assets).
-    const auto work = juce::File::createTempFile ("window");
-    MainComponent::Options options;
-    options.quitApplication = [] {};
-    options.openWebPage = [] (const juce::String&)
-    {
-        return true;
-    };
-    options.settingsFile = work.getChildFile ("Orlavo.settings");
-    options.assetFolder = work.getChildFile ("Assets");
-    options.installCrashHandler = false;
-    BackendClient client { "http://127.0.0.1:1/" }; // nothing listens there: requests fail at once
-    options.backendClient = &client;
-    MainWindow window ("Orlavo", std::move (options));
-
+    OpenedMainWindow opened;
+    auto& window = *opened.window;
     EXPECT_EQ (window.getName(), "Orlavo - v1.1.11");
     EXPECT_TRUE (window.isUsingNativeTitleBar());
     ASSERT_NE (window.getPeer(), nullptr) << "no window was opened on the display";
     EXPECT_TRUE (window.isShowing());
     EXPECT_TRUE (window.isOnDesktop());
+}
+
+TEST (MainWindow, TheContentLeavesRoomForTheFrameInTheWorkArea)
+{
+    const struct
+    {
+        juce::Rectangle<int> workArea;
+        juce::BorderSize<int> frame; // top, left, bottom, right
+        juce::Rectangle<int> content;
+    } cases[] = {
+        { { 0, 0, 1600, 1000 }, { 20, 0, 0, 0 }, { 0, 20, 1600, 980 } },
+        { { 0, 0, 1600, 1000 }, { 23, 1, 4, 1 }, { 1, 23, 1598, 973 } },
+        { { 0, 30, 1600, 970 }, { 20, 2, 2, 2 }, { 2, 50, 1596, 948 } },
+        { { 0, 0, 1440, 900 }, {}, { 0, 0, 1440, 900 } },
+        { { 0, 0, 10, 10 }, { 20, 20, 20, 20 }, { 20, 20, 1, 1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.workArea.toString() + " less " + juce::String (c.frame.getTop()) + " " + juce::String (c.frame.getLeft()) + " "
+                      + juce::String (c.frame.getBottom()) + " " + juce::String (c.frame.getRight()));
+        EXPECT_EQ (mainWindowContentArea (c.workArea, c.frame), c.content);
+    }
+}
+
+// A page that counts its paints, over the whole window.
+class CountingPage final : public juce::Component
+{
+public:
+    void paint (juce::Graphics&) override { ++paints; }
+
+    int paints = 0;
+};
+
+// A box in a window of its own that takes the keyboard focus, and closes, over no part of the
+// main window: the window system sends the main window nothing, yet it is drawn again, as it is
+// whenever a chooser or a box over it closes.
+TEST (MainWindow, IsDrawnAgainWhenTheFocusComesBackFromAnotherWindowThatClosed)
+{
+    OpenedMainWindow opened;
+    auto& window = *opened.window;
+    CountingPage page;
+    window.getMainComponent().addAndMakeVisible (page);
+    page.setBounds (window.getMainComponent().getLocalBounds());
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return page.paints > 0;
+                                  }));
+
+    auto box = std::make_unique<juce::TextEditor>();
+    box->setBounds (window.getScreenBounds().getRight() + 100, 0, 200, 50);
+    box->addToDesktop (0);
+    box->setVisible (true);
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      box->grabKeyboardFocus();
+                                      return box->hasKeyboardFocus (true);
+                                  }));
+    ASSERT_TRUE (test::deliverPostedMessages());
+
+    const auto before = page.paints;
+    box.reset();
+    EXPECT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return page.paints > before;
+                                  }));
 }
 
 } // namespace

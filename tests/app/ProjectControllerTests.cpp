@@ -164,7 +164,7 @@ TEST_F (ProjectControllerTest, AnOpenedProjectBecomesCurrentHeadsTheRecentProjec
     EXPECT_EQ (manager.getPackageId(), 4);
     EXPECT_EQ (library.getCurrentPackage()->id, 4);
     EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (video).toString (true));
-    EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
+    EXPECT_EQ (player.calls, (Calls { "pause", "kept layout", "name", "load keep snapshot" }));
 }
 
 TEST_F (ProjectControllerTest, AFileThatCannotBeOpenedLeavesProjectHistoryAndRecentProjectsUnchanged)
@@ -362,7 +362,7 @@ TEST_F (ProjectControllerTest, AProjectBeyondWhatTheEditorCanMakeIsRefusedWhatev
         {
             EXPECT_EQ (dialogs.shown, std::vector<std::string>());
             EXPECT_EQ (static_cast<size_t> (manager.getSectionCount()), c.document["sections"].size());
-            EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
+            EXPECT_EQ (player.calls, (Calls { "pause", "kept layout", "name", "load keep snapshot" }));
             continue;
         }
 
@@ -622,7 +622,7 @@ TEST_F (ProjectControllerTest, RetrievingAMissingVideoRewritesOnlyTheVideoAndOpe
     EXPECT_EQ (reread.document, expected);
     EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
     EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (file).toString (true));
-    EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
+    EXPECT_EQ (player.calls, (Calls { "pause", "kept layout", "name", "load keep snapshot" }));
 }
 
 TEST_F (ProjectControllerTest, RetrievingTheVideoOfADeeplyNestedProjectKeepsEveryMemberAsItWas)
@@ -662,7 +662,7 @@ TEST_F (ProjectControllerTest, RetrievingTheVideoOfADeeplyNestedProjectKeepsEver
     EXPECT_TRUE (after == withNested (toCompactText (source.toJson())));
     EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser" }));
     EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
-    EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
+    EXPECT_EQ (player.calls, (Calls { "pause", "kept layout", "name", "load keep snapshot" }));
 }
 
 TEST_F (ProjectControllerTest, CancellingTheMissingVideoBoxOrItsChooserChangesNothing)
@@ -702,7 +702,7 @@ TEST_F (ProjectControllerTest, AProjectAskedForBeforeThePlayerIsReadyOpensWhenIt
     EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (newer).toString (true));
     EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
     EXPECT_EQ (controller.getPendingProjectUrl().toString (true), juce::URL().toString (true));
-    EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep snapshot" }));
+    EXPECT_EQ (player.calls, (Calls { "pause", "kept layout", "name", "load keep snapshot" }));
 }
 
 TEST_F (ProjectControllerTest, OpeningFromTheMenuAsksFirstOnlyWhenAVideoIsLoaded)

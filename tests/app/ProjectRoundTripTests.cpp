@@ -57,7 +57,7 @@ public:
     void pausePlayback() override { page.pausePlayback(); }
     void showCurrentPackageName() override { page.showCurrentPackageName(); }
     void loadVideo (bool keepSections, bool snapshot) override { page.loadVideo (keepSections, snapshot); }
-    void setFreshLayout() override { page.setFreshLayout (true); }
+    void setFreshLayout (bool fresh) override { page.setFreshLayout (fresh); }
 
 private:
     PlayerPage& page;
@@ -283,6 +283,39 @@ protected:
                                           return manager.getHistorySize() == 1 || ! alerts.boxes.empty();
                                       }));
         EXPECT_TRUE (alerts.boxes.empty()) << alerts.text();
+    }
+
+    // The section starts in beats, in list order.
+    std::vector<double> sectionBeats()
+    {
+        std::vector<double> beats;
+
+        for (int i = 0; i < manager.getSectionCount(); ++i)
+            beats.push_back (totalBeats (manager.getSection (i)->scoreTime));
+
+        return beats;
+    }
+
+    int visibleSectionViews()
+    {
+        auto& strip = page->getVideoPlayer().getTransport().getSlider().getScoreView();
+        int visible = 0;
+
+        for (int i = 0; i < strip.getNumSectionViews(); ++i)
+            visible += strip.getSectionView (i)->isVisible() && strip.getSectionView (i)->getWidth() > 0 ? 1 : 0;
+
+        return visible;
+    }
+
+    // New Project, as the menu runs it ("Don't Save" when asked), until its empty piece is rendered.
+    void newProject()
+    {
+        dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
+        controller.newProject();
+        ASSERT_TRUE (test::pumpUntil ([this]
+                                      {
+                                          return manager.getHistorySize() == 1 && manager.getVideoUrl().toString (false).isEmpty();
+                                      }));
     }
 
     const Package& slowest() const
@@ -562,6 +595,130 @@ TEST_F (ProjectRoundTripTest, AReopenedProjectHasTheEventsItWasSavedWithAndSound
             const auto differs = std::mismatch (a, a + before.getLength(), b).first;
             EXPECT_EQ (differs, a + before.getLength()) << "channel " << channel << " first differs at sample " << (differs - a);
         }
+    }
+}
+
+} // namespace
+} // namespace orlavo
+
+namespace orlavo
+{
+namespace
+{
+
+// A project whose video is there but cannot be played opens without a video, whatever was open
+// before: the earlier project's video and piece end, the placeholder and the player's box show,
+// with the opened sections and the name of its video, and nothing plays or takes an edit. The
+// next import keeps every opened section with its share, as over the same project opened with
+// its video.
+TEST_F (ProjectRoundTripTest, AnUnplayableVideoOpensItsProjectAloneAndTheNextImportKeepsItsSections)
+{
+    const auto thirty = clipOf (30, "thirty.mp4");
+    const auto twenty = clipOf (20, "twenty.mp4");
+    const auto ten = clipOf (10, "ten.mp4");
+    const auto notAVideo = folder.getChildFile ("broken.mp4");
+    ASSERT_TRUE (notAVideo.replaceWithText ("not a video"));
+
+    // Seven sections over 30 seconds ("+" twice, after the default five), saved over the clip and
+    // over the file that is not a video.
+    import (thirty);
+    auto& transport = page->getVideoPlayer().getTransport();
+
+    for (const auto seconds : { 3.0, 20.0 })
+    {
+        transport.setPosition (seconds);
+        transport.getAddButton().triggerClick();
+        ASSERT_TRUE (test::deliverPostedMessages());
+    }
+
+    ASSERT_EQ (manager.getSectionCount(), 7);
+    const auto saved = sectionsAndScoreOf (manager.toJson());
+    const auto playable = save ("playable");
+    manager.setVideoUrl (juce::URL (notAVideo));
+    const auto unplayable = save ("unplayable");
+    const auto missingVideo = folder.getChildFile ("missing.mp4");
+    manager.setVideoUrl (juce::URL (missingVideo));
+    const auto missing = save ("missing");
+    const auto missingText = missing.loadFileAsString();
+
+    // What an import of the 10 s clip makes of the project opened with its own video.
+    expectOpensAs (playable, saved);
+    import (ten);
+    const auto keptOverTen = sectionBeats();
+    ASSERT_EQ (keptOverTen.size(), 7u);
+
+    const struct
+    {
+        const char* name;
+        bool afterNew; // else over another project's 20 s video and piece
+        bool retrieve; // the project names a missing video, and "Retrieve video" picks the bad file
+    } cases[] = {
+        { "over another project", false, false },
+        { "after New", true, false },
+        { "retrieved after New", true, true },
+        { "retrieved over another project", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.afterNew)
+            newProject();
+        else
+            import (twenty);
+
+        alerts.boxes.clear();
+        dialogs.shown.clear();
+        dialogs.missingVideoAnswers = { true };
+        dialogs.videoAnswers = { notAVideo };
+
+        // "Retrieve video" wrote the bad file's name into the project file the last time.
+        if (c.retrieve)
+        {
+            ASSERT_TRUE (missing.replaceWithText (missingText));
+        }
+
+        controller.openProject (juce::URL (c.retrieve ? missing : unplayable));
+        ASSERT_TRUE (test::pumpUntil ([this]
+                                      {
+                                          return ! alerts.boxes.empty();
+                                      }));
+        ASSERT_TRUE (test::deliverPostedMessages());
+
+        // The opened piece (of no length) is rendered, and is the first step of the history.
+        EXPECT_EQ (manager.getHistorySize(), 1u);
+
+        // The box, the placeholder, the opened project's sections, events and video name.
+        ASSERT_EQ (alerts.boxes.size(), 1u) << alerts.text();
+        EXPECT_EQ (alerts.boxes.front().title, "Couldn't load the file!");
+        auto& player = page->getVideoPlayer();
+        EXPECT_FALSE (page->isVideoLoaded());
+        EXPECT_TRUE (player.getPlaceholder().isVisible());
+        EXPECT_FALSE (player.getVideoView().isVisible());
+        EXPECT_EQ (player.getDuration(), 0.0);
+        EXPECT_EQ (sectionsAndScoreOf (manager.toJson()), saved);
+        EXPECT_EQ (player.getMediaSelector().getVideoFileName(), notAVideo.getFileName());
+        EXPECT_EQ (manager.getVideoUrl().getLocalFile(), notAVideo);
+
+        // The earlier piece has ended, and nothing plays or takes an edit.
+        EXPECT_EQ (kernel.getMainSongLength(), 0u);
+        EXPECT_EQ (visibleSectionViews(), 0);
+        transport.setPosition (5.0);
+        transport.getAddButton().triggerClick();
+        player.togglePlayPause();
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_EQ (sectionsAndScoreOf (manager.toJson()), saved);
+        EXPECT_FALSE (player.getVideoView().isPlaying());
+        EXPECT_FALSE (kernel.isPlaying());
+
+        // The next import keeps all seven sections with their shares, as over the project
+        // opened with its own video.
+        alerts.boxes.clear();
+        import (ten);
+        EXPECT_EQ (sectionBeats(), keptOverTen);
+        EXPECT_EQ (visibleSectionViews(), 7);
+        EXPECT_EQ (manager.getVideoUrl().getLocalFile(), ten);
     }
 }
 

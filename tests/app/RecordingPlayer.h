@@ -16,7 +16,7 @@ public:
     bool isVideoLoaded() const override { return videoLoaded; }
     void pausePlayback() override { calls.push_back ("pause"); }
     void showCurrentPackageName() override { calls.push_back ("name"); }
-    void setFreshLayout() override { calls.push_back ("fresh layout"); }
+    void setFreshLayout (bool fresh) override { calls.push_back (fresh ? "fresh layout" : "kept layout"); }
 
     void loadVideo (bool keepSections, bool snapshot) override
     {

@@ -118,7 +118,7 @@ TEST_F (ShellDialogBoxesTest, AReadOnlyProjectShowsTheSaveBoxAndCancelsTheQuit)
     const auto file = folder.getChildFile ("spot.olvp");
     ASSERT_TRUE (writeProjectFile (file, manager.toJson()));
     controller.openProject (juce::URL (file));
-    ASSERT_EQ (player.calls.size(), 3u);
+    ASSERT_EQ (player.calls.size(), 4u); // pause, kept layout, name, load
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
     player.videoLoaded = true;
     const auto before = file.loadFileAsString();

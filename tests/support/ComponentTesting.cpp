@@ -14,6 +14,24 @@ juce::Image renderComponent (juce::Component& component, float scale)
         .convertedToFormat (juce::Image::ARGB);
 }
 
+juce::Button* findButton (juce::Component& parent, const juce::String& text)
+{
+    if (auto* button = dynamic_cast<juce::Button*> (&parent))
+        if (button->getButtonText() == text)
+            return button;
+
+    for (auto* child : parent.getChildren())
+        if (auto* found = findButton (*child, text))
+            return found;
+
+    return nullptr;
+}
+
+juce::FileChooserDialogBox* openFileChooserBox()
+{
+    return dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+}
+
 juce::Colour pixelAt (const juce::Image& image, int x, int y)
 {
     if (! image.getBounds().contains (x, y))

@@ -18,6 +18,12 @@ juce::Image renderComponent (juce::Component& component, float scale = 1.0f);
 // transparent black.
 juce::Colour pixelAt (const juce::Image& image, int x, int y);
 
+// The button with that text among the component and its children at any depth; null when none.
+juce::Button* findButton (juce::Component& parent, const juce::String& text);
+
+// The framework's own file chooser box while it is the current modal component; null otherwise.
+juce::FileChooserDialogBox* openFileChooserBox();
+
 // Synthetic mouse events on a component, routed by JUCE itself: each event goes to the component
 // under the pointer (child first, honouring hitTest, visibility and setInterceptsMouseClicks),
 // with enter/exit, drag, click counting and mouse listeners exactly as on screen.

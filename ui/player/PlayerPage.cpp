@@ -146,23 +146,31 @@ void PlayerPage::loadVideoFrom (const juce::URL& url, bool keepSections, bool sn
 {
     juce::Component::SafePointer<PlayerPage> self (this);
 
-    videoPlayer->loadVideo (url, [self, url, keepSections, snapshot, adoptUrl]
-                            {
-                                if (self == nullptr)
-                                    return;
+    // The project's own video (open, New, undo, redo) ends the video on show whatever it does: a
+    // video that cannot be played leaves the project without one, never over another project's
+    // video and piece. An import that fails keeps the project's video.
+    const auto onFailure = adoptUrl ? VideoPlayerComponent::FailedLoad::keepsOpenVideo
+                                    : VideoPlayerComponent::FailedLoad::endsOpenVideo;
 
-                                // An imported video becomes the project's only once it plays, so a
-                                // failed import keeps the old one.
-                                if (adoptUrl)
-                                    self->sectionSettingsManager->setVideoUrl (url);
+    videoPlayer->loadVideo (
+        url, [self, url, keepSections, snapshot, adoptUrl]
+        {
+            if (self == nullptr)
+                return;
 
-                                self->videoPlayer->rebuildSections();
+            // An imported video becomes the project's only once it plays, so a
+            // failed import keeps the old one.
+            if (adoptUrl)
+                self->sectionSettingsManager->setVideoUrl (url);
 
-                                if (! keepSections)
-                                    self->sectionSettingsManager->getScore()->events.clear();
+            self->videoPlayer->rebuildSections();
 
-                                self->layoutSections (! keepSections, false, snapshot);
-                            });
+            if (! keepSections)
+                self->sectionSettingsManager->getScore()->events.clear();
+
+            self->layoutSections (! keepSections, false, snapshot);
+        },
+        onFailure);
 }
 
 bool PlayerPage::isVideoLoaded() const

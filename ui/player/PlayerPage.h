@@ -62,7 +62,10 @@ public:
     virtual void previewPackage (Package* package);
     virtual void choosePackage (Package* package);
 
-    // What the application calls after onboarding, undo, redo, New Project and Open.
+    // What the application calls after onboarding, undo, redo, New Project and Open. loadVideo
+    // loads the project's own video: the video on show before ends whatever the load does, and
+    // one that cannot be played leaves the page without a video (the placeholder, a timeline of
+    // no length, a piece of no length), the project's sections kept.
     void showCurrentPackageName();
     void loadVideo (bool keepSections, bool snapshot);
     bool isVideoLoaded() const;

@@ -144,7 +144,7 @@ VideoPlayerComponent::~VideoPlayerComponent()
     videoComponent.reset();
 }
 
-void VideoPlayerComponent::loadVideo (const juce::URL& url, std::function<void()> completion)
+void VideoPlayerComponent::loadVideo (const juce::URL& url, std::function<void()> completion, FailedLoad onFailure)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -156,11 +156,7 @@ void VideoPlayerComponent::loadVideo (const juce::URL& url, std::function<void()
 
     if (urlText (url).isEmpty())
     {
-        videoComponent->closeVideo();
-        resized();
-        transport->setDuration (0.0);
-        updateVisibility();
-        runCompletion (completion);
+        showNoVideo (completion);
         return;
     }
 
@@ -172,7 +168,16 @@ void VideoPlayerComponent::loadVideo (const juce::URL& url, std::function<void()
         return;
     }
 
-    // From the state before the load: a failed load leaves the view and the placeholder as they were.
+    // Another project's video neither plays on nor takes edits while this one loads: the timeline
+    // has no length, so its sections show no views and "+" does nothing.
+    if (onFailure == FailedLoad::endsOpenVideo && isVideoLoaded())
+    {
+        videoComponent->closeVideo();
+        transport->setDuration (0.0);
+        showPlayState();
+    }
+
+    // From the state before the load: a failed import leaves the view and the placeholder as they were.
     updateVisibility();
 
     // The open video plays on until the new one has opened and its length can be scored; a
@@ -184,19 +189,23 @@ void VideoPlayerComponent::loadVideo (const juce::URL& url, std::function<void()
     };
 
     videoComponent->loadAsync (
-        url, [safeThis = juce::Component::SafePointer<VideoPlayerComponent> (this), completion = std::move (completion)] (const juce::URL&, juce::Result result)
+        url, [safeThis = juce::Component::SafePointer<VideoPlayerComponent> (this), completion = std::move (completion), onFailure] (const juce::URL&, juce::Result result)
         {
             if (safeThis != nullptr)
-                safeThis->onVideoLoaded (result, completion);
+                safeThis->onVideoLoaded (result, completion, onFailure);
         },
         scorable);
 }
 
-void VideoPlayerComponent::onVideoLoaded (juce::Result result, const std::function<void()>& completion)
+void VideoPlayerComponent::onVideoLoaded (juce::Result result, const std::function<void()>& completion, FailedLoad onFailure)
 {
     if (result.failed())
     {
         reportLoadFailure (result.getErrorMessage());
+
+        if (onFailure == FailedLoad::endsOpenVideo)
+            showNoVideo (completion);
+
         return;
     }
 
@@ -204,6 +213,16 @@ void VideoPlayerComponent::onVideoLoaded (juce::Result result, const std::functi
     videoComponent->setAudioVolume (0.0f);
     videoComponent->setPlayPosition (0.0);
     updateVisibility();
+    runCompletion (completion);
+}
+
+void VideoPlayerComponent::showNoVideo (const std::function<void()>& completion)
+{
+    videoComponent->closeVideo();
+    resized();
+    transport->setDuration (0.0);
+    updateVisibility();
+    showPlayState();
     runCompletion (completion);
 }
 

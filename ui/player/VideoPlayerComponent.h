@@ -69,17 +69,29 @@ public:
                           AlertPresenter& alerts);
     ~VideoPlayerComponent() override;
 
+    // What a load that fails leaves on show.
+    enum class FailedLoad
+    {
+        // The video that was open stays open, at its position and in its play state (an import:
+        // the project keeps its video until the new one plays).
+        keepsOpenVideo,
+        // Nothing: the load is of a project's own video (open, undo, redo), so the video that was
+        // open belongs to another project. It is closed when the load starts; a failure then runs
+        // the completion as for no video (duration 0, the placeholder on show).
+        endsOpenVideo
+    };
+
     // Loads the video (muted, at 0) and runs the completion once it is on show. An empty URL closes
     // the video and runs the completion; the URL already open runs it at once, without reloading
     // or rewinding. A video that cannot be loaded (or whose length cannot be scored) is reported in
-    // a box, and neither the completion nor the duration follows: the video that was open stays
-    // open, at its position and in its play state, so a failed load changes nothing but the box.
-    // A later load or a close overtakes an earlier one: only the last completes.
+    // a box; what follows is onFailure's (with keepsOpenVideo neither the completion nor the
+    // duration follows, so a failed load changes nothing but the box). A later load or a close
+    // overtakes an earlier one: only the last completes.
     //
     // Every load is where the project's video URL has just changed (import, open, New Project,
     // undo, redo), or changes in the completion (an import adopts its URL once it plays): the media
     // selector shows the project's video name when the load starts and again after the completion.
-    void loadVideo (const juce::URL& url, std::function<void()> completion);
+    void loadVideo (const juce::URL& url, std::function<void()> completion, FailedLoad onFailure = FailedLoad::keepsOpenVideo);
 
     // Whether a video is open.
     bool isVideoLoaded() const;
@@ -151,7 +163,9 @@ public:
     void audioTabClicked() override;
 
 private:
-    void onVideoLoaded (juce::Result result, const std::function<void()>& completion);
+    void onVideoLoaded (juce::Result result, const std::function<void()>& completion, FailedLoad onFailure);
+    // Closes the video, empties the timeline and shows the placeholder, then runs the completion.
+    void showNoVideo (const std::function<void()>& completion);
     void reportLoadFailure (const juce::String& error);
     void updateVisibility();
     void playbackChanged (bool started);

@@ -68,8 +68,6 @@ void ScoreView::setTempoAndDuration (double newTempo, double newDuration)
 
     for (auto& view : sectionViews)
     {
-        view->setVisible (true);
-
         if (view->getParentComponent() != this)
             addChildComponent (view.get());
 
@@ -102,7 +100,11 @@ void ScoreView::layoutSectionViews()
     for (const auto& view : sectionViews)
         positions.push_back (view->position);
 
-    const auto spans = sectionViewSpans (getWidth(), positions, minimumSectionViewWidth);
+    // Without a video (or a tempo) a section has no place on the strip: no view shows or takes
+    // a click, and the minimum width, which is there to keep sections within reach over a video,
+    // does not apply.
+    const auto overVideo = hasUsableTiming (tempo, duration);
+    const auto spans = sectionViewSpans (overVideo ? getWidth() : 0, positions, minimumSectionViewWidth);
 
     for (size_t i = 0; i < sectionViews.size(); ++i)
     {
@@ -110,6 +112,7 @@ void ScoreView::layoutSectionViews()
         view.isFirstSection = i == 0;
         view.isLastSection = i + 1 == sectionViews.size();
         view.setBounds (spans[i].x, 0, spans[i].width, getHeight());
+        view.setVisible (overVideo);
     }
 }
 

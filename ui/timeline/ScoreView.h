@@ -22,10 +22,11 @@ struct TimeMarker;
 // and removal requests on to its delegate.
 //
 // The views point into the manager's current project; whenever its marker list changes, the owner
-// calls rebuildSections and then setTempoAndDuration, which shows them. During a drag the views
+// calls rebuildSections and then setTempoAndDuration, which shows them over a video. During a drag the views
 // follow the pointer; once it is released they are placed from the markers again. A marker is written only
-// while the manager still holds it. Without a positive tempo and duration every view sits at 0 and
-// drags do nothing. Message thread only.
+// while the manager still holds it. Without a positive tempo and duration (no video loaded) every
+// view sits at 0, hidden and without width, so that nothing can be clicked, and drags do nothing.
+// Message thread only.
 class ScoreView final : public juce::Component,
                         public SectionViewDelegate
 {
@@ -37,8 +38,8 @@ public:
     // Replaces the views by one per marker of the current project, not yet shown.
     void rebuildSections();
 
-    // Stores both, shows and places every view, and brings the waveform to the front when it has
-    // samples.
+    // Stores both, places every view (shown only when both are usable), and brings the waveform
+    // to the front when it has samples.
     void setTempoAndDuration (double tempo, double duration);
 
     // Sets the view's position (a fraction of the duration) and lays the row out again.

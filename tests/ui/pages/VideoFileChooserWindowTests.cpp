@@ -1,5 +1,6 @@
 // The system's video chooser as the framework shows it without a desktop dialog, in a real window
 // (run under a virtual display).
+#include "support/ComponentTesting.h"
 #include "support/MessageLoop.h"
 #include "ui/pages/VideoFileChooser.h"
 
@@ -11,24 +12,6 @@ namespace orlavo
 {
 namespace
 {
-
-juce::FileChooserDialogBox* openChooserBox()
-{
-    return dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-}
-
-juce::Button* findButton (juce::Component& parent, const juce::String& text)
-{
-    if (auto* button = dynamic_cast<juce::Button*> (&parent))
-        if (button->getButtonText() == text)
-            return button;
-
-    for (auto* child : parent.getChildren())
-        if (auto* found = findButton (*child, text))
-            return found;
-
-    return nullptr;
-}
 
 juce::FileBrowserComponent* findBrowser (juce::Component& parent)
 {
@@ -60,13 +43,13 @@ TEST (VideoFileChooserWindow, OpensOnTheDesktopAndAnswersOnceWithTheChoiceOrNoth
     chooser.chooseVideo (record);
     ASSERT_TRUE (test::pumpUntil ([]
                                   {
-                                      return openChooserBox() != nullptr && openChooserBox()->isShowing();
+                                      return test::openFileChooserBox() != nullptr && test::openFileChooserBox()->isShowing();
                                   }));
-    EXPECT_EQ (openChooserBox()->getName(), "Open video file...");
+    EXPECT_EQ (test::openFileChooserBox()->getName(), "Open video file...");
     chooser.chooseVideo (record);
-    ASSERT_NE (findBrowser (*openChooserBox()), nullptr);
-    EXPECT_EQ (findBrowser (*openChooserBox())->getRoot(), desktop);
-    openChooserBox()->exitModalState (0);
+    ASSERT_NE (findBrowser (*test::openFileChooserBox()), nullptr);
+    EXPECT_EQ (findBrowser (*test::openFileChooserBox())->getRoot(), desktop);
+    test::openFileChooserBox()->exitModalState (0);
     ASSERT_TRUE (test::pumpUntil ([&]
                                   {
                                       return answers.size() == 1;
@@ -77,10 +60,10 @@ TEST (VideoFileChooserWindow, OpensOnTheDesktopAndAnswersOnceWithTheChoiceOrNoth
     chooser.chooseVideo (record);
     ASSERT_TRUE (test::pumpUntil ([]
                                   {
-                                      return openChooserBox() != nullptr && openChooserBox()->isShowing();
+                                      return test::openFileChooserBox() != nullptr && test::openFileChooserBox()->isShowing();
                                   }));
-    findBrowser (*openChooserBox())->setFileName ("clip.mp4");
-    auto* open = findButton (*openChooserBox(), "Open");
+    findBrowser (*test::openFileChooserBox())->setFileName ("clip.mp4");
+    auto* open = test::findButton (*test::openFileChooserBox(), "Open");
     ASSERT_NE (open, nullptr);
     open->triggerClick();
     ASSERT_TRUE (test::pumpUntil ([&]

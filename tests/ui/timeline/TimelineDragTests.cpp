@@ -274,28 +274,52 @@ TEST_F (SliderDrags, ASectionWhoseMarkerIsGoneIsNeverWritten)
     EXPECT_EQ (std::count (listener.events.begin(), listener.events.end(), "moved"), 1) << "only the body release reports";
 }
 
-TEST_F (SliderDrags, WithoutATempoViewsStartAtZeroAndDragsDoNothing)
+TEST_F (SliderDrags, WithoutAVideoOrATempoNoViewShowsOrTakesAClickAndDragsDoNothing)
 {
-    for (const auto tempo : { 0.0, -120.0, std::numeric_limits<double>::quiet_NaN() })
+    // No video loaded (duration 0, as at start and after New), or a tempo that cannot place
+    // anything. The minimum width is for sections over a video: here every view is hidden and
+    // has no width, so that no click on the strip reaches a section.
+    const struct
     {
-        SCOPED_TRACE (tempo);
-        listener.events.clear();
-        show ({ 0, 24, 48 }, tempo);
+        double tempo;
+        double duration;
+    } cases[] = {
+        { 120.0, 0.0 },
+        { 0.0, 40.0 },
+        { -120.0, 40.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 40.0 },
+    };
 
-        // All at position 0, each still at the minimum width, in the markers' order.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.tempo) + " BPM over " + juce::String (c.duration) + " s");
+        listener.events.clear();
+        show ({ 0, 24, 48 }, c.tempo, c.duration);
+
         for (int i = 0; i < 3; ++i)
         {
             EXPECT_EQ (strip().getSectionView (i)->position, 0.0f);
-            EXPECT_EQ (strip().getSectionView (i)->getX(), i * minimumSectionViewWidth);
+            EXPECT_FALSE (strip().getSectionView (i)->isVisible());
+            EXPECT_EQ (strip().getSectionView (i)->getWidth(), 0);
         }
 
         TestMouse mouse (slider);
+
+        for (const auto x : { 5.0f, 15.0f, 45.0f, 75.0f, 500.0f, 980.0f, 995.0f })
+            mouse.click (onStrip (x));
+
         dragThrough (mouse, { onStrip (995.0f), onStrip (990.0f), onStrip (500.0f) });
         dragThrough (mouse, { onStrip (10.0f), onStrip (12.0f), onStrip (500.0f) });
 
-        EXPECT_TRUE (listener.events.empty());
+        EXPECT_EQ (listener.events, std::vector<std::string>());
         EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 24, 48 }));
     }
+
+    // Once a video gives them a place, the views show.
+    show ({ 0, 24, 48 });
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (strip().getSectionView (i)->isVisible());
 }
 
 TEST_F (SliderDrags, SectionsAtTheSamePositionKeepTheirOrder)
