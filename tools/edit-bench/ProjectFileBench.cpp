@@ -28,7 +28,7 @@ public:
     void pausePlayback() override {}
     void showCurrentPackageName() override {}
     void loadVideo (bool, bool) override {}
-    void setFreshLayout() override {}
+    void setFreshLayout (bool) override {}
 };
 
 // Boxes that only count: every box is a failure of the open or save that showed it.
