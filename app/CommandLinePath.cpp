@@ -3,9 +3,9 @@
 namespace orlavo
 {
 
-juce::String projectPathFromCommandLine (const juce::String& commandLine)
+juce::String projectPathFromArgument (const juce::String& argument)
 {
-    auto text = commandLine.trim();
+    auto text = argument;
 
     if (text.startsWithChar ('"') && text.endsWithChar ('"'))
         text = text.length() < 2 ? juce::String() : text.substring (1, text.length() - 1);
@@ -20,14 +20,13 @@ juce::String projectPathFromCommandLine (const juce::String& commandLine)
     return {};
 }
 
-juce::File projectFileFromCommandLine (const juce::String& commandLine, const juce::File& workingFolder)
+juce::File projectFileFromArguments (const juce::StringArray& arguments, const juce::File& workingFolder)
 {
-    const auto path = projectPathFromCommandLine (commandLine);
+    for (const auto& argument : arguments)
+        if (const auto path = projectPathFromArgument (argument); path.isNotEmpty())
+            return workingFolder.getChildFile (path);
 
-    if (path.isEmpty())
-        return {};
-
-    return workingFolder.getChildFile (path);
+    return {};
 }
 
 } // namespace orlavo

@@ -159,6 +159,31 @@ void answer (int connection, char reply)
     [[maybe_unused]] const auto sent = ::send (connection, &reply, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+enum class Confirmation
+{
+    waiting, // nothing yet; the peer is still there
+    confirmed, // the peer still waited for the answer, and has heard it
+    withdrawn // the peer closed, failed or sent something else: it runs alone
+};
+
+// Reads a peer's confirmation of replyTaken without waiting.
+Confirmation readConfirmation (int connection)
+{
+    for (;;)
+    {
+        char byte = 0;
+        const auto n = ::recv (connection, &byte, 1, MSG_DONTWAIT);
+
+        if (n == 1)
+            return byte == InstanceChannel::confirmTaken ? Confirmation::confirmed : Confirmation::withdrawn;
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Confirmation::waiting : Confirmation::withdrawn;
+    }
+}
+
 enum class HandOver
 {
     taken,
@@ -219,9 +244,18 @@ HandOver handOver (const juce::File& socketFile, const std::string& frame, Clock
             {
                 if (writeAll (connection, frame, deadline))
                 {
-                    // Ending our side lets a listener that reads to the end decide at once.
-                    ::shutdown (connection, SHUT_WR);
                     outcome = awaitAnswer (connection, deadline);
+
+                    // The listener uses the message only once told that this instance still
+                    // waits; an answer that came after the deadline is left unconfirmed, as this
+                    // instance runs alone now.
+                    if (outcome == HandOver::taken)
+                    {
+                        if (Clock::now() >= deadline)
+                            outcome = HandOver::noAnswer;
+                        else if (::send (connection, &InstanceChannel::confirmTaken, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1)
+                            outcome = HandOver::refused;
+                    }
                 }
                 else
                 {
@@ -428,24 +462,54 @@ bool InstanceChannel::listen()
 void InstanceChannel::serve (const std::weak_ptr<Receiver>& target)
 {
     // Every peer is read as its bytes come, so that a slow one holds back no other; each has
-    // peerTime in all, however it trickles.
+    // peerTime in all for its frame, however it trickles, and confirmTime from its arrival for
+    // the confirmation of a message taken.
     struct Peer
     {
         int descriptor;
         uid_t user;
-        Clock::time_point deadline;
+        Clock::time_point arrived;
         std::string bytes;
+        std::optional<juce::String> taken; // answered replyTaken; waits for the confirmation
+
+        Clock::time_point deadline() const
+        {
+            return arrived + (taken.has_value() ? InstanceChannel::confirmTime : InstanceChannel::peerTime);
+        }
     };
 
     std::deque<Peer> peers;
     std::vector<pollfd> watched;
 
-    // A peer dropped unread to the end hears that its message was not taken.
-    const auto dropOldest = [&peers]
+    const auto deliver = [&target] (const juce::String& text)
     {
-        answer (peers.front().descriptor, InstanceChannel::replyRefused);
-        ::close (peers.front().descriptor);
-        peers.pop_front();
+        postToMessageThread (target, [text] (Receiver& r)
+                             {
+                                 if (r.handler)
+                                     r.handler (text);
+                             });
+    };
+
+    // A message is used once its peer confirms; whether it has, is decided here. True once the
+    // peer is done with.
+    const auto settle = [&deliver] (Peer& peer, Confirmation confirmation)
+    {
+        if (confirmation == Confirmation::confirmed)
+            deliver (*peer.taken);
+
+        return confirmation != Confirmation::waiting;
+    };
+
+    // A peer ended before it was done with: a message taken is used only when its confirmation is
+    // there by now; a frame not read to its end hears that it was not taken.
+    const auto drop = [&settle] (Peer& peer)
+    {
+        if (peer.taken.has_value())
+            settle (peer, readConfirmation (peer.descriptor));
+        else
+            answer (peer.descriptor, InstanceChannel::replyRefused);
+
+        closeDescriptor (peer.descriptor);
     };
 
     for (;;)
@@ -454,10 +518,15 @@ void InstanceChannel::serve (const std::weak_ptr<Receiver>& target)
         watched.push_back ({ wakeDescriptors[0], POLLIN, 0 });
         watched.push_back ({ listenDescriptor, POLLIN, 0 });
 
-        for (const auto& peer : peers)
-            watched.push_back ({ peer.descriptor, POLLIN, 0 });
+        auto nextDeadline = Clock::time_point::max();
 
-        const int timeout = peers.empty() ? -1 : millisecondsUntil (peers.front().deadline);
+        for (const auto& peer : peers)
+        {
+            watched.push_back ({ peer.descriptor, POLLIN, 0 });
+            nextDeadline = std::min (nextDeadline, peer.deadline());
+        }
+
+        const int timeout = peers.empty() ? -1 : millisecondsUntil (nextDeadline);
 
         if (::poll (watched.data(), watched.size(), timeout) < 0 && errno != EINTR)
             break;
@@ -468,46 +537,51 @@ void InstanceChannel::serve (const std::weak_ptr<Receiver>& target)
         // Readable peers in the order they came, so that messages are handed on in that order.
         for (size_t i = 0; i < peers.size(); ++i)
         {
+            auto& peer = peers[i];
+
             if (watched[i + 2].revents == 0)
                 continue;
 
-            const auto reading = readPeer (peers[i].descriptor, peers[i].bytes);
+            if (peer.taken.has_value())
+            {
+                if (settle (peer, readConfirmation (peer.descriptor)))
+                    closeDescriptor (peer.descriptor);
+
+                continue;
+            }
+
+            const auto reading = readPeer (peer.descriptor, peer.bytes);
 
             if (reading == PeerReading::waiting)
                 continue;
 
             if (reading != PeerReading::failed)
             {
-                const auto message = reading == PeerReading::whole ? acceptInstanceMessage (peers[i].user, ::getuid(), peers[i].bytes)
-                                                                   : std::nullopt;
+                peer.taken = reading == PeerReading::whole ? acceptInstanceMessage (peer.user, ::getuid(), peer.bytes)
+                                                           : std::nullopt;
+                answer (peer.descriptor, peer.taken.has_value() ? InstanceChannel::replyTaken : InstanceChannel::replyRefused);
 
-                // Posted before the answer, so that a later instance that has heard it may end.
-                if (message.has_value())
-                {
-                    postToMessageThread (target, [text = *message] (Receiver& r)
-                                         {
-                                             if (r.handler)
-                                                 r.handler (text);
-                                         });
-                }
-
-                answer (peers[i].descriptor, message.has_value() ? InstanceChannel::replyTaken : InstanceChannel::replyRefused);
+                // A peer that gave up waiting before the answer has closed by now, and is done
+                // with at once.
+                if (peer.taken.has_value() && ! settle (peer, readConfirmation (peer.descriptor)))
+                    continue;
             }
 
-            closeDescriptor (peers[i].descriptor);
+            closeDescriptor (peer.descriptor);
         }
+
+        // Peers whose time has run out.
+        const auto now = Clock::now();
+
+        for (auto& peer : peers)
+            if (peer.descriptor >= 0 && peer.deadline() <= now)
+                drop (peer);
 
         peers.erase (std::remove_if (peers.begin(), peers.end(), [] (const Peer& peer)
                                      {
                                          return peer.descriptor < 0;
                                      }),
                      peers.end());
-
-        // Peers are kept in the order they came, so the front one's time runs out first.
-        const auto now = Clock::now();
-
-        while (! peers.empty() && peers.front().deadline <= now)
-            dropOldest();
 
         if ((watched[1].revents & POLLIN) == 0)
             continue;
@@ -528,9 +602,12 @@ void InstanceChannel::serve (const std::weak_ptr<Receiver>& target)
             }
 
             if (peers.size() >= InstanceChannel::maxPeers)
-                dropOldest();
+            {
+                drop (peers.front());
+                peers.pop_front();
+            }
 
-            peers.push_back ({ connection, *peer, Clock::now() + InstanceChannel::peerTime, {} });
+            peers.push_back ({ connection, *peer, Clock::now(), {}, std::nullopt });
         }
     }
 

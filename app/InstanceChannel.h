@@ -24,17 +24,23 @@ namespace orlavo
 // instance is simply replaced. A later instance finds the lock taken, connects, checks that the
 // listener runs as the same user, sends its message as one frame (frameInstanceMessage: a tag and
 // the path's length ahead of its bytes, so that any byte a file name may hold, a line feed
-// included, travels as part of the path) and waits for the listener's one-byte answer. Only on
-// replyTaken does it end; when the listener refuses the message, closes without an answer or
-// cannot be reached within a few seconds (handOverTime), the later instance says so on standard
-// error and runs alone instead, so a start never hangs and never vanishes without a word.
+// included, travels as part of the path) and waits for the listener's one-byte answer. On
+// replyTaken, while it is still waiting, it sends the one byte confirmTaken and ends; only that
+// confirmation makes the listener use the message. When the listener refuses the message, closes
+// without an answer or cannot be reached within a few seconds (handOverTime), the later instance
+// says so on standard error and runs alone instead, so a start never hangs and never vanishes
+// without a word; a "taken" that comes too late is not confirmed, so a listener that was stopped
+// meanwhile never opens the path a second time.
 //
 // The listener accepts only connections from its own user (SO_PEERCRED), reads a frame of at most
 // maxMessageBytes of path, and takes a message only as acceptInstanceMessage does; it answers its
 // own user's peers replyTaken or replyRefused and drops other users' connections unread and
-// unanswered. It reads all its peers at once as their bytes come, gives each peerTime in all,
-// and keeps at most maxPeers (a new one drops the oldest), so a slow or silent peer holds back
-// no other.
+// unanswered. It reads all its peers at once as their bytes come, gives each peerTime in all for
+// its frame, and keeps at most maxPeers (a new one drops the oldest), so a slow or silent peer
+// holds back no other. After replyTaken it waits for the confirmation up to confirmTime from the
+// peer's arrival, longer than any later instance waits for the answer: a confirmation sent in
+// time is never missed. A peer that closes, sends anything else or nothing in that time has its
+// message dropped.
 //
 // The folder is the user's runtime folder ($XDG_RUNTIME_DIR), which only the user can enter.
 // Without a usable one there is no channel and every instance runs alone.
@@ -59,11 +65,15 @@ public:
     static constexpr std::chrono::milliseconds peerTime { 2000 };
     static constexpr size_t maxPeers = 16;
     static constexpr std::chrono::milliseconds handOverTime { 3000 };
+    static constexpr std::chrono::milliseconds confirmTime { 5000 };
 
     // The listener's answer to a peer of its own user, one byte: the message was taken (and will
     // reach the handler), or not.
     static constexpr char replyTaken = 0x06;
     static constexpr char replyRefused = 0x15;
+
+    // The later instance's one byte after replyTaken: it is still there, and ends now.
+    static constexpr char confirmTaken = 0x06;
 
     // The user's runtime folder when it is a folder owned by the user that nobody else may
     // write to; otherwise a default juce::File (no channel).
@@ -76,7 +86,7 @@ public:
 
     // Becomes the running instance and hands every later instance's message to onMessage, or,
     // when another instance runs, sends it this instance's message (at most maxMessageBytes of
-    // UTF-8; a longer one is sent empty) and returns forwarded once it is taken. When it is not
+    // UTF-8; a longer one is sent empty) and returns forwarded once it is taken and confirmed. When it is not
     // taken, writes a line saying why on standard error and returns alone. Called once.
     Role start (const juce::String& message, MessageHandler onMessage);
 

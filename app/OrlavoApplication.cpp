@@ -7,19 +7,22 @@
 namespace orlavo
 {
 
-void OrlavoApplication::initialise (const juce::String& commandLine)
+void OrlavoApplication::initialise (const juce::String&)
 {
     // Logout and shutdown end the app with SIGTERM or SIGHUP: a running export's ffmpeg, and what
     // it started, end with it.
     endChildrenOnTerminationSignals();
 
+    // The path comes from the arguments as given: the framework's command-line text joins them
+    // and trims the result, which would cut a tab or a line feed a file name begins with.
+    const auto project = projectFileFromArguments (getCommandLineParameterArray(), juce::File::getCurrentWorkingDirectory());
+
     // A later instance sends the project path resolved against its own working folder and ends
     // once the running one has taken it; when it is not taken, the channel has said so on
     // standard error and this instance opens its own window.
-    const auto message = projectFileFromCommandLine (commandLine, juce::File::getCurrentWorkingDirectory()).getFullPathName();
     instanceChannel = std::make_unique<InstanceChannel>();
 
-    if (instanceChannel->start (message, [this] (const juce::String& path)
+    if (instanceChannel->start (project.getFullPathName(), [this] (const juce::String& path)
                                 {
                                     anotherInstanceStarted (path);
                                 })
@@ -32,8 +35,8 @@ void OrlavoApplication::initialise (const juce::String& commandLine)
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 
-    if (commandLine.isNotEmpty())
-        openFileFromCommandLine (commandLine);
+    if (project != juce::File())
+        openProjectFile (project);
 }
 
 void OrlavoApplication::shutdown()
@@ -51,8 +54,11 @@ void OrlavoApplication::anotherInstanceStarted (const juce::String& commandLine)
 
 void OrlavoApplication::openFileFromCommandLine (const juce::String& commandLine)
 {
-    const auto file = projectFileFromCommandLine (commandLine, juce::File::getCurrentWorkingDirectory());
+    openProjectFile (projectFileFromArguments (juce::StringArray (commandLine), juce::File::getCurrentWorkingDirectory()));
+}
 
+void OrlavoApplication::openProjectFile (const juce::File& file)
+{
     if (file == juce::File() || mainWindow == nullptr)
         return;
 

@@ -30,11 +30,14 @@ public:
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
-    // Opens the project a command line names (through the unsaved-changes question when a video
+    // Opens the project that a later instance's message names: the path it resolved from its own
+    // arguments, taken whole as one argument (through the unsaved-changes question when a video
     // is loaded); anything else is ignored.
     void openFileFromCommandLine (const juce::String& commandLine);
 
 private:
+    void openProjectFile (const juce::File& file);
+
     std::unique_ptr<InstanceChannel> instanceChannel;
     std::unique_ptr<MainWindow> mainWindow;
 };

@@ -114,6 +114,7 @@ struct ChildSetup
     int failureWriteEnd; // receives errno when the child cannot be set up or exec fails
     pid_t parent;
     const sigset_t* mask; // the starting thread's signal mask, for the program
+    bool detached; // the user's program: a session of its own, outliving this process
 
     [[noreturn]] void fail() const
     {
@@ -140,17 +141,27 @@ struct ChildSetup
 
     [[noreturn]] void run() const
     {
-        // A group of its own, which a cancel ends whole.
-        if (::setpgid (0, 0) != 0)
-            fail();
+        if (detached)
+        {
+            // Away from this process's group and terminal, so that nothing sent to them (a closed
+            // terminal's SIGHUP, a Ctrl-C) reaches it, and with no parent-death signal.
+            if (::setsid() < 0)
+                fail();
+        }
+        else
+        {
+            // A group of its own, which a cancel ends whole.
+            if (::setpgid (0, 0) != 0)
+                fail();
 
-        // Ends with the thread that started it; a parent that died before this call would never
-        // send the signal, so that is checked after it.
-        if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0)
-            fail();
+            // Ends with the thread that started it; a parent that died before this call would
+            // never send the signal, so that is checked after it.
+            if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0)
+                fail();
 
-        if (::getppid() != parent)
-            ::_exit (127);
+            if (::getppid() != parent)
+                ::_exit (127);
+        }
 
         direct (0, ChildOutput::discard, O_RDONLY);
         direct (1, output, O_WRONLY);
@@ -361,8 +372,18 @@ std::string ProcessResult::describe() const
     return "exit status " + std::to_string (exitCode);
 }
 
-ProcessResult runProcess (const std::vector<std::string>& arguments, const ProcessOptions& options, ProcessCancel* cancel)
+namespace
 {
+enum class Ownership
+{
+    thisProcess, // ends with this process
+    user // outlives it
+};
+
+ProcessResult runChild (const std::vector<std::string>& arguments, const ProcessOptions& options, ProcessCancel* cancel,
+                        Ownership ownership)
+{
+    const bool detached = ownership == Ownership::user;
     ProcessResult result;
 
     if (arguments.empty() || arguments.front().empty())
@@ -414,7 +435,7 @@ ProcessResult runProcess (const std::vector<std::string>& arguments, const Proce
     sigset_t all, previous;
     sigfillset (&all);
     const ChildSetup setup { path.c_str(), argv.data(), options.environment.empty() ? environ : envp.data(),
-                             options.output, options.errors, pipeEnds[1], failureEnds[1], ::getpid(), &previous };
+                             options.output, options.errors, pipeEnds[1], failureEnds[1], ::getpid(), &previous, detached };
 
     // No signal handler of this process may run in the child before its exec.
     ::pthread_sigmask (SIG_SETMASK, &all, &previous);
@@ -431,9 +452,15 @@ ProcessResult runProcess (const std::vector<std::string>& arguments, const Proce
 
     // The group exists from here on, even before the child has made it itself, so that a cancel
     // reaches the child whenever it comes. After the exec this fails harmlessly: the child has
-    // made its group by then.
-    ::setpgid (pid, pid);
-    auto* const trackedGroup = trackGroup (pid);
+    // made its group by then. A detached child makes a session instead, which a group made here
+    // first would forbid, and the ending signals leave it alone.
+    std::atomic<pid_t>* trackedGroup = nullptr;
+
+    if (! detached)
+    {
+        ::setpgid (pid, pid);
+        trackedGroup = trackGroup (pid);
+    }
 
     ::close (failureEnds[1]);
     failureEnds[1] = -1;
@@ -511,6 +538,17 @@ ProcessResult runProcess (const std::vector<std::string>& arguments, const Proce
         result.signal = WTERMSIG (status);
 
     return result;
+}
+} // namespace
+
+ProcessResult runProcess (const std::vector<std::string>& arguments, const ProcessOptions& options, ProcessCancel* cancel)
+{
+    return runChild (arguments, options, cancel, Ownership::thisProcess);
+}
+
+ProcessResult runDetachedProcess (const std::vector<std::string>& arguments, const ProcessOptions& options)
+{
+    return runChild (arguments, options, nullptr, Ownership::user);
 }
 
 void endChildrenOnTerminationSignals()

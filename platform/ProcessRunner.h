@@ -82,8 +82,17 @@ private:
 ProcessResult runProcess (const std::vector<std::string>& arguments, const ProcessOptions& options = {},
                           ProcessCancel* cancel = nullptr);
 
+// Runs a program that belongs to the user rather than to this process, such as the browser a web
+// page opens in, as runProcess does otherwise: it starts a session of its own (no controlling
+// terminal, so a closed terminal's SIGHUP or a Ctrl-C never reaches it), has no parent-death
+// signal and is not among the children that the ending signals kill. Nothing this process does
+// or suffers (a quit, SIGTERM, SIGHUP, a crash) ends it or what it starts. The caller waits for it
+// and so reaps it; once this process has gone, the system reaps it instead.
+// Thread contract: any thread; blocks the caller until the program has ended.
+ProcessResult runDetachedProcess (const std::vector<std::string>& arguments, const ProcessOptions& options = {});
+
 // Makes SIGTERM and SIGHUP (logout, shutdown, a closed terminal) end the process groups of the
-// children runProcess is running, with SIGKILL, before this process ends by that signal as it would
+// children runProcess is running (never those of runDetachedProcess), with SIGKILL, before this process ends by that signal as it would
 // have without this: same signal, same exit status. The parent-death signal alone ends only the
 // child itself, not what a wrapper script started in turn. A signal this process was started
 // ignoring (nohup) stays ignored, and a signal that already has a handler keeps it: this installs

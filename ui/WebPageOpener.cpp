@@ -87,10 +87,11 @@ bool openWebPageWith (const std::string& program, const juce::String& address)
     }
 
     // The opener may wait for the browser to close, so it is waited for away from the caller.
-    // The thread holds only its own copies and may outlive everything else.
+    // The thread holds only its own copies and may outlive everything else. What the opener
+    // starts is the user's: it runs detached, and nothing that ends this app ends it.
     std::thread ([arguments = std::vector<std::string> { program, address.toStdString() }]
                  {
-                     const auto result = runProcess (arguments);
+                     const auto result = runDetachedProcess (arguments);
 
                      if (! result.succeeded())
                          writeDiagnostic ("Could not open a web page: " + arguments.front() + ": " + result.describe() + "\r\n");

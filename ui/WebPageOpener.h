@@ -21,7 +21,8 @@ bool isOpenableWebAddress (const juce::String& address);
 // Runs program with the address as its one argument, without a shell, and returns at once: the
 // program is waited for on a thread of its own, and a program that cannot start or ends with an
 // error is reported as a diagnostic line. A refused address starts nothing and is reported too.
-// Any thread.
+// The program, and the browser it may run in the foreground, are the user's (runDetachedProcess):
+// a quit, SIGTERM, SIGHUP or a crash of this app never ends them. Any thread.
 bool openWebPageWith (const std::string& program, const juce::String& address);
 
 // The system's opener: openWebPageWith ("xdg-open", address). The framework's own launcher

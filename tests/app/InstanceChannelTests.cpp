@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <string>
+#include <vector>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -52,28 +55,65 @@ protected:
         std::string errors; // what it wrote on standard error (a sanitizer's report included)
     };
 
-    // Starts a later instance as a process of its own and waits for it to end, at most the
-    // ceiling (which only a hung start reaches): then it is killed and the test fails.
-    LaterInstance runLaterInstance (const std::string& commandLine, std::chrono::seconds ceiling = std::chrono::seconds (120))
+    // Starts a program with the given arguments (its own path first) in workFolder, its standard
+    // error into errors and the environment entries added; 0 when it cannot start.
+    pid_t spawnProgram (std::vector<std::string> arguments, const juce::File& errors, const std::vector<std::string>& entries = {})
     {
-        std::string program = ORLAVO_INSTANCE_CHILD;
-        auto channelFolder = folder.getFullPathName().toStdString();
-        auto working = workFolder.getFullPathName().toStdString();
-        auto line = commandLine;
-        char* argv[] = { program.data(), channelFolder.data(), working.data(), line.data(), nullptr };
+        std::vector<char*> argv;
 
-        const auto errorsFile = workFolder.getChildFile ("later-instance.err");
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+
+        argv.push_back (nullptr);
+
+        // The given entries replace those of the same names.
+        std::vector<std::string> environment (entries);
+
+        for (auto** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry (*e);
+            const auto name = entry.substr (0, entry.find ('=') + 1);
+
+            if (std::none_of (entries.begin(), entries.end(), [&name] (const std::string& given)
+                              {
+                                  return given.rfind (name, 0) == 0;
+                              }))
+                environment.push_back (entry);
+        }
+
+        std::vector<char*> envp;
+
+        for (auto& e : environment)
+            envp.push_back (e.data());
+
+        envp.push_back (nullptr);
+
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 2, errorsFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
-        const auto started = std::chrono::steady_clock::now();
+        posix_spawn_file_actions_addopen (&actions, 2, errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addchdir_np (&actions, workFolder.getFullPathName().toRawUTF8());
         pid_t child = 0;
-        LaterInstance result;
-        const auto spawned = posix_spawn (&child, program.c_str(), &actions, nullptr, argv, environ);
+        const auto spawned = posix_spawn (&child, arguments.front().c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy (&actions);
+        return spawned == 0 ? child : 0;
+    }
 
-        if (spawned != 0)
+    // An instance of the test's own program (see InstanceChild.cpp) on this test's channel.
+    pid_t spawnInstance (const std::vector<std::string>& arguments, const juce::File& errors, const std::vector<std::string>& entries = {})
+    {
+        std::vector<std::string> all { ORLAVO_INSTANCE_CHILD, folder.getFullPathName().toStdString(), workFolder.getFullPathName().toStdString() };
+        all.insert (all.end(), arguments.begin(), arguments.end());
+        return spawnProgram (all, errors, entries);
+    }
+
+    // Waits for a started program to end, at most the ceiling (which only a hung start reaches):
+    // then it is killed and the test fails.
+    LaterInstance waitForLaterInstance (pid_t child, const juce::File& errorsFile, std::chrono::seconds ceiling = std::chrono::seconds (120))
+    {
+        const auto started = std::chrono::steady_clock::now();
+        LaterInstance result;
+
+        if (child == 0)
         {
             ADD_FAILURE() << "cannot start the later instance";
             return result;
@@ -99,6 +139,13 @@ protected:
         result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
         result.errors = errorsFile.loadFileAsString().toStdString();
         return result;
+    }
+
+    // Starts a later instance as a process of its own and waits for it to end.
+    LaterInstance runLaterInstance (const std::string& commandLine, std::chrono::seconds ceiling = std::chrono::seconds (120))
+    {
+        const auto errorsFile = workFolder.getChildFile ("later-instance.err");
+        return waitForLaterInstance (spawnInstance ({ commandLine }, errorsFile), errorsFile, ceiling);
     }
 
     int startLaterInstance (const std::string& commandLine)
@@ -136,9 +183,10 @@ protected:
         return -1;
     }
 
-    // Connects, sends raw bytes, ends its side and returns the listener's answer: nothing when
-    // it closes without one.
-    std::optional<char> exchange (const std::string& bytes)
+    // Connects, sends raw bytes and returns the listener's answer: nothing when it closes without
+    // one. Without a confirmation it ends its side after the bytes; with one, it sends that byte
+    // once the answer is replyTaken, as a later instance that still waits does.
+    std::optional<char> exchange (const std::string& bytes, std::optional<char> confirmation = std::nullopt)
     {
         const int connection = connectToChannel();
 
@@ -160,9 +208,15 @@ protected:
             written += static_cast<size_t> (n);
         }
 
-        ::shutdown (connection, SHUT_WR);
+        if (! confirmation.has_value())
+            ::shutdown (connection, SHUT_WR);
+
         char reply = 0;
         const auto n = ::recv (connection, &reply, 1, 0);
+
+        if (n == 1 && reply == InstanceChannel::replyTaken && confirmation.has_value())
+            ::send (connection, &*confirmation, 1, MSG_NOSIGNAL);
+
         ::close (connection);
         return n == 1 ? std::optional<char> (reply) : std::nullopt;
     }
@@ -222,6 +276,8 @@ TEST_F (InstanceChannelTest, APathHandedOverArrivesWithEveryByteAFileNameMayHold
         { "space, quoted", "\"/srv/My Spot.olvp\"", "/srv/My Spot.olvp" },
         { "carriage return, escape and DEL", "/srv/a\rb\x1b\x7f.olz", "/srv/a\rb\x1b\x7f.olz" },
         { "non-ASCII UTF-8 beside a tab", "clips/\xc3\xa9t\xc3\xa9\t\xe2\x99\xab.olvp", inWork ("clips/\xc3\xa9t\xc3\xa9\t\xe2\x99\xab.olvp") },
+        { "leading tab, relative", "\tname.olvp", inWork ("\tname.olvp") },
+        { "leading line feed and space, relative", "\n name.olz", inWork ("\n name.olz") },
     };
 
     for (const auto& c : cases)
@@ -232,7 +288,12 @@ TEST_F (InstanceChannelTest, APathHandedOverArrivesWithEveryByteAFileNameMayHold
         EXPECT_EQ (later.exitCode, forwarded);
         EXPECT_EQ (later.errors.find ("runs alone"), std::string::npos) << later.errors;
 
-        // The later instance ends only once its path is taken, and taken means posted.
+        // The later instance ends once its path is taken and it has confirmed; the running one
+        // uses the path on that confirmation, and only once.
+        ASSERT_TRUE (test::pumpUntil ([this]
+                                      {
+                                          return received.size() >= 1;
+                                      }));
         ASSERT_TRUE (test::deliverPostedMessages());
         EXPECT_EQ (received.size(), 1);
         EXPECT_EQ (received[0], c.expected);
@@ -244,7 +305,7 @@ TEST_F (InstanceChannelTest, ALaterInstanceWhosePathIsNotTakenSaysSoAndRunsAlone
     enum class Listener
     {
         refuses, // reads the message and answers no
-        answersNothing, // reads to the end and closes, as a listener of an older kind would
+        answersNothing, // reads the whole frame and closes
         absent // holds the lock but never listens
     };
 
@@ -289,11 +350,12 @@ TEST_F (InstanceChannelTest, ALaterInstanceWhosePathIsNotTakenSaysSoAndRunsAlone
                                          return;
 
                                      const int connection = ::accept (listener, nullptr, nullptr);
+                                     std::string frame;
                                      char block[256];
+                                     ssize_t n = 0;
 
-                                     while (::recv (connection, block, sizeof (block), 0) > 0)
-                                     {
-                                     }
+                                     while (instanceFrameState (frame) == InstanceFrame::partial && (n = ::recv (connection, block, sizeof (block), 0)) > 0)
+                                         frame.append (block, static_cast<size_t> (n));
 
                                      if (how == Listener::refuses)
                                          ::send (connection, &InstanceChannel::replyRefused, 1, MSG_NOSIGNAL);
@@ -360,6 +422,79 @@ TEST_F (InstanceChannelTest, SlowPeersHoldBackNoLaterInstance)
                                   }));
 }
 
+#ifdef ORLAVO_APP_EXECUTABLE
+// The application itself, started a second time from a folder with a relative path that begins
+// with a tab, hands that path over whole: it reads its arguments as given, not the framework's
+// joined and trimmed command line. It ends without opening a window.
+TEST_F (InstanceChannelTest, TheApplicationHandsOverItsArgumentAsGiven)
+{
+    auto channel = startRunning();
+    const auto home = workFolder.getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+
+    const auto errors = workFolder.getChildFile ("application.err");
+    const auto later = waitForLaterInstance (spawnProgram ({ ORLAVO_APP_EXECUTABLE, "\tname.olvp" }, errors,
+                                                           { "XDG_RUNTIME_DIR=" + folder.getFullPathName().toStdString(),
+                                                             "HOME=" + home.getFullPathName().toStdString(),
+                                                             "XDG_CONFIG_HOME=" + home.getFullPathName().toStdString() }),
+                                             errors);
+    EXPECT_EQ (later.exitCode, 0) << later.errors;
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  {
+                                      return received.size() >= 1;
+                                  }));
+    EXPECT_EQ (received, juce::StringArray (workFolder.getChildFile ("\tname.olvp").getFullPathName()));
+}
+#endif
+
+// The running instance is stopped (SIGSTOP) while a later one waits: the later one runs alone
+// after handOverTime, and the running one, once continued, does not open that path as well, so
+// no two windows hold one project. Both are processes of their own.
+TEST_F (InstanceChannelTest, APathThatALaterInstanceStoppedWaitingForIsNeverUsed)
+{
+    const auto record = workFolder.getChildFile ("running.record");
+    const auto recorded = [&record]
+    {
+        juce::MemoryBlock bytes;
+        record.loadFileAsData (bytes);
+        const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        juce::StringArray messages;
+
+        for (size_t start = 0, end; (end = text.find ('\0', start)) != std::string::npos; start = end + 1)
+            messages.add (juce::String::fromUTF8 (text.data() + start, static_cast<int> (end - start)));
+
+        return messages;
+    };
+
+    const auto running = spawnInstance ({}, workFolder.getChildFile ("running.err"), { "ORLAVO_INSTANCE_RECORD=" + record.getFullPathName().toStdString() });
+    ASSERT_GT (running, 0);
+    ASSERT_TRUE (test::pumpUntil ([&record]
+                                  {
+                                      return record.existsAsFile();
+                                  }))
+        << "the running instance did not start listening";
+
+    ::kill (running, SIGSTOP);
+    const auto later = runLaterInstance ("/srv/given-up.olvp");
+    ::kill (running, SIGCONT);
+
+    EXPECT_EQ (later.exitCode, ranAlone);
+    EXPECT_NE (later.errors.find ("did not answer within 3 s; this instance runs alone"), std::string::npos) << later.errors;
+
+    // The running instance settles its peers in the order they came: once the path of a later
+    // instance that waits has arrived, the one given up for has been decided.
+    EXPECT_EQ (startLaterInstance ("/srv/waited-for.olvp"), forwarded);
+    EXPECT_TRUE (test::pumpUntil ([&recorded]
+                                  {
+                                      return recorded().contains ("/srv/waited-for.olvp");
+                                  }));
+    EXPECT_EQ (recorded(), juce::StringArray ("/srv/waited-for.olvp"));
+
+    ::kill (running, SIGKILL);
+    int status = 0;
+    EXPECT_EQ (::waitpid (running, &status, 0), running);
+}
+
 TEST_F (InstanceChannelTest, TheNextInstanceRunsOnceTheRunningOneHasGone)
 {
     auto channel = startRunning();
@@ -418,9 +553,19 @@ TEST_F (InstanceChannelTest, JunkOnTheSocketIsRefusedAndTheChannelGoesOn)
         EXPECT_EQ (exchange (c.bytes), std::optional<char> (InstanceChannel::replyRefused));
     }
 
-    EXPECT_EQ (exchange (frameInstanceMessage ("/srv/good.olvp")), std::optional<char> (InstanceChannel::replyTaken));
+    // Taken, but used only on the peer's confirmation: a peer that ends its side or sends
+    // anything else has withdrawn.
+    const auto taken = std::optional<char> (InstanceChannel::replyTaken);
+    EXPECT_EQ (exchange (frameInstanceMessage ("/srv/unconfirmed.olvp")), taken);
+    EXPECT_EQ (exchange (frameInstanceMessage ("/srv/wrongly-confirmed.olvp"), '?'), taken);
+    EXPECT_EQ (exchange (frameInstanceMessage ("/srv/good.olvp"), InstanceChannel::confirmTaken), taken);
 
-    // Taken means posted: whatever was taken is among the messages posted so far.
+    // Peers are settled in the order they came: once the good one is there, the others were
+    // dropped.
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  {
+                                      return received.size() >= 1;
+                                  }));
     ASSERT_TRUE (test::deliverPostedMessages());
     EXPECT_EQ (received, juce::StringArray ("/srv/good.olvp"));
 }

@@ -1,10 +1,19 @@
 #include "backend/BackendConfig.h"
+#include "platform/ProcessRunner.h"
+#include "support/ChildProcesses.h"
 #include "support/DiagnosticCapture.h"
 #include "support/MessageLoop.h"
 #include "ui/WebPageOpener.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orlavo
 {
@@ -160,6 +169,136 @@ TEST_F (WebPageProgram, AFailingOrMissingOpenerIsReported)
                                       return diagnostics.text().find ("cannot start") != std::string::npos;
                                   }));
     EXPECT_THAT (diagnostics.text(), testing::HasSubstr (missing));
+}
+
+// The system's opener as it behaves without a desktop session: it runs the browser in the
+// foreground and waits for it. The stand-in "browser" waits until the test writes a line into
+// its FIFO, then writes the address into the result file, and the opener adds "opener ended"
+// once the browser has ended: so the file shows that both lived on after the app had gone.
+constexpr const char* fakeOpenerScript = R"(#!/bin/sh
+/bin/sh -c 'read line < "$ORLAVO_BROWSER_FIFO"; printf "%s\n" "$1" >> "$ORLAVO_BROWSER_RESULT"' browser "$1"
+printf "opener ended\n" >> "$ORLAVO_BROWSER_RESULT"
+)";
+
+// The app as the tests end it: it installs its ending handler as the app does, opens a web page
+// through the system's opener (the stand-in, first on PATH) and waits to be ended. SIGUSR1 stands
+// for a quit: the process ends normally, its threads with it.
+[[noreturn]] void runAppThatOpensAPage (const juce::File& openerFolder, const std::string& fifo, const std::string& result)
+{
+    ::signal (SIGUSR1, [] (int)
+              {
+                  ::_exit (0);
+              });
+    endChildrenOnTerminationSignals();
+
+    const std::string path = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "/usr/bin:/bin";
+    ::setenv ("PATH", (openerFolder.getFullPathName().toStdString() + ":" + path).c_str(), 1);
+    ::setenv ("ORLAVO_BROWSER_FIFO", fifo.c_str(), 1);
+    ::setenv ("ORLAVO_BROWSER_RESULT", result.c_str(), 1);
+
+    if (! openInBrowser ("https://orlavo.example/account/reset-password"))
+        ::_exit (3);
+
+    for (;;)
+        ::pause();
+}
+
+// A browser that the opener runs in the foreground belongs to the user: the app's end, whether a
+// quit, SIGTERM, SIGHUP (a closed terminal) or a crash, ends neither it nor the opener.
+TEST (WebPageBrowser, OutlivesTheAppHoweverTheAppEnds)
+{
+    const juce::TemporaryFile scratch;
+    const auto folder = scratch.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto opener = folder.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText (fakeOpenerScript, false, false, "\n"));
+    ASSERT_EQ (::chmod (opener.getFullPathName().toRawUTF8(), 0755), 0);
+
+    struct Case
+    {
+        const char* name;
+        int signal;
+    };
+
+    const Case cases[] {
+        { "quit", SIGUSR1 },
+        { "SIGTERM", SIGTERM },
+        { "SIGHUP", SIGHUP },
+        { "crash", SIGKILL },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto fifo = folder.getChildFile (juce::String ("fifo-") + c.name).getFullPathName().toStdString();
+        const auto result = folder.getChildFile (juce::String ("result-") + c.name);
+        ASSERT_EQ (::mkfifo (fifo.c_str(), 0600), 0);
+
+        // The opener and the browser, found by the entry the app gave them.
+        const auto browserProcesses = [&fifo]
+        {
+            return test::processesWithEnvironment ("ORLAVO_BROWSER_FIFO=" + fifo);
+        };
+
+        const pid_t app = ::fork();
+
+        if (app == 0)
+            runAppThatOpensAPage (folder, fifo, result.getFullPathName().toStdString());
+
+        ASSERT_GT (app, 0);
+
+        // The opener's shell and the browser's. The app is ended whatever happened, so that a
+        // failure leaves no process behind.
+        EXPECT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return browserProcesses().size() == 2;
+                                      }));
+
+        ::kill (app, c.signal);
+        int status = 0;
+        ASSERT_EQ (::waitpid (app, &status, 0), app);
+
+        // The app has gone. The browser is told to end now; only a living one can write the
+        // address, and the opener adds its line only when it lived on too.
+        const int writer = ::open (fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+
+        if (writer >= 0)
+        {
+            [[maybe_unused]] const auto written = ::write (writer, "end\n", 4);
+            ::close (writer);
+        }
+
+        EXPECT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return result.loadFileAsString().contains ("opener ended") || browserProcesses().empty();
+                                      }));
+        EXPECT_EQ (result.loadFileAsString(), "https://orlavo.example/account/reset-password\nopener ended\n")
+            << "the app's end took the user's browser or its opener with it";
+
+        EXPECT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return browserProcesses().empty();
+                                      }));
+
+        for (const auto left : browserProcesses())
+            ::kill (left, SIGKILL);
+    }
+}
+
+// The opener's waiting thread reaps it: an opener that ended leaves no zombie behind.
+TEST (WebPageBrowser, AnOpenerThatEndedIsReaped)
+{
+    const auto children = test::childProcesses();
+    test::DiagnosticCapture diagnostics;
+    ASSERT_TRUE (openWebPageWith ("false", "https://orlavo.example/"));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return diagnostics.text().find ("exit status 1") != std::string::npos;
+                                  }));
+    EXPECT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return test::childProcesses() == children;
+                                  }));
 }
 
 } // namespace

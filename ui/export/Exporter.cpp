@@ -17,7 +17,7 @@ namespace orlavo
 struct Exporter::Job
 {
     ExportKind kind = ExportKind::audio;
-    juce::File target, video, ffmpeg;
+    juce::File target, video, ffmpeg, journal;
     int32_t packageId = 0;
     int32_t length = 0;
     Finished finished; // message thread
@@ -63,7 +63,8 @@ Exporter::Exporter (AudioKernel& kernelToUse, SectionSettingsManager& managerToU
     : kernel (kernelToUse),
       manager (managerToUse),
       client (clientToUse),
-      ffmpeg (findFfmpeg())
+      ffmpeg (findFfmpeg()),
+      journal (defaultExportJournal())
 {
 }
 
@@ -89,6 +90,7 @@ bool Exporter::start (ExportKind kind, const juce::File& target, Finished finish
     job->packageId = manager.getPackageId();
     job->length = exportReportLength (manager.getDuration());
     job->ffmpeg = ffmpeg;
+    job->journal = journal;
 
     const auto videoUrl = manager.getVideoUrl();
     job->video = videoUrl.isLocalFile() ? videoUrl.getLocalFile() : juce::File();
@@ -143,13 +145,16 @@ bool Exporter::run (Job& job)
     const auto temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
     const auto folder = job.target.getParentDirectory();
 
-    // What exports that were killed left behind, found by their names and their free locks.
-    removeStaleTemporaries (folder, isTemporaryExportName);
-    removeStaleTemporaries (temporaryFolder, isTemporaryWavName);
+    // What exports that were killed left behind, wherever they wrote: only the files the journal
+    // recorded and their free locks show to be theirs.
+    removeStaleTemporaries (job.journal, [] (const juce::String& name)
+                            {
+                                return isTemporaryExportName (name) || isTemporaryWavName (name);
+                            });
 
     if (job.kind == ExportKind::audio)
     {
-        auto output = ExportTemporary::create (folder, besideTarget);
+        auto output = ExportTemporary::create (folder, besideTarget, job.journal);
         const auto ok = output.isValid() && writeWav (job.piece, output.getFile(), keepGoing) && job.commit (output.getFile());
         job.piece = RenderedPiece();
 
@@ -162,16 +167,18 @@ bool Exporter::run (Job& job)
     }
 
     const auto base = exportBaseName (job.target.getFullPathName());
-    auto wav = ExportTemporary::create (temporaryFolder, [&base] (uint32_t number)
-                                        {
-                                            return temporaryWavName (number, base);
-                                        });
+    auto wav = ExportTemporary::create (
+        temporaryFolder, [&base] (uint32_t number)
+        {
+            return temporaryWavName (number, base);
+        },
+        job.journal);
     auto ok = wav.isValid() && writeWav (job.piece, wav.getFile(), keepGoing) && ! job.cancelled;
     job.piece = RenderedPiece();
 
     if (ok)
     {
-        auto output = ExportTemporary::create (folder, besideTarget);
+        auto output = ExportTemporary::create (folder, besideTarget, job.journal);
         ok = output.isValid();
 
         if (ok)

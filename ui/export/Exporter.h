@@ -33,10 +33,12 @@ namespace orlavo
 // process group of its own that a cancel ends whole (a wrapper script's children too), and dies
 // with this process; it succeeds only with a normal exit 0 and a non-empty output.
 //
-// Each temporary file is locked while its export runs. An export that could not remove its own
-// (the process was killed) leaves them unlocked, and every later export removes such files, found
-// by the exact forms of their names, beside its target and in the temporary folder; a file that a
-// running export, of this process or another, holds is never touched.
+// Each temporary file is locked while its export runs and recorded in the export journal
+// (defaultExportJournal) until its export has removed or placed it. An export that could not
+// remove its own (the process was killed) leaves them unlocked and recorded, and every later
+// export removes such files wherever they lie, provided each is still the very file recorded; a
+// file that a running export, of this process or another, holds is never touched, and no file
+// the journal does not name is, whatever its name.
 //
 // The report (package id, the video's length in whole seconds, "audio" or "video", 0 for
 // success and 1 for failure) is posted to the message loop with those values only and sent
@@ -105,6 +107,7 @@ private:
     SectionSettingsManager& manager;
     BackendClient* client = nullptr;
     juce::File ffmpeg;
+    juce::File journal;
     std::string lastFfmpegMessages;
     std::shared_ptr<Job> job;
     std::thread worker;

@@ -1,6 +1,8 @@
 // The audio and video export on the real engine and the demo universes: the WAV it writes, what
 // every failure leaves behind, what reaches ffmpeg, names as long as a file system takes, a
-// cancelled export on its worker, and real ffmpeg runs checked with ffprobe.
+// cancelled export on its worker, the sweep for what killed exports left, and real ffmpeg runs
+// checked with ffprobe.
+#include "ui/export/ExportFiles.h"
 #include "ui/export/Exporter.h"
 #include "ui/export/WavExport.h"
 
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -772,6 +775,200 @@ TEST (ExportWorker, AnExportWhoseProcessIsEndedLeavesNoFfmpegAndTheNextExportRem
 
         EXPECT_EQ (listing (folder.file), "next.mp4|video.mp4");
     }
+}
+
+// Files of the user's whose names have the forms of export temporaries: in the temporary folder,
+// beside the target, hard links to a precious file, a link, a FIFO and a folder. A real export
+// sweeps for what killed exports left, and removes none of them: the journal names none.
+TEST (ExportSweep, TheUsersFilesNamedLikeTemporariesSurviveAnExport)
+{
+    const Folder folder;
+    const auto temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto precious = folder.file.getChildFile ("precious.wav");
+    ASSERT_TRUE (precious.replaceWithText ("precious"));
+
+    juce::Array<juce::File> plainFiles;
+
+    for (const auto* name : { "orlavo-cafe_promo.wav", "orlavo-add_music.wav", "orlavo-2024_final mix.wav", "orlavo-1_mine.wav" })
+        plainFiles.add (temporaryFolder.getChildFile (name));
+
+    for (const auto* name : { ".orlavo-0.txt", ".orlavo-7", ".orlavo-beef", ".orlavo-1a.wav" })
+        plainFiles.add (folder.file.getChildFile (name));
+
+    for (const auto& file : plainFiles)
+        ASSERT_TRUE (file.replaceWithText ("the user's " + file.getFileName())) << file.getFullPathName();
+
+    const auto path = [&folder] (const char* name)
+    {
+        return folder.file.getChildFile (name).getFullPathName().toStdString();
+    };
+
+    ASSERT_EQ (::link (precious.getFullPathName().toRawUTF8(), path (".orlavo-ab.wav").c_str()), 0);
+    ASSERT_EQ (::link (precious.getFullPathName().toRawUTF8(), (temporaryFolder.getFullPathName().toStdString() + "/orlavo-ab_precious.wav").c_str()), 0);
+    ASSERT_EQ (::symlink (precious.getFullPathName().toRawUTF8(), path (".orlavo-c.wav").c_str()), 0);
+    ASSERT_EQ (::mkfifo (path (".orlavo-d.wav").c_str(), 0600), 0);
+    ASSERT_TRUE (folder.file.getChildFile (".orlavo-e.wav").createDirectory());
+    juce::StringArray expected;
+    expected.addTokens (listing (folder.file) + "|mix.wav", "|", {});
+    expected.sort (false);
+
+    ExportWorld world (2.0);
+    Exporter exporter (world.kernel, world.manager, nullptr);
+    EXPECT_TRUE (exportAndWait (exporter, ExportKind::audio, folder.file.getChildFile ("mix.wav")).ok);
+
+    for (const auto& file : plainFiles)
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        EXPECT_EQ (file.loadFileAsString(), "the user's " + file.getFileName());
+    }
+
+    const struct
+    {
+        const char* name;
+        mode_t kind;
+    } others[] = {
+        { ".orlavo-ab.wav", S_IFREG },
+        { ".orlavo-c.wav", S_IFLNK },
+        { ".orlavo-d.wav", S_IFIFO },
+        { ".orlavo-e.wav", S_IFDIR },
+    };
+
+    for (const auto& other : others)
+    {
+        SCOPED_TRACE (other.name);
+        struct stat info
+        {};
+        ASSERT_EQ (::lstat (path (other.name).c_str(), &info), 0);
+        EXPECT_EQ (info.st_mode & S_IFMT, other.kind);
+    }
+
+    EXPECT_EQ (listing (folder.file), expected.joinIntoString ("|"));
+    EXPECT_EQ (folder.file.getChildFile (".orlavo-ab.wav").loadFileAsString(), "precious");
+    EXPECT_EQ (precious.loadFileAsString(), "precious");
+    const auto linkInTemporaryFolder = temporaryFolder.getChildFile ("orlavo-ab_precious.wav");
+    EXPECT_EQ (linkInTemporaryFolder.loadFileAsString(), "precious");
+    linkInTemporaryFolder.deleteFile();
+
+    for (const auto& file : plainFiles)
+        file.deleteFile();
+}
+
+// What the sweep does with the temporary files of exports whose processes were killed (each made
+// in a process of its own that then ends without tidying up), as the user may have left them
+// since, and with a running export's file: it removes a file only while it is still the file
+// recorded, free, with no other name.
+TEST (ExportSweep, RemovesOnlyRecordedFilesThatAreStillTheRecordedFileAndFree)
+{
+    const Folder folder;
+    const Folder journalFolder;
+    const auto journal = journalFolder.file.getChildFile ("journal");
+    const auto precious = folder.file.getChildFile ("precious.wav");
+    ASSERT_TRUE (precious.replaceWithText ("precious"));
+
+    const auto isTemporary = [] (const juce::String& name)
+    {
+        return isTemporaryExportName (name) || isTemporaryWavName (name);
+    };
+
+    // Made by a process that is then killed: the file and its record stay, the lock goes.
+    const auto leftByAKilledExport = [&] (const juce::String& name)
+    {
+        const pid_t owner = ::fork();
+
+        if (owner == 0)
+        {
+            auto made = ExportTemporary::create (
+                folder.file, [&name] (uint32_t)
+                {
+                    return name;
+                },
+                journal);
+            ::_exit (made.isValid() ? 0 : 1);
+        }
+
+        int status = 0;
+        EXPECT_EQ (::waitpid (owner, &status, 0), owner);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+        return folder.file.getChildFile (name);
+    };
+
+    const auto pathOf = [] (const juce::File& file)
+    {
+        return file.getFullPathName().toStdString();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> sinceThen; // what the user did to the left file
+        bool removed;
+    };
+
+    const Case cases[] = {
+        { ".orlavo-1.wav", [] (const juce::File&) {}, true },
+        { "orlavo-2_mix.wav", [] (const juce::File&) {}, true },
+        { ".orlavo-3.wav", [&] (const juce::File& file)
+          {
+              ::link (pathOf (file).c_str(), pathOf (folder.file.getChildFile ("kept link.wav")).c_str());
+          },
+          false },
+        { ".orlavo-4.wav", [] (const juce::File& file)
+          {
+              file.deleteFile();
+              file.replaceWithText ("the user's own");
+          },
+          false },
+        { ".orlavo-5.wav", [&] (const juce::File& file)
+          {
+              file.deleteFile();
+              ::symlink (pathOf (precious).c_str(), pathOf (file).c_str());
+          },
+          false },
+        { ".orlavo-6.wav", [&] (const juce::File& file)
+          {
+              file.deleteFile();
+              ::mkfifo (pathOf (file).c_str(), 0600);
+          },
+          false },
+        { ".orlavo-7.wav", [] (const juce::File& file)
+          {
+              file.deleteFile();
+              file.createDirectory();
+          },
+          false },
+    };
+
+    for (const auto& c : cases)
+        c.sinceThen (leftByAKilledExport (c.name));
+
+    auto running = ExportTemporary::create (
+        folder.file, [] (uint32_t)
+        {
+            return juce::String (".orlavo-8.wav");
+        },
+        journal);
+    ASSERT_TRUE (running.isValid());
+    ASSERT_EQ (journal.getNumberOfChildFiles (juce::File::findFiles, "*.record"), 8);
+
+    removeStaleTemporaries (journal, isTemporary);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        struct stat info
+        {};
+        EXPECT_EQ (::lstat (pathOf (folder.file.getChildFile (c.name)).c_str(), &info) != 0, c.removed);
+    }
+
+    EXPECT_TRUE (running.getFile().existsAsFile()) << "a running export's file";
+    EXPECT_EQ (precious.loadFileAsString(), "precious");
+    EXPECT_TRUE (folder.file.getChildFile ("kept link.wav").existsAsFile());
+
+    // Only the running export's record is left; it goes with its file.
+    EXPECT_EQ (journal.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+    running.remove();
+    EXPECT_FALSE (folder.file.getChildFile (".orlavo-8.wav").exists());
+    EXPECT_EQ (journal.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
 }
 
 // Clips made once by the real ffmpeg from its test pattern: 4 s at 25 frames per second.
