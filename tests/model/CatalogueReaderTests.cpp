@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orlavo
 {
 namespace
@@ -224,6 +226,50 @@ TEST (CatalogueReader, ValuesOfNumbersAndThemeFlags)
     EXPECT_EQ (event->samples[0]->type, eventSample);
     EXPECT_EQ (event->samples[0]->eventSubType, riserEvent);
     EXPECT_EQ (event->samples[0]->loopSubType, 0);
+}
+
+TEST (CatalogueReader, GainsBeyondTheBoundAreLoweredToItWithADiagnosticLine)
+{
+    const std::string loweredLine = "Sample kick.wav: a gain of 1000 dB is beyond 24 dB; it plays at 24 dB.";
+    const struct
+    {
+        const char* gain; // as the JSON text gives it (JSON has no infinity: the parser refuses 1e400)
+        float expected;
+        bool lowered;
+    } rows[] = {
+        { "0", 0.0f, false },
+        { "-3.7", -3.0f, false },
+        { "24", 24.0f, false },
+        { "24.9", 24.0f, false },
+        { "-1000", -1000.0f, false },
+        { "-1e30", (float) std::numeric_limits<int32_t>::min(), false },
+        { "25", 24.0f, true },
+        { "120", 24.0f, true },
+        { "1000", 24.0f, true },
+        { "2147483648", 24.0f, true },
+        { "1e30", 24.0f, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.gain);
+        auto text = nlohmann::json::array ({ with (validSample(), "gain", "GAIN") }).dump();
+        text.replace (text.find ("\"GAIN\""), 6, row.gain);
+
+        RecordingReporter reporter;
+        const auto reader = parseSamples (text, &reporter);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->samples[0]->gain, row.expected);
+        EXPECT_THAT (reporter.take(), IsEmpty());
+
+        const auto lines = reporter.takeLines();
+        ASSERT_EQ (lines.size(), row.lowered ? 1u : 0u);
+
+        if (row.lowered && std::string (row.gain) == "1000")
+        {
+            EXPECT_EQ (lines[0], loweredLine);
+        }
+    }
 }
 
 TEST (CatalogueReader, NotJsonFailsWithoutReports)

@@ -128,6 +128,52 @@ TEST (WavExport, TheFileHoldsTheOfflineRenderAtTheRateOfThePieceWithTheKernelsCh
     }
 }
 
+TEST (WavExport, ThePieceOfSamplesFarTooLoudIsWrittenAsItIsPlayed)
+{
+    // Every sample of the universe a thousand decibels up, as a damaged catalogue could give it
+    // to a sample set up by hand.
+    ExportWorld world (3.0);
+
+    for (auto* sample : world.demo.library.getCurrentPackage()->samples)
+        sample->gain = 1000.0f;
+
+    world.demo.library.getCurrentPackage()->sonicLogo->gain = 1000.0f;
+    world.kernel.createMainSong (world.demo.library, 3.0, world.manager.getTimeMarkerValues(), world.manager.getScore(), false);
+
+    const Folder folder;
+    const auto file = folder.file.getChildFile ("loud.wav");
+    ASSERT_TRUE (renderMainSongToWav (world.kernel, file));
+
+    double rate = 0.0;
+    int bits = 0;
+    const auto written = readWav (file, rate, bits);
+    const auto length = static_cast<int> (world.kernel.getMainSongLength());
+    ASSERT_EQ (written.getNumSamples(), length);
+    ASSERT_EQ (written.getNumChannels(), 2);
+
+    // What the device is handed, block by block from the start.
+    juce::AudioBuffer<float> played (2, length);
+    world.kernel.setPlaying (true);
+
+    for (int start = 0; start < length; start += AudioKernel::maxBlockSize)
+    {
+        const auto count = std::min (AudioKernel::maxBlockSize, length - start);
+        float* blocks[] = { played.getWritePointer (0, start), played.getWritePointer (1, start) };
+        world.kernel.process (blocks, 2, count, 0, false);
+    }
+
+    EXPECT_EQ (played.getMagnitude (0, length), 1.0f) << "the piece should be loud, and no louder than full scale";
+
+    const auto step = 1.0f / 8388608.0f;
+    float worst = 0.0f;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            worst = std::max (worst, std::abs (written.getSample (c, i) - played.getSample (c, i)));
+
+    EXPECT_LE (worst, 2.0f * step);
+}
+
 TEST (WavExport, NoPieceOrAnEmptyOneWritesNothing)
 {
     const Folder folder;
