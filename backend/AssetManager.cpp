@@ -100,6 +100,10 @@ void AssetManager::onAssetsReceived (bool ok, const juce::String& packagesText, 
         return;
     }
 
+    // The files the readers and the store refuse in this asset list share one box, shown once
+    // every refusal is known (whichever way this step ends).
+    const ScopedRefusalGathering refusals { alert };
+
     auto packageReader = parsePackages (packagesText.toStdString(), &alert);
     auto sampleReader = parseSamples (samplesText.toStdString(), &alert);
 

@@ -91,7 +91,7 @@ public:
     // Where the sample's file lies: the asset folder, the package id as a sub-folder when the
     // sample's package is above 0, then its name. Nothing for an unnamed sample, or (reported
     // once per sample as "Unreferenced Audio File") for one whose file would lie outside the
-    // asset folder.
+    // asset folder. The refusals of one asset list, the readers' included, share one box.
     std::optional<juce::File> sampleFile (const Sample& sample);
 
     static constexpr const char* missingPackagesMessage = "Missing packages ... please verify your internet connection and restart the application.";
