@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -111,6 +112,11 @@ private:
     std::set<juce::String> catalogueTargets;
     std::set<const Sample*> refusedSamples;
 
+    // Store thread only: the asset folder with its links followed, worked out once per step
+    // rather than once per sample (nothing when it cannot be worked out: then every file is
+    // refused).
+    std::optional<std::filesystem::path> canonicalAssetFolder;
+
     // Declared last, so destroyed first: its store thread and downloads use everything above.
     std::unique_ptr<AssetDownloader> downloader;
 
@@ -120,5 +126,12 @@ private:
 // True when the file, with symbolic links followed, lies inside the folder (and is not the
 // folder itself). Any thread.
 bool isInsideFolder (const juce::File& file, const juce::File& folder);
+
+// The folder with symbolic links followed (as far as it exists), or nothing on an error.
+std::optional<std::filesystem::path> canonicalFolder (const juce::File& folder);
+
+// isInsideFolder for a folder given by canonicalFolder, so that many files can be checked
+// against it with one look-up of the folder. Any thread.
+bool isInsideCanonicalFolder (const juce::File& file, const std::filesystem::path& base);
 
 } // namespace orlavo

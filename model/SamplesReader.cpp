@@ -111,6 +111,7 @@ std::unique_ptr<SamplesReader> parseSamples (const std::string& text, AlertBase*
                         {
                             readSample (*reader, element);
                         });
+        reader->releaseValue();
         return reader;
     }
     catch (const std::exception& e)

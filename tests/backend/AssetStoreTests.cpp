@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 
 namespace orlavo
 {
@@ -451,6 +452,71 @@ TEST_F (AssetStoreTest, ThousandsOfRefusedNamesShareOneBoxAndGetALineEach)
     EXPECT_TRUE (deliverPostedMessages());
     ASSERT_EQ (presenter->boxes.size(), 2u);
     EXPECT_TRUE (presenter->boxes.back().message.startsWith ("2000 sample files were refused:"));
+}
+
+TEST_F (AssetStoreTest, ALargeCatalogueWhoseFilesArePresentIsReadyWithEverySampleInItsPackage)
+{
+    // 3,000 samples over 60 packages, given round the packages in turn, every file already in the
+    // asset folder (hard links to one short WAV) and every sonic logo too. (The catalogue goes
+    // to the backend as a control request, which takes at most 1 MiB.)
+    constexpr int packageCount = 60;
+    constexpr int sampleCount = 3000;
+    const auto source = root.getFile().getChildFile ("one.wav");
+    ASSERT_TRUE (test::writeWav (source, 0.05));
+    const auto link = [&] (const juce::File& target)
+    {
+        return ::link (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    };
+
+    nlohmann::json catalogue { { "packages", nlohmann::json::array() }, { "samples", nlohmann::json::array() } };
+    const std::string url = "http://127.0.0.1:9/x"; // never fetched
+
+    for (int p = 1; p <= packageCount; ++p)
+    {
+        const auto logo = "logo" + std::to_string (p) + ".wav";
+        catalogue["packages"].push_back ({ { "id", p }, { "name", "U" + std::to_string (p) }, { "brand", "B" }, { "tempo", 120 }, { "sonicLogo", logo }, { "sonicLogoUrl", url }, { "introParts", "" }, { "climaxParts", "" } });
+        ASSERT_TRUE (assetFolder.getChildFile (juce::String (p)).createDirectory());
+        ASSERT_TRUE (link (assetFolder.getChildFile (logo)));
+    }
+
+    for (int s = 0; s < sampleCount; ++s)
+    {
+        const auto name = "s" + std::to_string (s) + ".wav";
+        const int package = 1 + (s * 7) % packageCount;
+        catalogue["samples"].push_back ({ { "id", s }, { "name", name }, { "type", "loop" }, { "subType", "drums" }, { "package", package }, { "loopIn", "" }, { "loopOut", "" }, { "gain", 0 }, { "parts", "" }, { "instruments", "" }, { "riserPoint", "" }, { "isTheme", 0 }, { "transients", "" }, { "sampleUrl", url } });
+        ASSERT_TRUE (link (stored (package, name)));
+    }
+
+    backend.control ("override", { { "path", "api/private/assets" }, { "status", 200 }, { "body", catalogue.dump() } });
+
+    auto manager = makeManager();
+    refreshAndWait (*manager);
+    ASSERT_EQ (delegate.ready(), 1);
+    EXPECT_EQ (fileRequests(), 0) << "every file is present";
+    EXPECT_TRUE (presenter->boxes.empty()) << presenter->text();
+
+    // Every package keeps its samples, in catalogue order, each resolved.
+    const auto* packages = manager->getPackages();
+    ASSERT_EQ (packages->size(), (size_t) packageCount);
+    EXPECT_EQ (manager->getCurrentPackage(), &packages->front());
+
+    for (const auto& package : *packages)
+    {
+        SCOPED_TRACE (package.id);
+        ASSERT_EQ (package.samples.size(), (size_t) (sampleCount / packageCount));
+        ASSERT_NE (package.sonicLogo, nullptr);
+        EXPECT_FALSE (package.sonicLogo->localPath.empty());
+        int previousId = -1;
+
+        for (const auto* sample : package.samples)
+        {
+            EXPECT_EQ (sample->package, package.id);
+            EXPECT_GT (sample->id, previousId);
+            previousId = sample->id;
+            EXPECT_EQ (sample->localPath, stored (package.id, sample->name).getFullPathName().toStdString());
+            EXPECT_GT (sample->length, 0u);
+        }
+    }
 }
 
 TEST (AlertSummary, OneRefusalIsShownAsItIsAndManyAreCountedWithTheFirstNamed)

@@ -370,6 +370,43 @@ TEST (CatalogueReader, AttachSamplesKeepsOrderAndIgnoresOtherPackages)
     EXPECT_TRUE (packages[1].samples.empty());
 }
 
+TEST (CatalogueReader, AttachingToEveryPackageAtOnceGivesWhatAttachingOneByOneGives)
+{
+    // 300 packages, ids 0 to 99 given three times over in a scattered order (packages may share
+    // an id), and 3,000 samples of packages -5 to 104 (some of no package, some null).
+    std::vector<Package> together (300), oneByOne (300);
+
+    for (size_t p = 0; p < together.size(); ++p)
+        together[p].id = oneByOne[p].id = (int32_t) ((p * 37) % 100);
+
+    std::vector<Sample> records (3000);
+    std::vector<Sample*> samples;
+
+    for (size_t s = 0; s < records.size(); ++s)
+    {
+        records[s].package = (int32_t) ((s * 7919) % 110) - 5;
+        samples.push_back (s % 500 == 0 ? nullptr : &records[s]);
+    }
+
+    attachSamplesToPackages (samples, together);
+
+    for (auto& package : oneByOne)
+        attachSamples (samples, package);
+
+    size_t attached = 0;
+
+    for (size_t p = 0; p < together.size(); ++p)
+    {
+        EXPECT_EQ (together[p].samples, oneByOne[p].samples) << "package " << p;
+        attached += together[p].samples.size();
+    }
+
+    EXPECT_GT (attached, 0u);
+
+    std::vector<Package> none;
+    attachSamplesToPackages (samples, none); // nothing to attach to
+}
+
 TEST (CatalogueReader, PlainFileNames)
 {
     for (const auto* name : { "kick.wav", "Kick Loop 01.mp3", "a-b_c (1).wav", ".hidden" })
