@@ -6,6 +6,10 @@
 //
 //   orlavo_asset_bench [--samples N] [--packages N]
 //
+// Peak memory is the refresh process's highest resident size; "held" is what its resident size
+// grew by from before the refresh to after it, memory the allocator keeps included, and "live"
+// the same growth once the allocator has given free memory back (malloc_trim).
+//
 // Without sizes, it runs 2,000 / 20,000 / 200,000 samples in 20 / 200 / 2,000 packages and prints
 // each size's time per sample against the smallest run's: a refresh that grows as n log n keeps
 // that ratio near 1. Beside each refresh it times the peer run: the backend and the client
@@ -24,9 +28,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <malloc.h>
 #include <vector>
 
 namespace orlavo
@@ -35,6 +41,7 @@ namespace
 {
 const std::string user = "bench@orlavo.example";
 const std::string password = "bench-pass";
+constexpr const char* figuresTag = "asset-bench figures: ";
 
 struct Size
 {
@@ -49,7 +56,8 @@ struct Figures
     double checkSeconds = 0.0; // of which the file checks at the end
     double fetchSeconds = 0.0; // the peer run: the same asset list fetched and split, nothing read
     double peakMegabytes = 0.0;
-    double heldMegabytes = 0.0; // resident once ready
+    double heldMegabytes = 0.0; // resident growth once ready
+    double liveMegabytes = 0.0; // the same once the allocator gave back what is free
     size_t packagesKept = 0;
 };
 
@@ -152,20 +160,12 @@ bool writeFixture (const Size& size, const juce::File& dataFolder, const juce::F
         .replaceWithText (nlohmann::json { { "packages", packages }, { "samples", samples } }.dump());
 }
 
-// One refresh, in this process.
-Figures runOne (const Size& size)
+// One refresh, in this process, of the catalogue and asset folder written under root.
+Figures runOne (const juce::File& root)
 {
     Figures figures;
-    juce::TemporaryFile root;
-    root.getFile().createDirectory();
-    const auto dataFolder = root.getFile().getChildFile ("data");
-    const auto assetFolder = root.getFile().getChildFile ("Assets");
-
-    if (! writeFixture (size, dataFolder, assetFolder))
-    {
-        std::fprintf (stderr, "could not write the catalogue and the asset folder\n");
-        return figures;
-    }
+    const auto dataFolder = root.getChildFile ("data");
+    const auto assetFolder = root.getChildFile ("Assets");
 
     {
         test::LocalBackendProcess backend ({ "--user", user + ":" + password,
@@ -199,6 +199,7 @@ Figures runOne (const Size& size)
             AssetManager manager (client, assetFolder);
             manager.setDelegate (&delegate);
 
+            const auto before = residentMegabytes();
             const auto start = std::chrono::steady_clock::now();
             manager.refresh();
             test::pumpUntil ([&]
@@ -214,14 +215,15 @@ Figures runOne (const Size& size)
             figures.ready = delegate.ready.load();
             manager.waitUntilIdle();
             figures.peakMegabytes = peakMegabytes();
-            figures.heldMegabytes = residentMegabytes();
+            figures.heldMegabytes = residentMegabytes() - before;
+            malloc_trim (0);
+            figures.liveMegabytes = residentMegabytes() - before;
 
             if (const auto* list = manager.getPackages())
                 figures.packagesKept = list->size();
         }
     }
 
-    root.getFile().deleteRecursively();
     return figures;
 }
 
@@ -229,29 +231,53 @@ Figures runOne (const Size& size)
 // figures line.
 bool runChild (const char* self, const Size& size, Figures& figures)
 {
-    const auto command = std::string (self) + " --samples " + std::to_string (size.samples) + " --packages "
-                         + std::to_string (size.packages) + " --figures";
+    // The fixture is written here, so that the child's memory figures are the refresh's alone.
+    juce::TemporaryFile root;
+    root.getFile().createDirectory();
+
+    const struct Cleanup
+    {
+        juce::File folder;
+        ~Cleanup() { folder.deleteRecursively(); }
+    } cleanup { root.getFile() };
+
+    if (! writeFixture (size, root.getFile().getChildFile ("data"), root.getFile().getChildFile ("Assets")))
+    {
+        std::fprintf (stderr, "could not write the catalogue and the asset folder\n");
+        return false;
+    }
+
+    const auto command = std::string (self) + " --run " + root.getFile().getFullPathName().toStdString();
     auto* pipe = ::popen (command.c_str(), "r");
 
     if (pipe == nullptr)
         return false;
 
+    // The child's diagnostic output shares the pipe: its figures come on a line of their own.
     int ready = 0;
     unsigned long kept = 0;
-    const auto read = std::fscanf (pipe, "%d %lf %lf %lf %lf %lf %lu", &ready, &figures.seconds, &figures.checkSeconds,
-                                   &figures.fetchSeconds, &figures.peakMegabytes, &figures.heldMegabytes, &kept);
+    int read = 0;
+    char line[4096];
+
+    while (std::fgets (line, sizeof (line), pipe) != nullptr)
+        if (std::strncmp (line, figuresTag, std::strlen (figuresTag)) == 0)
+            read = std::sscanf (line + std::strlen (figuresTag), "%d %lf %lf %lf %lf %lf %lf %lu", &ready, &figures.seconds,
+                                &figures.checkSeconds, &figures.fetchSeconds, &figures.peakMegabytes,
+                                &figures.heldMegabytes, &figures.liveMegabytes, &kept);
+
     figures.ready = ready != 0;
     figures.packagesKept = kept;
-    return ::pclose (pipe) == 0 && read == 7;
+    return ::pclose (pipe) == 0 && read == 8;
 }
 
 void printFigures (const Size& size, const Figures& figures, double perSampleRatio)
 {
     std::printf ("%9d samples in %5d packages: %s in %7.2f s (file checks %6.2f s; the asset list alone %6.2f s, x%.2f), "
-                 "%6.2f us a sample, peak %7.1f MB, held %7.1f MB, %5zu packages kept",
+                 "%6.2f us a sample, peak %7.1f MB, held %7.1f MB (live %6.1f MB), %5zu packages kept",
                  size.samples, size.packages, figures.ready ? "ready " : "FAILED", figures.seconds, figures.checkSeconds,
                  figures.fetchSeconds, figures.fetchSeconds > 0.0 ? figures.seconds / figures.fetchSeconds : 0.0,
-                 figures.seconds / size.samples * 1.0e6, figures.peakMegabytes, figures.heldMegabytes, figures.packagesKept);
+                 figures.seconds / size.samples * 1.0e6, figures.peakMegabytes, figures.heldMegabytes, figures.liveMegabytes,
+                 figures.packagesKept);
 
     if (perSampleRatio > 0.0)
         std::printf (", time a sample x%.2f of the smallest run's", perSampleRatio);
@@ -263,7 +289,7 @@ void printFigures (const Size& size, const Figures& figures, double perSampleRat
 int run (int argc, char** argv)
 {
     Size size;
-    bool figuresOnly = false;
+    juce::String runFolder;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -273,8 +299,8 @@ int run (int argc, char** argv)
             size.samples = std::atoi (argv[++i]);
         else if (argument == "--packages" && i + 1 < argc)
             size.packages = std::atoi (argv[++i]);
-        else if (argument == "--figures")
-            figuresOnly = true;
+        else if (argument == "--run" && i + 1 < argc)
+            runFolder = argv[++i];
         else
         {
             std::fprintf (stderr, "usage: orlavo_asset_bench [--samples N] [--packages N]\n");
@@ -282,18 +308,29 @@ int run (int argc, char** argv)
         }
     }
 
+    // The child: one refresh over a fixture its parent wrote.
+    if (runFolder.isNotEmpty())
+    {
+        const auto figures = runOne (juce::File (runFolder));
+        std::printf ("%s%d %f %f %f %f %f %f %zu\n", figuresTag, figures.ready ? 1 : 0, figures.seconds, figures.checkSeconds,
+                     figures.fetchSeconds, figures.peakMegabytes, figures.heldMegabytes, figures.liveMegabytes,
+                     figures.packagesKept);
+        return figures.ready ? 0 : 1;
+    }
+
     if (size.samples > 0)
     {
         size.packages = std::max (1, size.packages > 0 ? size.packages : size.samples / 100);
-        const auto figures = runOne (size);
+        Figures figures;
 
-        if (figuresOnly)
-            std::printf ("%d %f %f %f %f %f %zu\n", figures.ready ? 1 : 0, figures.seconds, figures.checkSeconds,
-                         figures.fetchSeconds, figures.peakMegabytes, figures.heldMegabytes, figures.packagesKept);
-        else
-            printFigures (size, figures, 0.0);
+        if (! runChild (argv[0], size, figures))
+        {
+            std::printf ("%9d samples: the run failed\n", size.samples);
+            return 1;
+        }
 
-        return figures.ready ? 0 : 1;
+        printFigures (size, figures, 0.0);
+        return 0;
     }
 
     double smallestPerSample = 0.0;
