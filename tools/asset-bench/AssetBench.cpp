@@ -179,22 +179,6 @@ Figures runOne (const juce::File& root)
 
         if (signedIn)
         {
-            // The peer run: what the backend and the client take for the same asset list.
-            {
-                std::atomic<bool> fetched { false };
-                const auto fetchStart = std::chrono::steady_clock::now();
-                client.getAssets ([&] (bool, const juce::String&, const juce::String&)
-                                  {
-                                      fetched = true;
-                                  });
-                test::pumpUntil ([&]
-                                 {
-                                     return fetched.load();
-                                 },
-                                 3600 * 1000);
-                figures.fetchSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - fetchStart).count();
-            }
-
             ReadyDelegate delegate;
             AssetManager manager (client, assetFolder);
             manager.setDelegate (&delegate);
@@ -221,14 +205,31 @@ Figures runOne (const juce::File& root)
 
             if (const auto* list = manager.getPackages())
                 figures.packagesKept = list->size();
+
+            // The peer run, after the refresh so that it leaves the refresh's memory figures alone: what
+            // the backend and the client take for the same asset list.
+            {
+                std::atomic<bool> fetched { false };
+                const auto fetchStart = std::chrono::steady_clock::now();
+                client.getAssets ([&] (bool, const juce::String&, const juce::String&)
+                                  {
+                                      fetched = true;
+                                  });
+                test::pumpUntil ([&]
+                                 {
+                                     return fetched.load();
+                                 },
+                                 3600 * 1000);
+                figures.fetchSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - fetchStart).count();
+            }
         }
     }
 
     return figures;
 }
 
-// Runs one size in a child process (this program with --samples and --packages) and reads its
-// figures line.
+// Writes the fixture of one size, runs one refresh over it in a child process (this program with
+// --run) and reads the child's figures line.
 bool runChild (const char* self, const Size& size, Figures& figures)
 {
     // The fixture is written here, so that the child's memory figures are the refresh's alone.
