@@ -135,6 +135,22 @@ protected:
         EXPECT_TRUE (deliverPostedMessages());
     }
 
+    // The test universe's catalogue with the absolute addresses the backend serves, for tests that
+    // change it and serve it as an override.
+    nlohmann::json servedCatalogue() const
+    {
+        auto catalogue = universe.catalogue;
+        const auto base = backend.baseAddress().toStdString();
+
+        for (auto& s : catalogue["samples"])
+            s["sampleUrl"] = base + s["sampleUrl"].get<std::string>();
+
+        for (auto& p : catalogue["packages"])
+            p["sonicLogoUrl"] = base + p["sonicLogoUrl"].get<std::string>();
+
+        return catalogue;
+    }
+
     int fileRequests()
     {
         int count = 0;
@@ -338,14 +354,7 @@ TEST_F (AssetStoreTest, FilesOutsideTheAssetFolderAndOtherAddressesAreRefused)
     ASSERT_TRUE (outside.getChildFile ("hit.wav").createSymbolicLink (stored (2, "crash.wav"), true));
 
     // Addresses the store must not fetch, and a name the catalogue reader refuses.
-    auto catalogue = universe.catalogue;
-    const auto base = backend.baseAddress().toStdString();
-
-    for (auto& s : catalogue["samples"])
-        s["sampleUrl"] = base + s["sampleUrl"].get<std::string>();
-
-    for (auto& p : catalogue["packages"])
-        p["sonicLogoUrl"] = base + p["sonicLogoUrl"].get<std::string>();
+    auto catalogue = servedCatalogue();
 
     catalogue["samples"][0]["sampleUrl"] = "file://" + outside.getChildFile ("hit.wav").getFullPathName().toStdString(); // kick.wav
     catalogue["samples"][1]["sampleUrl"] = "ftp://127.0.0.1/bass.mp3"; // bass.mp3
@@ -387,14 +396,7 @@ TEST_F (AssetStoreTest, FilesOutsideTheAssetFolderAndOtherAddressesAreRefused)
 TEST_F (AssetStoreTest, ThousandsOfRefusedNamesShareOneBoxAndGetALineEach)
 {
     // 2,000 samples of the package "Alpha" whose names the store cannot use, besides its own.
-    auto catalogue = universe.catalogue;
-    const auto base = backend.baseAddress().toStdString();
-
-    for (auto& s : catalogue["samples"])
-        s["sampleUrl"] = base + s["sampleUrl"].get<std::string>();
-
-    for (auto& p : catalogue["packages"])
-        p["sonicLogoUrl"] = base + p["sonicLogoUrl"].get<std::string>();
+    auto catalogue = servedCatalogue();
 
     const std::vector<std::string> forms { "../x", "a/b", "c:d", ".." };
     std::vector<std::string> refused;

@@ -88,6 +88,25 @@ juce::AudioBuffer<float> readWav (const juce::File& file, double& rate, int& bit
     return buffer;
 }
 
+struct WrittenWav
+{
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+    int bits = 0;
+};
+
+// The kernel's main song exported as a WAV file in a folder of its own, and read back; an empty
+// buffer (and a failure) when it could not be written.
+WrittenWav exportedWav (AudioKernel& kernel)
+{
+    const Folder folder;
+    const auto file = folder.file.getChildFile ("piece.wav");
+    WrittenWav wav;
+    EXPECT_TRUE (renderMainSongToWav (kernel, file));
+    wav.samples = readWav (file, wav.rate, wav.bits);
+    return wav;
+}
+
 TEST (WavExport, TheFileHoldsTheOfflineRenderAtTheRateOfThePieceWithTheKernelsChannels)
 {
     for (const int channels : { 2, 1 })
@@ -99,13 +118,7 @@ TEST (WavExport, TheFileHoldsTheOfflineRenderAtTheRateOfThePieceWithTheKernelsCh
                                      world.manager.getScore(), false);
         world.kernel.setFormat (channels, 48000.0); // the device changed after the render
 
-        const Folder folder;
-        const auto file = folder.file.getChildFile ("piece.wav");
-        ASSERT_TRUE (renderMainSongToWav (world.kernel, file));
-
-        double rate = 0.0;
-        int bits = 0;
-        const auto written = readWav (file, rate, bits);
+        const auto [written, rate, bits] = exportedWav (world.kernel);
         const auto length = static_cast<int> (world.kernel.getMainSongLength());
         EXPECT_EQ (rate, 44100.0);
         EXPECT_EQ (bits, 24);
@@ -140,13 +153,7 @@ TEST (WavExport, ThePieceOfSamplesFarTooLoudIsWrittenAsItIsPlayed)
     world.demo.library.getCurrentPackage()->sonicLogo->gain = 1000.0f;
     world.kernel.createMainSong (world.demo.library, 3.0, world.manager.getTimeMarkerValues(), world.manager.getScore(), false);
 
-    const Folder folder;
-    const auto file = folder.file.getChildFile ("loud.wav");
-    ASSERT_TRUE (renderMainSongToWav (world.kernel, file));
-
-    double rate = 0.0;
-    int bits = 0;
-    const auto written = readWav (file, rate, bits);
+    const auto written = exportedWav (world.kernel).samples;
     const auto length = static_cast<int> (world.kernel.getMainSongLength());
     ASSERT_EQ (written.getNumSamples(), length);
     ASSERT_EQ (written.getNumChannels(), 2);
