@@ -15,23 +15,33 @@
 namespace orlavo
 {
 
-bool isInsideFolder (const juce::File& file, const juce::File& folder)
+std::optional<std::filesystem::path> canonicalFolder (const juce::File& folder)
 {
-    namespace fs = std::filesystem;
     std::error_code error;
-
-    const auto base = fs::weakly_canonical (fs::path (folder.getFullPathName().toStdString()), error);
+    auto base = std::filesystem::weakly_canonical (std::filesystem::path (folder.getFullPathName().toStdString()), error);
 
     if (error)
-        return false;
+        return std::nullopt;
 
-    const auto target = fs::weakly_canonical (fs::path (file.getFullPathName().toStdString()), error);
+    return base;
+}
+
+bool isInsideCanonicalFolder (const juce::File& file, const std::filesystem::path& base)
+{
+    std::error_code error;
+    const auto target = std::filesystem::weakly_canonical (std::filesystem::path (file.getFullPathName().toStdString()), error);
 
     if (error)
         return false;
 
     const auto relative = target.lexically_relative (base);
     return ! relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+bool isInsideFolder (const juce::File& file, const juce::File& folder)
+{
+    const auto base = canonicalFolder (folder);
+    return base.has_value() && isInsideCanonicalFolder (file, *base);
 }
 
 juce::File AssetManager::defaultAssetFolder()
@@ -100,6 +110,11 @@ void AssetManager::onAssetsReceived (bool ok, const juce::String& packagesText, 
         return;
     }
 
+    // The files the readers and the store refuse in this asset list share one box, shown once
+    // every refusal is known (whichever way this step ends).
+    const ScopedRefusalGathering refusals { alert };
+    canonicalAssetFolder.reset(); // worked out again once for this asset list
+
     auto packageReader = parsePackages (packagesText.toStdString(), &alert);
     auto sampleReader = parseSamples (samplesText.toStdString(), &alert);
 
@@ -153,6 +168,7 @@ void AssetManager::onDownloadsFinished()
     jassert (downloader->isStoreThread());
 
     reportProgress (1.0);
+    canonicalAssetFolder.reset(); // worked out again once for the checks
 
     auto* list = getPackages();
 
@@ -201,7 +217,10 @@ std::optional<juce::File> AssetManager::sampleFile (const Sample& sample)
 
     file = file.getChildFile (juce::String::fromUTF8 (sample.name.c_str()));
 
-    if (! isInsideFolder (file, assetFolder))
+    if (! canonicalAssetFolder.has_value())
+        canonicalAssetFolder = canonicalFolder (assetFolder);
+
+    if (! canonicalAssetFolder.has_value() || ! isInsideCanonicalFolder (file, *canonicalAssetFolder))
     {
         if (refusedSamples.insert (&sample).second)
             alert.show (unreferencedAudioFileAlert, "File : " + sample.name + " / outside the asset folder");

@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -91,7 +92,7 @@ public:
     // Where the sample's file lies: the asset folder, the package id as a sub-folder when the
     // sample's package is above 0, then its name. Nothing for an unnamed sample, or (reported
     // once per sample as "Unreferenced Audio File") for one whose file would lie outside the
-    // asset folder.
+    // asset folder. The refusals of one asset list, the readers' included, share one box.
     std::optional<juce::File> sampleFile (const Sample& sample);
 
     static constexpr const char* missingPackagesMessage = "Missing packages ... please verify your internet connection and restart the application.";
@@ -111,6 +112,11 @@ private:
     std::set<juce::String> catalogueTargets;
     std::set<const Sample*> refusedSamples;
 
+    // Store thread only: the asset folder with its links followed, worked out once per step
+    // rather than once per sample (nothing when it cannot be worked out: then every file is
+    // refused).
+    std::optional<std::filesystem::path> canonicalAssetFolder;
+
     // Declared last, so destroyed first: its store thread and downloads use everything above.
     std::unique_ptr<AssetDownloader> downloader;
 
@@ -120,5 +126,12 @@ private:
 // True when the file, with symbolic links followed, lies inside the folder (and is not the
 // folder itself). Any thread.
 bool isInsideFolder (const juce::File& file, const juce::File& folder);
+
+// The folder with symbolic links followed (as far as it exists), or nothing on an error.
+std::optional<std::filesystem::path> canonicalFolder (const juce::File& folder);
+
+// isInsideFolder for a folder given by canonicalFolder, so that many files can be checked
+// against it with one look-up of the folder. Any thread.
+bool isInsideCanonicalFolder (const juce::File& file, const std::filesystem::path& base);
 
 } // namespace orlavo

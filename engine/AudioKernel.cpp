@@ -234,9 +234,15 @@ void AudioKernel::playSlot (SongSlot& slot, float* const* out, int32_t numOutput
     for (int32_t done = 0; done < numSamples; done += maxBlockSize)
     {
         bool pieceFinished = false;
-        song->getNextBlock (out, numOutputChannels, std::min (maxBlockSize, numSamples - done), startSample + done,
-                            offline, pieceFinished);
+        const auto length = std::min (maxBlockSize, numSamples - done);
+        song->getNextBlock (out, numOutputChannels, length, startSample + done, offline, pieceFinished);
         finished = finished || pieceFinished;
+
+        // The track may hold samples beyond full scale; nothing beyond it leaves the kernel, for
+        // the device and the export alike, so a file holds exactly what was heard.
+        for (int32_t c = 0; c < numOutputChannels; ++c)
+            if (out[c] != nullptr)
+                vectorLimit (out[c] + startSample + done, 1.0f, length);
     }
 }
 

@@ -100,8 +100,9 @@ public:
     // numSamples samples from out[c][startSample] on: online, the block of the playing song (the
     // main song, or else the preview); offline, the main song at position startSample whether it
     // plays or not. A song that is busy on the message thread gives silence online, and is
-    // waited for offline. With nothing to output the buffer is left untouched. Any block length
-    // is accepted. Allocates nothing.
+    // waited for offline. With nothing to output the buffer is left untouched. What is written
+    // lies within full scale, [−1, 1]: louder samples are held at it and a NaN gives 0, online
+    // and offline alike. Any block length is accepted. Allocates nothing.
     void process (float* const* out, int32_t numOutputChannels, int32_t numSamples, int32_t startSample, bool offline) noexcept;
 
     // Called by the songs on the message thread; passes the news on to the delegate.

@@ -37,6 +37,12 @@ constexpr int64_t mixBlock = 1 << 15;
 constexpr double nepersPerDecibel = 0.11512925464970002;
 // The offset of the gain's single-precision round trip.
 constexpr float gainOffsetDecibels = 100.0f;
+// The largest magnitude a decoded sample keeps once its gain is applied (+60 dB over full
+// scale): far above any sound a file and its gain can mean, and low enough that no number of
+// events mixed on one spot can add up to infinity. What lies beyond (a float file's infinities,
+// huge values) is held at it, and a NaN becomes silence, so the track only ever holds finite
+// samples. The output to the device and the export limit to full scale later.
+constexpr float decodedSampleLimit = 1024.0f;
 
 int64_t clampPosition (double value) noexcept
 {
@@ -80,7 +86,8 @@ float sampleGainFactor (const Sample& sample) noexcept
     // (steps of about 8e-6 dB); both that rounding and this 16-digit value of ln (10) / 20 (not
     // the closest double) are how gains have always been computed, kept so that every saved
     // gain sounds bit for bit as it did.
-    const float shifted = sample.gain + gainOffsetDecibels;
+    const auto bounded = std::isnan (sample.gain) ? 0.0f : std::min (sample.gain, maxSampleGainDecibels);
+    const float shifted = bounded + gainOffsetDecibels;
     const float decibels = shifted - gainOffsetDecibels;
     return (float) std::exp ((double) decibels * nepersPerDecibel);
 }
@@ -180,6 +187,7 @@ public:
                 {
                     out->samples[c].resize ((size_t) out->length);
                     vectorMultiplyByConstant (out->samples[c].data(), gain, out->samples[c].data(), (int32_t) out->length);
+                    vectorLimit (out->samples[c].data(), decodedSampleLimit, (int32_t) out->length);
                 }
 
                 return out;
@@ -215,6 +223,7 @@ public:
             interpolateLinear (positions.data() + copied, table[c].data(), tableLength, resampled.data() + copied,
                                out->length - copied);
             vectorMultiplyByConstant (resampled.data(), gain, resampled.data(), (int32_t) out->length);
+            vectorLimit (resampled.data(), decodedSampleLimit, (int32_t) out->length);
         }
 
         return out;

@@ -24,7 +24,8 @@ namespace orlavo
 int64_t samplePosition (const ScoreTime& t, double tempo, double rate) noexcept;
 
 // The linear factor of a sample's gain in decibels, 10^(gain / 20), in single precision;
-// 0 for a muted sample.
+// 0 for a muted sample. A gain above maxSampleGainDecibels counts as that bound, and a NaN
+// gain as 0 dB, so the factor is always finite.
 float sampleGainFactor (const Sample& sample) noexcept;
 
 // Renders scheduled events offline into a track: each event's file is read, resampled to the

@@ -58,6 +58,18 @@ void vectorAbs (const float* src, float* dst, int32_t len) noexcept
         dst[i] = std::fabs (src[i]);
 }
 
+void vectorLimit (float* data, float limit, int32_t len) noexcept
+{
+    if (data == nullptr)
+        return;
+
+    for (int32_t i = 0; i < len; ++i)
+    {
+        const auto x = data[i];
+        data[i] = std::isnan (x) ? 0.0f : (x > limit ? limit : (x < -limit ? -limit : x));
+    }
+}
+
 float vectorMax (const float* src, int32_t len) noexcept
 {
     if (src == nullptr || len <= 0)

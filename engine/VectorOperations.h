@@ -25,6 +25,10 @@ void vectorMultiply (const float* a, const float* b, float* dst, int32_t len) no
 // dst[i] = src[i] × value
 void vectorMultiplyByConstant (const float* src, float value, float* dst, int32_t len) noexcept;
 
+// data[i] limited to [−limit, limit]: larger values (infinities included) become the nearer
+// bound and a NaN becomes 0, so the result is always finite. limit must be finite and at least 0.
+void vectorLimit (float* data, float limit, int32_t len) noexcept;
+
 // dst[i] = |src[i]|
 void vectorAbs (const float* src, float* dst, int32_t len) noexcept;
 

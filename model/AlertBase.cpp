@@ -22,4 +22,8 @@ void AlertBase::show (AlertType, const std::string&)
 {
 }
 
+void AlertBase::writeDiagnosticLine (const std::string&)
+{
+}
+
 } // namespace orlavo

@@ -34,6 +34,10 @@ public:
     // May be called on any thread; must return at once.
     virtual void show (AlertType kind, const std::string& message);
 
+    // A line for the diagnostic output that opens no box: for what a reader mended by itself
+    // and the user need not act on. The line carries no newline. Any thread; returns at once.
+    virtual void writeDiagnosticLine (const std::string& line);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AlertBase)
 };

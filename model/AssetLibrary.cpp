@@ -15,8 +15,7 @@ void AssetLibrary::setCatalogue (std::unique_ptr<PackagesReader> packageReader, 
         packages = &packageReader->packages;
 
         if (sampleReader != nullptr)
-            for (auto& package : *packages)
-                attachSamples (sampleReader->samples, package);
+            attachSamplesToPackages (sampleReader->samples, *packages);
 
         packageReaders.push_back (std::move (packageReader));
     }

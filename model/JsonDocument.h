@@ -24,6 +24,10 @@ public:
     virtual ~JsonDocument() = default;
 
     const nlohmann::json& getValue() const noexcept { return value; }
+
+    // Forgets the parsed value (it becomes null) once a reader has taken its records from it:
+    // a reader is kept for the whole run, and a large catalogue's tree would be kept with it.
+    void releaseValue() noexcept { nlohmann::json().swap (value); }
     AlertBase* getReporter() const noexcept { return reporter; }
 
     // The member as text: the empty text for null, the string's text, and JsonReadError for any

@@ -3,6 +3,8 @@
 #include "model/CatalogueText.h"
 #include "model/JsonValues.h"
 
+#include <map>
+
 namespace orlavo
 {
 
@@ -52,6 +54,7 @@ std::unique_ptr<PackagesReader> parsePackages (const std::string& text, AlertBas
                         {
                             readPackage (*reader, element);
                         });
+        reader->releaseValue();
         return reader;
     }
     catch (const std::exception& e)
@@ -68,6 +71,27 @@ void attachSamples (const std::vector<Sample*>& samples, Package& package)
     for (auto* sample : samples)
         if (sample != nullptr && sample->package == package.id)
             package.samples.push_back (sample);
+}
+
+void attachSamplesToPackages (const std::vector<Sample*>& samples, std::vector<Package>& packages)
+{
+    // Packages may share an id: each of them receives the samples of that id.
+    std::map<int32_t, std::vector<Package*>> packagesById;
+
+    for (auto& package : packages)
+        packagesById[package.id].push_back (&package);
+
+    for (auto* sample : samples)
+    {
+        if (sample == nullptr)
+            continue;
+
+        const auto found = packagesById.find (sample->package);
+
+        if (found != packagesById.end())
+            for (auto* package : found->second)
+                package->samples.push_back (sample);
+    }
 }
 
 } // namespace orlavo

@@ -39,4 +39,8 @@ std::unique_ptr<PackagesReader> parsePackages (const std::string& text, AlertBas
 // package's id.
 void attachSamples (const std::vector<Sample*>& samples, Package& package);
 
+// The same as attachSamples for every package of the list, in one walk of the samples: the time
+// grows as (packages + samples) × log (packages), not as their product.
+void attachSamplesToPackages (const std::vector<Sample*>& samples, std::vector<Package>& packages);
+
 } // namespace orlavo

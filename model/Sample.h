@@ -9,6 +9,13 @@
 namespace orlavo
 {
 
+// The loudest gain a sample plays with, in decibels. Catalogue gains are a mixing trim of a few
+// decibels; +24 dB already lifts a full-scale file sixteen times over full scale, so a larger
+// gain can only be a mistake (and +1000 dB would overflow every sample to infinity). The reader
+// lowers a larger gain to this with a diagnostic line, and the renderer never applies more.
+// Gains below 0 need no bound: the quietest only make the sample silent.
+constexpr float maxSampleGainDecibels = 24.0f;
+
 // One downloadable audio file of the catalogue: a loop or a one-off event.
 //
 // Ownership: every Sample is owned by exactly one catalogue reader object (SamplesReader for
@@ -31,7 +38,7 @@ struct Sample
     std::vector<std::string> instruments;
     uint64_t length = 0; // frames of sound in the file (an MP3's without its encoder's gap); set once the file is on disk
     double fileRate = 0.0; // Hz; set once the file is on disk
-    float gain = 0.0f; // decibels
+    float gain = 0.0f; // decibels, at most maxSampleGainDecibels when read from a catalogue
     bool mute = false;
     int32_t package = -1; // id of the package the sample belongs to
     std::vector<std::string> parts; // part names it may be used in; empty means any part

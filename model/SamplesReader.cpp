@@ -40,6 +40,23 @@ std::vector<int64_t> readTransients (const std::string& text)
     return transients;
 }
 
+// Whole decibels: the catalogue's number is read as an integer first. A gain above the bound is
+// lowered to it, with a diagnostic line that names the sample.
+float readGain (const SamplesReader& reader, const nlohmann::json& element, const std::string& name)
+{
+    const auto decibels = readReportedNumber (reader, element, "gain");
+
+    if ((float) decibels <= maxSampleGainDecibels)
+        return (float) decibels;
+
+    const auto bound = std::to_string ((int) maxSampleGainDecibels);
+
+    if (auto* reporter = reader.getReporter())
+        reporter->writeDiagnosticLine ("Sample " + name + ": a gain of " + std::to_string (decibels) + " dB is beyond "
+                                       + bound + " dB; it plays at " + bound + " dB.");
+    return maxSampleGainDecibels;
+}
+
 void readSample (SamplesReader& reader, const nlohmann::json& element)
 {
     auto sample = std::make_unique<Sample>();
@@ -62,8 +79,7 @@ void readSample (SamplesReader& reader, const nlohmann::json& element)
     sample->package = readReportedNumber (reader, element, "package");
     sample->loopIn = parseScoreTime (reader.getString (element, "loopIn"));
     sample->loopOut = parseScoreTime (reader.getString (element, "loopOut"));
-    // Whole decibels: the catalogue's number is read as an integer first.
-    sample->gain = static_cast<float> (readReportedNumber (reader, element, "gain"));
+    sample->gain = readGain (reader, element, sample->name);
     sample->parts = splitString (reader.getString (element, "parts"), ';');
     sample->instruments = splitString (reader.getString (element, "instruments"), ';');
     sample->riserPoint = parseScoreTime (reader.getString (element, "riserPoint"));
@@ -95,6 +111,7 @@ std::unique_ptr<SamplesReader> parseSamples (const std::string& text, AlertBase*
                         {
                             readSample (*reader, element);
                         });
+        reader->releaseValue();
         return reader;
     }
     catch (const std::exception& e)

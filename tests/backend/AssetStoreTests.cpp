@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 
 namespace orlavo
 {
@@ -132,6 +133,22 @@ protected:
 
         // Alerts are shown through the message loop.
         EXPECT_TRUE (deliverPostedMessages());
+    }
+
+    // The test universe's catalogue with the absolute addresses the backend serves, for tests that
+    // change it and serve it as an override.
+    nlohmann::json servedCatalogue() const
+    {
+        auto catalogue = universe.catalogue;
+        const auto base = backend.baseAddress().toStdString();
+
+        for (auto& s : catalogue["samples"])
+            s["sampleUrl"] = base + s["sampleUrl"].get<std::string>();
+
+        for (auto& p : catalogue["packages"])
+            p["sonicLogoUrl"] = base + p["sonicLogoUrl"].get<std::string>();
+
+        return catalogue;
     }
 
     int fileRequests()
@@ -337,14 +354,7 @@ TEST_F (AssetStoreTest, FilesOutsideTheAssetFolderAndOtherAddressesAreRefused)
     ASSERT_TRUE (outside.getChildFile ("hit.wav").createSymbolicLink (stored (2, "crash.wav"), true));
 
     // Addresses the store must not fetch, and a name the catalogue reader refuses.
-    auto catalogue = universe.catalogue;
-    const auto base = backend.baseAddress().toStdString();
-
-    for (auto& s : catalogue["samples"])
-        s["sampleUrl"] = base + s["sampleUrl"].get<std::string>();
-
-    for (auto& p : catalogue["packages"])
-        p["sonicLogoUrl"] = base + p["sonicLogoUrl"].get<std::string>();
+    auto catalogue = servedCatalogue();
 
     catalogue["samples"][0]["sampleUrl"] = "file://" + outside.getChildFile ("hit.wav").getFullPathName().toStdString(); // kick.wav
     catalogue["samples"][1]["sampleUrl"] = "ftp://127.0.0.1/bass.mp3"; // bass.mp3
@@ -370,7 +380,8 @@ TEST_F (AssetStoreTest, FilesOutsideTheAssetFolderAndOtherAddressesAreRefused)
     for (const auto& entry : backend.journal())
         EXPECT_NE (entry.value ("path", std::string()), "files/kick.wav");
 
-    // One box for each refused file of the store (the reader reports the name it refused).
+    // One box for the files refused by the store and the reader alike, naming each of them.
+    ASSERT_EQ (presenter->boxes.size(), 1u) << presenter->text();
     const auto boxes = presenter->text();
     for (const auto* name : { "hit.wav", "pad.wav", "crash.wav", "escape.wav" })
         EXPECT_TRUE (boxes.contains (name)) << name << " in " << boxes;
@@ -380,6 +391,153 @@ TEST_F (AssetStoreTest, FilesOutsideTheAssetFolderAndOtherAddressesAreRefused)
     // The rest of the universe is usable.
     EXPECT_FALSE (sampleNamed (*manager, "logo2.wav")->localPath.empty());
     EXPECT_FALSE (sampleNamed (*manager, "logo3.mp3")->localPath.empty());
+}
+
+TEST_F (AssetStoreTest, ThousandsOfRefusedNamesShareOneBoxAndGetALineEach)
+{
+    // 2,000 samples of the package "Alpha" whose names the store cannot use, besides its own.
+    auto catalogue = servedCatalogue();
+
+    const std::vector<std::string> forms { "../x", "a/b", "c:d", ".." };
+    std::vector<std::string> refused;
+
+    for (size_t i = 0; i < 2000; ++i)
+    {
+        refused.push_back (forms[i % forms.size()] + (i % forms.size() == 3 ? "" : std::to_string (i) + ".wav"));
+        auto sample = catalogue["samples"][0];
+        sample["name"] = refused.back();
+        sample["id"] = 1000 + (int) i;
+        catalogue["samples"].push_back (sample);
+    }
+
+    backend.control ("override", { { "path", "api/private/assets" }, { "status", 200 }, { "body", catalogue.dump() } });
+
+    const test::DiagnosticCapture output;
+    auto manager = makeManager();
+    refreshAndWait (*manager);
+    ASSERT_EQ (delegate.ready(), 1);
+
+    // One box: the count, the first names, how many more.
+    ASSERT_EQ (presenter->boxes.size(), 1u);
+    const auto& box = presenter->boxes.front();
+    EXPECT_EQ (box.title, "Unreferenced Audio File");
+    EXPECT_TRUE (box.onMessageThread);
+    EXPECT_TRUE (box.message.startsWith ("2000 sample files were refused:")) << box.message;
+    EXPECT_TRUE (box.message.endsWith ("... and 1995 more.")) << box.message;
+
+    for (size_t i = 0; i < Alert::refusalsNamed; ++i)
+        EXPECT_TRUE (box.message.contains ("File : " + refused[i] + " / not a plain file name\n")) << refused[i];
+
+    EXPECT_FALSE (box.message.contains (refused[Alert::refusalsNamed] + " /"));
+
+    // One diagnostic line each.
+    const auto text = output.text();
+
+    for (const auto& name : refused)
+        EXPECT_EQ (occurrences (text, "Unreferenced Audio File: File : " + name + " / not a plain file name\n"),
+                   name == ".." ? 500 : 1)
+            << name;
+
+    // The store is usable: the universe's own files are in, nothing lies outside the folder.
+    EXPECT_FALSE (sampleNamed (*manager, "kick.wav")->localPath.empty());
+    EXPECT_FALSE (sampleNamed (*manager, "pad.wav")->localPath.empty());
+    EXPECT_FALSE (root.getFile().getChildFile ("config/Orlavo/x0.wav").exists());
+    EXPECT_EQ (manager->getPackages()->size(), 2u);
+
+    // A second refresh gathers its own refusals afresh.
+    manager->refresh();
+    EXPECT_TRUE (pumpUntil ([&]
+                            {
+                                return delegate.ended() == 2;
+                            }));
+    manager->waitUntilIdle();
+    EXPECT_TRUE (deliverPostedMessages());
+    ASSERT_EQ (presenter->boxes.size(), 2u);
+    EXPECT_TRUE (presenter->boxes.back().message.startsWith ("2000 sample files were refused:"));
+}
+
+TEST_F (AssetStoreTest, ALargeCatalogueWhoseFilesArePresentIsReadyWithEverySampleInItsPackage)
+{
+    // 3,000 samples over 60 packages, given round the packages in turn, every file already in the
+    // asset folder (hard links to one short WAV) and every sonic logo too. (The catalogue goes
+    // to the backend as a control request, which takes at most 1 MiB.)
+    constexpr int packageCount = 60;
+    constexpr int sampleCount = 3000;
+    const auto source = root.getFile().getChildFile ("one.wav");
+    ASSERT_TRUE (test::writeWav (source, 0.05));
+    const auto link = [&] (const juce::File& target)
+    {
+        return ::link (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    };
+
+    nlohmann::json catalogue { { "packages", nlohmann::json::array() }, { "samples", nlohmann::json::array() } };
+    const std::string url = "http://127.0.0.1:9/x"; // never fetched
+
+    for (int p = 1; p <= packageCount; ++p)
+    {
+        const auto logo = "logo" + std::to_string (p) + ".wav";
+        catalogue["packages"].push_back ({ { "id", p }, { "name", "U" + std::to_string (p) }, { "brand", "B" }, { "tempo", 120 }, { "sonicLogo", logo }, { "sonicLogoUrl", url }, { "introParts", "" }, { "climaxParts", "" } });
+        ASSERT_TRUE (assetFolder.getChildFile (juce::String (p)).createDirectory());
+        ASSERT_TRUE (link (assetFolder.getChildFile (logo)));
+    }
+
+    for (int s = 0; s < sampleCount; ++s)
+    {
+        const auto name = "s" + std::to_string (s) + ".wav";
+        const int package = 1 + (s * 7) % packageCount;
+        catalogue["samples"].push_back ({ { "id", s }, { "name", name }, { "type", "loop" }, { "subType", "drums" }, { "package", package }, { "loopIn", "" }, { "loopOut", "" }, { "gain", 0 }, { "parts", "" }, { "instruments", "" }, { "riserPoint", "" }, { "isTheme", 0 }, { "transients", "" }, { "sampleUrl", url } });
+        ASSERT_TRUE (link (stored (package, name)));
+    }
+
+    backend.control ("override", { { "path", "api/private/assets" }, { "status", 200 }, { "body", catalogue.dump() } });
+
+    auto manager = makeManager();
+    refreshAndWait (*manager);
+    ASSERT_EQ (delegate.ready(), 1);
+    EXPECT_EQ (fileRequests(), 0) << "every file is present";
+    EXPECT_TRUE (presenter->boxes.empty()) << presenter->text();
+
+    // Every package keeps its samples, in catalogue order, each resolved.
+    const auto* packages = manager->getPackages();
+    ASSERT_EQ (packages->size(), (size_t) packageCount);
+    EXPECT_EQ (manager->getCurrentPackage(), &packages->front());
+
+    for (const auto& package : *packages)
+    {
+        SCOPED_TRACE (package.id);
+        ASSERT_EQ (package.samples.size(), (size_t) (sampleCount / packageCount));
+        ASSERT_NE (package.sonicLogo, nullptr);
+        EXPECT_FALSE (package.sonicLogo->localPath.empty());
+        int previousId = -1;
+
+        for (const auto* sample : package.samples)
+        {
+            EXPECT_EQ (sample->package, package.id);
+            EXPECT_GT (sample->id, previousId);
+            previousId = sample->id;
+            EXPECT_EQ (sample->localPath, stored (package.id, sample->name).getFullPathName().toStdString());
+            EXPECT_GT (sample->length, 0u);
+        }
+    }
+}
+
+TEST (AlertSummary, OneRefusalIsShownAsItIsAndManyAreCountedWithTheFirstNamed)
+{
+    const std::string longName (1000, 'n');
+    const struct
+    {
+        std::vector<std::string> first;
+        size_t count;
+        std::string expected;
+    } rows[] = {
+        { { "File : ../a.wav / not a plain file name" }, 1, "File : ../a.wav / not a plain file name" },
+        { { "A", "B" }, 2, "2 sample files were refused:\nA\nB" },
+        { { "A", "B" }, 7, "7 sample files were refused:\nA\nB\n... and 5 more." },
+        { { longName }, 2, "2 sample files were refused:\n" + std::string (160, 'n') + "...\n... and 1 more." },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (refusalSummary (row.first, row.count), row.expected);
 }
 
 TEST_F (AssetStoreTest, APackageFolderThatCannotBeMadeIsReportedAndTheRestIsUsable)

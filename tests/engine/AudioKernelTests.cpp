@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace orlavo
@@ -194,6 +197,60 @@ TEST_F (Kernel, OfflineBlocksExportTheMainSongOnly)
     EXPECT_EQ (kernel.getMainSong()->getPosition(), 800) << "offline blocks leave the position alone";
     EXPECT_EQ (kernel.getPreviewSong()->getPosition(), 0) << "the preview does not run in an export";
     EXPECT_FALSE (kernel.isPlaying());
+}
+
+TEST_F (Kernel, LoudSamplesLeaveTheTrackFiniteAndTheOutputWithinFullScale)
+{
+    // The steady loop is 0.5 left and -0.25 right: +6 dB stays within full scale, +24 dB goes
+    // beyond it, and gains beyond the bound play as +24 dB (a thousand would overflow).
+    const struct
+    {
+        float gain;
+        float left, right; // the track's first sample
+    } rows[] = {
+        { 6.0f, 0.5f * 1.9952624f, -0.25f * 1.9952624f },
+        { 24.0f, 0.5f * 15.848932f, -0.25f * 15.848932f },
+        { 120.0f, 0.5f * 15.848932f, -0.25f * 15.848932f },
+        { 1000.0f, 0.5f * 15.848932f, -0.25f * 15.848932f },
+        { std::numeric_limits<float>::infinity(), 0.5f * 15.848932f, -0.25f * 15.848932f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.gain);
+        steady.gain = row.gain;
+        makeMain (1.0);
+        kernel.seek (0.0f);
+        kernel.setPlaying (true);
+
+        const auto& track = kernel.getMainSong()->getTrack();
+        const auto left = channelOf (track, 0);
+        const auto right = channelOf (track, 1);
+        ASSERT_EQ (left.size(), 8000u);
+        EXPECT_NEAR (left[0], row.left, 1.0e-4f);
+        EXPECT_NEAR (right[0], row.right, 1.0e-4f);
+
+        for (const auto* channel : { &left, &right })
+            EXPECT_TRUE (std::all_of (channel->begin(), channel->end(), [] (float x)
+                                      {
+                                          return std::isfinite (x);
+                                      }));
+
+        // Online and offline alike, the output is the track held within full scale.
+        const auto online = play (8000);
+        const auto offline = play (8000, true);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto& channel = c == 0 ? left : right;
+
+            for (size_t i = 0; i < 8000; ++i)
+            {
+                ASSERT_EQ (online[(size_t) c][i], std::clamp (channel[i], -1.0f, 1.0f)) << "channel " << c << ", sample " << i;
+                ASSERT_EQ (offline[(size_t) c][i], online[(size_t) c][i]) << "channel " << c << ", sample " << i;
+            }
+        }
+    }
 }
 
 TEST_F (Kernel, LongDeviceBlocksArePlayedInPieces)

@@ -188,6 +188,21 @@ TEST (VectorOperations, MaximumOfAbsoluteValuesIsTheMaximumOfTheirCopy)
 
 // A long ramp built by accumulating the slope drifts far from offset + i × slope in single
 // precision; each value must be the index's own, rounded once.
+TEST (VectorOperations, LimitHoldsValuesWithinTheBoundAndSilencesNaN)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> data { 0.25f, -0.5f, 1.0f, -1.0f, 1.5f, -2.0f, inf, -inf, nan, 1.0e30f, -0.0f };
+    const std::vector<float> expected { 0.25f, -0.5f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 0.0f, 1.0f, -0.0f };
+
+    vectorLimit (data.data(), 1.0f, (int32_t) data.size());
+    EXPECT_EQ (data, expected);
+
+    vectorLimit (nullptr, 1.0f, 4); // touches nothing
+    vectorLimit (data.data(), 0.5f, 0);
+    EXPECT_EQ (data, expected);
+}
+
 TEST (VectorOperations, RampIsComputedPerIndex)
 {
     const int32_t n = 3'000'000;

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orlavo
 {
 namespace
@@ -226,6 +228,50 @@ TEST (CatalogueReader, ValuesOfNumbersAndThemeFlags)
     EXPECT_EQ (event->samples[0]->loopSubType, 0);
 }
 
+TEST (CatalogueReader, GainsBeyondTheBoundAreLoweredToItWithADiagnosticLine)
+{
+    const std::string loweredLine = "Sample kick.wav: a gain of 1000 dB is beyond 24 dB; it plays at 24 dB.";
+    const struct
+    {
+        const char* gain; // as the JSON text gives it (JSON has no infinity: the parser refuses 1e400)
+        float expected;
+        bool lowered;
+    } rows[] = {
+        { "0", 0.0f, false },
+        { "-3.7", -3.0f, false },
+        { "24", 24.0f, false },
+        { "24.9", 24.0f, false },
+        { "-1000", -1000.0f, false },
+        { "-1e30", (float) std::numeric_limits<int32_t>::min(), false },
+        { "25", 24.0f, true },
+        { "120", 24.0f, true },
+        { "1000", 24.0f, true },
+        { "2147483648", 24.0f, true },
+        { "1e30", 24.0f, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.gain);
+        auto text = nlohmann::json::array ({ with (validSample(), "gain", "GAIN") }).dump();
+        text.replace (text.find ("\"GAIN\""), 6, row.gain);
+
+        RecordingReporter reporter;
+        const auto reader = parseSamples (text, &reporter);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->samples[0]->gain, row.expected);
+        EXPECT_THAT (reporter.take(), IsEmpty());
+
+        const auto lines = reporter.takeLines();
+        ASSERT_EQ (lines.size(), row.lowered ? 1u : 0u);
+
+        if (row.lowered && std::string (row.gain) == "1000")
+        {
+            EXPECT_EQ (lines[0], loweredLine);
+        }
+    }
+}
+
 TEST (CatalogueReader, NotJsonFailsWithoutReports)
 {
     for (const auto* text : { "", "[", "{\"a\":}", "nul" })
@@ -322,6 +368,43 @@ TEST (CatalogueReader, AttachSamplesKeepsOrderAndIgnoresOtherPackages)
     EXPECT_EQ (packages[0].samples[0]->name, "a.wav");
     EXPECT_EQ (packages[0].samples[1]->name, "c.wav");
     EXPECT_TRUE (packages[1].samples.empty());
+}
+
+TEST (CatalogueReader, AttachingToEveryPackageAtOnceGivesWhatAttachingOneByOneGives)
+{
+    // 300 packages, ids 0 to 99 given three times over in a scattered order (packages may share
+    // an id), and 3,000 samples of packages -5 to 104 (some of no package, some null).
+    std::vector<Package> together (300), oneByOne (300);
+
+    for (size_t p = 0; p < together.size(); ++p)
+        together[p].id = oneByOne[p].id = (int32_t) ((p * 37) % 100);
+
+    std::vector<Sample> records (3000);
+    std::vector<Sample*> samples;
+
+    for (size_t s = 0; s < records.size(); ++s)
+    {
+        records[s].package = (int32_t) ((s * 7919) % 110) - 5;
+        samples.push_back (s % 500 == 0 ? nullptr : &records[s]);
+    }
+
+    attachSamplesToPackages (samples, together);
+
+    for (auto& package : oneByOne)
+        attachSamples (samples, package);
+
+    size_t attached = 0;
+
+    for (size_t p = 0; p < together.size(); ++p)
+    {
+        EXPECT_EQ (together[p].samples, oneByOne[p].samples) << "package " << p;
+        attached += together[p].samples.size();
+    }
+
+    EXPECT_GT (attached, 0u);
+
+    std::vector<Package> none;
+    attachSamplesToPackages (samples, none); // nothing to attach to
 }
 
 TEST (CatalogueReader, PlainFileNames)

@@ -22,15 +22,29 @@ public:
         reports.emplace_back (kind, message);
     }
 
+    void writeDiagnosticLine (const std::string& line) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        lines.push_back (line);
+    }
+
     std::vector<Report> take()
     {
         const std::lock_guard<std::mutex> lock (mutex);
         return std::exchange (reports, {});
     }
 
+    // The diagnostic lines written so far, which are then forgotten.
+    std::vector<std::string> takeLines()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return std::exchange (lines, {});
+    }
+
 private:
     std::mutex mutex;
     std::vector<Report> reports;
+    std::vector<std::string> lines;
 };
 
 } // namespace orlavo

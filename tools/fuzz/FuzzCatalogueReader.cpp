@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (samples != nullptr)
         for (const auto* sample : samples->samples)
-            require (sample != nullptr && isPlainFileName (sample->name));
+            require (sample != nullptr && isPlainFileName (sample->name) && sample->gain <= maxSampleGainDecibels);
 
     if (packages != nullptr)
         for (const auto& package : packages->packages)

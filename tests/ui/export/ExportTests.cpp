@@ -91,6 +91,25 @@ juce::AudioBuffer<float> readWav (const juce::File& file, double& rate, int& bit
     return buffer;
 }
 
+struct WrittenWav
+{
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+    int bits = 0;
+};
+
+// The kernel's main song exported as a WAV file in a folder of its own, and read back; an empty
+// buffer (and a failure) when it could not be written.
+WrittenWav exportedWav (AudioKernel& kernel)
+{
+    const Folder folder;
+    const auto file = folder.file.getChildFile ("piece.wav");
+    WrittenWav wav;
+    EXPECT_TRUE (renderMainSongToWav (kernel, file));
+    wav.samples = readWav (file, wav.rate, wav.bits);
+    return wav;
+}
+
 TEST (WavExport, TheFileHoldsTheOfflineRenderAtTheRateOfThePieceWithTheKernelsChannels)
 {
     for (const int channels : { 2, 1 })
@@ -102,13 +121,7 @@ TEST (WavExport, TheFileHoldsTheOfflineRenderAtTheRateOfThePieceWithTheKernelsCh
                                      world.manager.getScore(), false);
         world.kernel.setFormat (channels, 48000.0); // the device changed after the render
 
-        const Folder folder;
-        const auto file = folder.file.getChildFile ("piece.wav");
-        ASSERT_TRUE (renderMainSongToWav (world.kernel, file));
-
-        double rate = 0.0;
-        int bits = 0;
-        const auto written = readWav (file, rate, bits);
+        const auto [written, rate, bits] = exportedWav (world.kernel);
         const auto length = static_cast<int> (world.kernel.getMainSongLength());
         EXPECT_EQ (rate, 44100.0);
         EXPECT_EQ (bits, 24);
@@ -129,6 +142,46 @@ TEST (WavExport, TheFileHoldsTheOfflineRenderAtTheRateOfThePieceWithTheKernelsCh
 
         EXPECT_LE (worst, 2.0f * step);
     }
+}
+
+TEST (WavExport, ThePieceOfSamplesFarTooLoudIsWrittenAsItIsPlayed)
+{
+    // Every sample of the universe a thousand decibels up, as a damaged catalogue could give it
+    // to a sample set up by hand.
+    ExportWorld world (3.0);
+
+    for (auto* sample : world.demo.library.getCurrentPackage()->samples)
+        sample->gain = 1000.0f;
+
+    world.demo.library.getCurrentPackage()->sonicLogo->gain = 1000.0f;
+    world.kernel.createMainSong (world.demo.library, 3.0, world.manager.getTimeMarkerValues(), world.manager.getScore(), false);
+
+    const auto written = exportedWav (world.kernel).samples;
+    const auto length = static_cast<int> (world.kernel.getMainSongLength());
+    ASSERT_EQ (written.getNumSamples(), length);
+    ASSERT_EQ (written.getNumChannels(), 2);
+
+    // What the device is handed, block by block from the start.
+    juce::AudioBuffer<float> played (2, length);
+    world.kernel.setPlaying (true);
+
+    for (int start = 0; start < length; start += AudioKernel::maxBlockSize)
+    {
+        const auto count = std::min (AudioKernel::maxBlockSize, length - start);
+        float* blocks[] = { played.getWritePointer (0, start), played.getWritePointer (1, start) };
+        world.kernel.process (blocks, 2, count, 0, false);
+    }
+
+    EXPECT_EQ (played.getMagnitude (0, length), 1.0f) << "the piece should be loud, and no louder than full scale";
+
+    const auto step = 1.0f / 8388608.0f;
+    float worst = 0.0f;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            worst = std::max (worst, std::abs (written.getSample (c, i) - played.getSample (c, i)));
+
+    EXPECT_LE (worst, 2.0f * step);
 }
 
 TEST (WavExport, NoPieceOrAnEmptyOneWritesNothing)
