@@ -20,8 +20,18 @@ ScoreView::ScoreView (ScoreViewDelegate* delegateToUse, SectionSettingsManager* 
 
 ScoreView::~ScoreView()
 {
-    sectionViews.clear();
+    removeSectionViews();
     waveform.reset();
+}
+
+void ScoreView::removeSectionViews()
+{
+    // From the last child back, so that no removal moves the children after it.
+    for (auto i = getNumChildComponents(); --i >= 0;)
+        if (getChildComponent (i) != waveform.get())
+            removeChildComponent (i);
+
+    sectionViews.clear();
 }
 
 SectionView* ScoreView::getSectionView (int index) const noexcept
@@ -42,12 +52,7 @@ void ScoreView::rebuildSections()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    // From the last child back, so that no removal moves the children after it.
-    for (auto i = getNumChildComponents(); --i >= 0;)
-        if (getChildComponent (i) != waveform.get())
-            removeChildComponent (i);
-
-    sectionViews.clear();
+    removeSectionViews();
 
     if (manager != nullptr)
     {

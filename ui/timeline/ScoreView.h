@@ -73,6 +73,9 @@ public:
 private:
     int indexOfView (const SectionView* view) const noexcept;
 
+    // Takes every view out of the strip and deletes it, in time proportional to their number.
+    void removeSectionViews();
+
     // The view's marker while the manager still holds it, else null: a marker kept from before an
     // undo, a load or a reset is neither read nor written.
     TimeMarker* liveMarker (const SectionView& view) const noexcept;
