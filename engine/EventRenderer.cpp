@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <thread>
 #include <unordered_map>
 
@@ -751,6 +752,18 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
         return job;
     };
 
+    // The entries by start: the blocks below go forward through the track (the spans are sorted),
+    // so each block takes on the events that start in it and drops those that have ended,
+    // rather than looking at every event of the piece.
+    std::vector<size_t> byStart (work.size());
+    std::iota (byStart.begin(), byStart.end(), size_t { 0 });
+    std::stable_sort (byStart.begin(), byStart.end(), [&work] (size_t a, size_t b)
+                      {
+                          return work[a].plan->startPos < work[b].plan->startPos;
+                      });
+    size_t nextToStart = 0;
+    std::vector<size_t> sounding; // entries that may reach the block, in list order
+
     // Block by block, every event of the block in list order: the block of the track stays in
     // the processor's cache while all its events are added.
     try
@@ -760,9 +773,24 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
             for (auto from = span.first; from < span.second; from += mixBlock)
             {
                 const auto to = std::min (from + mixBlock, span.second);
+                const auto started = sounding.size();
 
-                for (const auto& [plan, index, copies] : work)
+                while (nextToStart < byStart.size() && work[byStart[nextToStart]].plan->startPos < to)
+                    sounding.push_back (byStart[nextToStart++]);
+
+                std::sort (sounding.begin() + (std::ptrdiff_t) started, sounding.end());
+                std::inplace_merge (sounding.begin(), sounding.begin() + (std::ptrdiff_t) started, sounding.end());
+
+                const auto ended = [&work, from] (size_t entry)
                 {
+                    return work[entry].plan->startPos + work[entry].plan->count <= from;
+                };
+                sounding.erase (std::remove_if (sounding.begin(), sounding.end(), ended), sounding.end());
+
+                for (const auto entry : sounding)
+                {
+                    const auto& [plan, index, copies] = work[entry];
+
                     if (plan->startPos >= to || plan->startPos + plan->count <= from)
                         continue;
 
