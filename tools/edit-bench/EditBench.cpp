@@ -12,11 +12,19 @@
 // within the limits and rendered unchanged) and the first edit (a section added: the parts
 // rebuilt and the piece rendered again) beside the same for the 10-minute default layout.
 //
-//   orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]
+// Two more cases go through the player page itself, without a window, over a 60-second clip:
+// "crafted" opens the largest projects a file can hold (sections spread to the bound or all at 0,
+// one-off events piled on one beat, parts with full lists of sample ids) and adds a section to
+// each, beside the default layout; "clicks" clicks a section body with every section at 0, for
+// each count of --clicks, beside the same click over five sections. They run only when named;
+// --project keeps the crafted projects whose names contain its text.
 //
-// CASE is one of 1min, 3min, 10min, 10min-49, largest; --ffmpeg-runs 0 leaves ffmpeg out;
-// --sections gives the largest case fewer sections than the limits take. Run it from a Release
-// build.
+//   orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]
+//                     [--clicks N,N,...] [--project TEXT]
+//
+// CASE is one of 1min, 3min, 10min, 10min-49, largest, crafted, clicks; --ffmpeg-runs 0 leaves
+// ffmpeg out; --sections gives the largest case fewer sections than the limits take. Run it from a
+// Release build.
 
 #include "engine/AudioKernel.h"
 #include "engine/AudioKernelDelegate.h"
@@ -27,9 +35,11 @@
 #include "model/SectionSettingsManager.h"
 #include "platform/ProcessRunner.h"
 #include "tools/common/DemoProject.h"
+#include "tools/edit-bench/CraftedProjects.h"
 #include "tools/render-bench/FfmpegMix.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <chrono>
@@ -397,6 +407,8 @@ int main (int argc, char** argv)
     juce::File universes (ORLAVO_DEMO_UNIVERSES_DIR);
     std::string only;
     size_t sections = 0;
+    std::vector<size_t> clicks { 5000, 10000, 20000, 25000, 97396 };
+    juce::String project; // of the crafted ones: all
 
     for (int i = 1; i < argc; ++i)
     {
@@ -412,11 +424,27 @@ int main (int argc, char** argv)
             only = argv[++i];
         else if (arg == "--sections" && i + 1 < argc)
             sections = static_cast<size_t> (std::max (0, std::atoi (argv[++i])));
+        else if (arg == "--project" && i + 1 < argc)
+            project = argv[++i];
+        else if (arg == "--clicks" && i + 1 < argc)
+        {
+            clicks.clear();
+
+            for (const auto& count : juce::StringArray::fromTokens (argv[++i], ",", ""))
+                clicks.push_back (static_cast<size_t> (std::max (1, count.getIntValue())));
+        }
         else
         {
-            std::fprintf (stderr, "usage: orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]\n");
+            std::fprintf (stderr, "usage: orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N] "
+                                  "[--clicks N,N,...] [--project TEXT]\n");
             return 2;
         }
+    }
+
+    if (only == "crafted" || only == "clicks")
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        return only == "crafted" ? runCraftedProjects (universes, runs, project) : runStackedClicks (universes, runs, clicks);
     }
 
     if (only == "largest")
