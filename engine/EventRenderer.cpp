@@ -344,7 +344,7 @@ void EventRenderer::takeOver (EventRenderer& other) noexcept
     other.forgetTrack (false);
 }
 
-bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan)
+bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan, FileStamps& stamps)
 {
     if (event.sample == nullptr)
         return false;
@@ -382,12 +382,20 @@ bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, doubl
     if (! sizePlan (plan, plan.frames))
         return false;
 
-    // What decides the event's samples: the file as it is on disk now, and the positions.
-    const juce::File file (sample.localPath);
+    // What decides the event's samples: the file as it is on disk now, and the positions. The
+    // file is looked at once per render, however many events play it.
+    auto [stamp, isNew] = stamps.try_emplace (&sample);
+
+    if (isNew)
+    {
+        const juce::File file (sample.localPath);
+        stamp->second = { file.getSize(), file.getLastModificationTime().toMilliseconds() };
+    }
+
     auto& key = plan.footprint.sample;
     key.path = sample.localPath;
-    key.fileSize = file.getSize();
-    key.modified = file.getLastModificationTime().toMilliseconds();
+    key.fileSize = stamp->second.first;
+    key.modified = stamp->second.second;
     key.sampleLength = sample.length;
     key.fileRate = sample.fileRate;
     const auto gain = sampleGainFactor (sample);
@@ -825,12 +833,13 @@ void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEve
 {
     std::vector<Plan> plans;
     plans.reserve (events.size());
+    FileStamps stamps;
 
     for (const auto* event : events)
     {
         Plan plan;
 
-        if (event != nullptr && makePlan (track, *event, tempo, plan))
+        if (event != nullptr && makePlan (track, *event, tempo, plan, stamps))
             plans.push_back (std::move (plan));
     }
 
@@ -846,12 +855,13 @@ void EventRenderer::renderPiece (Track& track, const std::vector<const ScoreEven
     const auto length = (int64_t) std::min<uint64_t> (track.getLength(), (uint64_t) largestPosition);
     std::vector<Plan> plans;
     plans.reserve (events.size());
+    FileStamps stamps;
 
     for (const auto* event : events)
     {
         Plan plan;
 
-        if (event != nullptr && makePlan (track, *event, tempo, plan))
+        if (event != nullptr && makePlan (track, *event, tempo, plan, stamps))
             plans.push_back (std::move (plan));
     }
 

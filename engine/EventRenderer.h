@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orlavo
@@ -107,8 +109,11 @@ private:
     // What the last renderPiece left in its track.
     struct Memory;
 
+    // The size and modification time (ms) of each sample's file, as one render found them.
+    using FileStamps = std::unordered_map<const Sample*, std::pair<int64_t, int64_t>>;
+
     // False when the event adds nothing to the track (no data, nothing reaches the track).
-    static bool makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan);
+    static bool makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan, FileStamps& stamps);
 
     // Sizes the plan to the file's frames: its resampled length, loop end and what of it is
     // needed. False when nothing of it reaches the track.
