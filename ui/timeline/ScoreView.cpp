@@ -32,6 +32,9 @@ void ScoreView::removeSectionViews()
             removeChildComponent (i);
 
     sectionViews.clear();
+
+    // A drag of a view that is gone ends with it.
+    bodyDragSwapped = false;
 }
 
 SectionView* ScoreView::getSectionView (int index) const noexcept
