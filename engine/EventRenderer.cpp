@@ -13,7 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <thread>
+#include <unordered_map>
 
 namespace orlavo
 {
@@ -32,6 +34,21 @@ constexpr int64_t readChunk = 1 << 16;
 constexpr int64_t mixChunk = 4096;
 // Frames of the track mixed at a time: two channels of it stay in a core's second-level cache.
 constexpr int64_t mixBlock = 1 << 15;
+
+// Hashes the fields of a footprint that differ between events, for finding identical ones.
+struct FootprintHash
+{
+    size_t operator() (const EventFootprint& f) const noexcept
+    {
+        size_t h = std::hash<std::string> {}(f.sample.path);
+
+        for (const auto v : { f.startPos, f.lengthPos, f.loopInPos, f.loopOutPos, f.fadePos, f.count,
+                              static_cast<int64_t> (f.sample.gainBits), static_cast<int64_t> (f.isLoop) })
+            h = h * 1000003u ^ std::hash<int64_t> {}(v);
+
+        return h;
+    }
+};
 
 // ln (10) / 20: one decibel of amplitude in nepers, as the gain conversion writes it.
 constexpr double nepersPerDecibel = 0.11512925464970002;
@@ -336,7 +353,7 @@ void EventRenderer::takeOver (EventRenderer& other) noexcept
     other.forgetTrack (false);
 }
 
-bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan)
+bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan, FileStamps& stamps)
 {
     if (event.sample == nullptr)
         return false;
@@ -374,12 +391,20 @@ bool EventRenderer::makePlan (const Track& track, const ScoreEvent& event, doubl
     if (! sizePlan (plan, plan.frames))
         return false;
 
-    // What decides the event's samples: the file as it is on disk now, and the positions.
-    const juce::File file (sample.localPath);
+    // What decides the event's samples: the file as it is on disk now, and the positions. The
+    // file is looked at once per render, however many events play it.
+    auto [stamp, isNew] = stamps.try_emplace (&sample);
+
+    if (isNew)
+    {
+        const juce::File file (sample.localPath);
+        stamp->second = { file.getSize(), file.getLastModificationTime().toMilliseconds() };
+    }
+
     auto& key = plan.footprint.sample;
     key.path = sample.localPath;
-    key.fileSize = file.getSize();
-    key.modified = file.getLastModificationTime().toMilliseconds();
+    key.fileSize = stamp->second.first;
+    key.modified = stamp->second.second;
     key.sampleLength = sample.length;
     key.fileRate = sample.fileRate;
     const auto gain = sampleGainFactor (sample);
@@ -422,7 +447,7 @@ void EventRenderer::makeFade (int64_t fadeLength, int64_t count)
     vectorMultiply (fade.data(), fade.data(), fade.data(), (int32_t) count);
 }
 
-void EventRenderer::mixWindow (Track& track, const Plan& eventPlan, const DecodedSample& decoded, int64_t from, int64_t to)
+void EventRenderer::mixWindow (Track& track, const Plan& eventPlan, const DecodedSample& decoded, int64_t from, int64_t to, float copies)
 {
     // The decoded file may be shorter than the sample's length says (an MP3's padding).
     Plan resized;
@@ -454,10 +479,14 @@ void EventRenderer::mixWindow (Track& track, const Plan& eventPlan, const Decode
     const auto fadeCount = fades ? std::clamp<int64_t> (hi - fadeStart, 0, std::min (plan.fadePos, plan.lengthPos)) : 0;
 
     if (fadeCount > 0)
-    {
         makeFade (plan.fadePos, fadeCount);
-        faded.resize ((size_t) std::min (mixChunk, fadeCount));
-    }
+
+    // A single event is added as it is, so that a list without copies mixes exactly as before;
+    // copies go through the working buffer, scaled by their count.
+    const auto single = copies == 1.0f;
+
+    if (fadeCount > 0 || ! single)
+        faded.resize ((size_t) std::min (mixChunk, std::max (fadeCount, single ? int64_t { 0 } : hi - lo)));
 
     // Adds event samples [start, start + n), which are resampled samples [r, r + n), into the
     // track, as far as they fall in [lo, hi); the ones inside the fade are multiplied by it first.
@@ -478,13 +507,24 @@ void EventRenderer::mixWindow (Track& track, const Plan& eventPlan, const Decode
             auto* dst = track.getChannel (c) + plan.startPos;
             const auto* src = decoded.samples[c].data();
 
-            if (plainEnd > first)
+            if (plainEnd > first && single)
                 vectorAdd (dst + first, src + r, dst + first, (int32_t) (plainEnd - first));
+
+            for (auto i = first; i < plainEnd && ! single; i += mixChunk)
+            {
+                const auto len = (int32_t) std::min (mixChunk, plainEnd - i);
+                vectorMultiplyByConstant (src + r + (i - first), copies, faded.data(), len);
+                vectorAdd (dst + i, faded.data(), dst + i, len);
+            }
 
             for (auto i = plainEnd; i < last; i += mixChunk)
             {
                 const auto len = (int32_t) std::min (mixChunk, last - i);
                 vectorMultiply (src + r + (i - first), fade.data() + (i - fadeStart), faded.data(), len);
+
+                if (! single)
+                    vectorMultiplyByConstant (faded.data(), copies, faded.data(), len);
+
                 vectorAdd (dst + i, faded.data(), dst + i, len);
             }
         }
@@ -543,13 +583,30 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
                             });
     };
 
+    // One entry per distinct event, at the place of its first copy: identical events (the same
+    // file, gain, positions, length and fade) add the same samples, so they are mixed once with
+    // their count as a factor. However many copies pile up on one beat, the mix costs one.
+    struct Work
+    {
+        const Plan* plan = nullptr;
+        size_t job = 0;
+        float copies = 1.0f;
+    };
+
     std::vector<Job> jobs;
-    std::vector<std::pair<const Plan*, size_t>> work; // plan and its job
+    std::vector<Work> work;
+    std::unordered_map<EventFootprint, size_t, FootprintHash> firstCopy;
 
     for (const auto& plan : plans)
     {
         if (! touches (plan))
             continue;
+
+        if (const auto [found, isNew] = firstCopy.emplace (plan.footprint, work.size()); ! isNew)
+        {
+            work[found->second].copies += 1.0f;
+            continue;
+        }
 
         const auto same = std::find_if (jobs.begin(), jobs.end(), [&] (const Job& j)
                                         {
@@ -562,14 +619,14 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
         else
             same->needed = std::max (same->needed, plan.needed);
 
-        work.emplace_back (&plan, index);
+        work.push_back ({ &plan, index });
     }
 
     // What the cache holds needs no decoding; the rest is decoded in the order the mixing
     // below first needs it (by the earliest track position its events touch).
     std::vector<int64_t> firstTouch (jobs.size(), std::numeric_limits<int64_t>::max());
 
-    for (const auto& [plan, index] : work)
+    for (const auto& [plan, index, copies] : work)
         for (const auto& span : spans)
             if (span.first < plan->startPos + plan->count && plan->startPos < span.second)
                 firstTouch[index] = std::min (firstTouch[index], std::max (span.first, plan->startPos));
@@ -712,6 +769,18 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
         return job;
     };
 
+    // The entries by start: the blocks below go forward through the track (the spans are sorted),
+    // so each block takes on the events that start in it and drops those that have ended,
+    // rather than looking at every event of the piece.
+    std::vector<size_t> byStart (work.size());
+    std::iota (byStart.begin(), byStart.end(), size_t { 0 });
+    std::stable_sort (byStart.begin(), byStart.end(), [&work] (size_t a, size_t b)
+                      {
+                          return work[a].plan->startPos < work[b].plan->startPos;
+                      });
+    size_t nextToStart = 0;
+    std::vector<size_t> sounding; // entries that may reach the block, in list order
+
     // Block by block, every event of the block in list order: the block of the track stays in
     // the processor's cache while all its events are added.
     try
@@ -721,16 +790,31 @@ bool EventRenderer::mixPlans (Track& track, const std::vector<Plan>& plans, cons
             for (auto from = span.first; from < span.second; from += mixBlock)
             {
                 const auto to = std::min (from + mixBlock, span.second);
+                const auto started = sounding.size();
 
-                for (const auto& [plan, index] : work)
+                while (nextToStart < byStart.size() && work[byStart[nextToStart]].plan->startPos < to)
+                    sounding.push_back (byStart[nextToStart++]);
+
+                std::sort (sounding.begin() + (std::ptrdiff_t) started, sounding.end());
+                std::inplace_merge (sounding.begin(), sounding.begin() + (std::ptrdiff_t) started, sounding.end());
+
+                const auto ended = [&work, from] (size_t entry)
                 {
+                    return work[entry].plan->startPos + work[entry].plan->count <= from;
+                };
+                sounding.erase (std::remove_if (sounding.begin(), sounding.end(), ended), sounding.end());
+
+                for (const auto entry : sounding)
+                {
+                    const auto& [plan, index, copies] = work[entry];
+
                     if (plan->startPos >= to || plan->startPos + plan->count <= from)
                         continue;
 
                     const auto& job = ready (index);
 
                     if (job.decoded != nullptr)
-                        mixWindow (track, *plan, *job.decoded, from, to);
+                        mixWindow (track, *plan, *job.decoded, from, to, copies);
                 }
             }
         }
@@ -758,12 +842,13 @@ void EventRenderer::renderEvents (Track& track, const std::vector<const ScoreEve
 {
     std::vector<Plan> plans;
     plans.reserve (events.size());
+    FileStamps stamps;
 
     for (const auto* event : events)
     {
         Plan plan;
 
-        if (event != nullptr && makePlan (track, *event, tempo, plan))
+        if (event != nullptr && makePlan (track, *event, tempo, plan, stamps))
             plans.push_back (std::move (plan));
     }
 
@@ -779,12 +864,13 @@ void EventRenderer::renderPiece (Track& track, const std::vector<const ScoreEven
     const auto length = (int64_t) std::min<uint64_t> (track.getLength(), (uint64_t) largestPosition);
     std::vector<Plan> plans;
     plans.reserve (events.size());
+    FileStamps stamps;
 
     for (const auto* event : events)
     {
         Plan plan;
 
-        if (event != nullptr && makePlan (track, *event, tempo, plan))
+        if (event != nullptr && makePlan (track, *event, tempo, plan, stamps))
             plans.push_back (std::move (plan));
     }
 

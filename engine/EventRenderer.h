@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orlavo
@@ -37,6 +39,11 @@ float sampleGainFactor (const Sample& sample) noexcept;
 // kept in a DecodedSampleCache (shared between the songs of one AudioKernel), and a render
 // decodes only the samples the cache does not hold yet, on worker threads while it mixes.
 //
+// Identical events (the same file, gain, start, length, loop points and fade) are mixed once, times
+// their number, at the place of the first: however many copies pile up on one beat, they cost one
+// event. A list without two identical events mixes bit for bit as event by event; copies differ
+// from adding each in turn only by single-precision rounding.
+//
 // renderPiece remembers what it left in the track. The next renderPiece into the same track
 // clears and mixes again only the spans where the new events differ from the old (see
 // changedSpans), in list order, so the track comes out bit for bit as a render from silence.
@@ -58,7 +65,8 @@ public:
     // leaves the rest of its event silent.
     void renderEvent (Track& track, const ScoreEvent& event, double tempo);
 
-    // Mixes the events in list order, with the same result as renderEvent on each.
+    // Mixes the events in list order, with the same result as renderEvent on each (within rounding
+    // where events repeat, see above).
     void renderEvents (Track& track, const std::vector<const ScoreEvent*>& events, double tempo);
 
     // Makes the track hold the events mixed in list order onto silence, with the tail fade:
@@ -102,8 +110,11 @@ private:
     // What the last renderPiece left in its track.
     struct Memory;
 
+    // The size and modification time (ms) of each sample's file, as one render found them.
+    using FileStamps = std::unordered_map<const Sample*, std::pair<int64_t, int64_t>>;
+
     // False when the event adds nothing to the track (no data, nothing reaches the track).
-    static bool makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan);
+    static bool makePlan (const Track& track, const ScoreEvent& event, double tempo, Plan& plan, FileStamps& stamps);
 
     // Sizes the plan to the file's frames: its resampled length, loop end and what of it is
     // needed. False when nothing of it reaches the track.
@@ -113,8 +124,9 @@ private:
     // could not be decoded for want of memory (the track then lacks it).
     bool mixPlans (Track& track, const std::vector<Plan>& plans, const std::vector<TrackSpan>& spans);
 
-    // Adds the part of the event that falls in [from, to) of the track.
-    void mixWindow (Track& track, const Plan& plan, const DecodedSample& decoded, int64_t from, int64_t to);
+    // Adds the part of the event that falls in [from, to) of the track, times the number of its
+    // identical copies.
+    void mixWindow (Track& track, const Plan& plan, const DecodedSample& decoded, int64_t from, int64_t to, float copies);
 
     // Multiplies the part of the tail fade that falls in [from, to) of the track.
     void applyTailFade (Track& track, double tempo, int64_t from, int64_t to);

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 namespace orlavo
@@ -152,15 +153,15 @@ void fillScorePart (Arranger& arranger, ScorePart& part, const SamplePool& pool)
     if (auto* score = arranger.getScore())
     {
         auto& parts = score->parts;
-        const auto isThisPart = [&part] (const ScorePart& p)
-        {
-            return &p == &part;
-        };
-        const auto found = std::find_if (parts.begin(), parts.end(), isThisPart);
 
-        if (found != parts.end())
+        // Whether the part is one of the score's, found from its address rather than by a search,
+        // so that arranging every part again costs no more than the parts themselves.
+        const std::less<const ScorePart*> before;
+        const auto inScore = ! parts.empty() && ! before (&part, parts.data()) && before (&part, parts.data() + parts.size());
+
+        if (inScore)
         {
-            const auto index = static_cast<size_t> (found - parts.begin());
+            const auto index = static_cast<size_t> (&part - parts.data());
             part.isLastPart = index + 1 == parts.size();
             previous = index > 0 ? &parts[index - 1] : nullptr;
             next = index + 1 < parts.size() ? &parts[index + 1] : nullptr;

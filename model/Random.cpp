@@ -1,6 +1,7 @@
 #include "model/Random.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace orlavo
 {
@@ -16,12 +17,21 @@ RandSource& randSource()
     return source;
 }
 
+// The operating system's random source, opened once for the process: opening it costs far more
+// than a read (tens of microseconds), and a project read takes a seed per sample id it names.
+// The standard does not promise that one device may be read from two threads at once, so reads
+// are serialised.
+uint32_t readSeedDevice()
+{
+    static std::mutex lock;
+    static std::random_device device;
+    const std::lock_guard<std::mutex> guard (lock);
+    return static_cast<uint32_t> (device());
+}
+
 SeedSource& seedSource()
 {
-    static SeedSource source = []
-    {
-        return static_cast<uint32_t> (std::random_device {}());
-    };
+    static SeedSource source = readSeedDevice;
     return source;
 }
 } // namespace
@@ -56,10 +66,7 @@ void setSeedSource (SeedSource source)
 
 void resetSeedSource()
 {
-    seedSource() = []
-    {
-        return static_cast<uint32_t> (std::random_device {}());
-    };
+    seedSource() = readSeedDevice;
 }
 
 int32_t randomInRange (int32_t a, int32_t b)

@@ -20,7 +20,7 @@ int nextRand();
 void setRandSource (RandSource source);
 void resetRandSource();
 
-// One 32-bit seed; the default reads std::random_device.
+// One 32-bit seed; the default reads one std::random_device kept for the process. Any thread.
 uint32_t nextSeed();
 void setSeedSource (SeedSource source);
 void resetSeedSource();
@@ -30,10 +30,17 @@ int32_t randomInRange (int32_t a, int32_t b);
 
 // Puts the list into a uniformly random order with a freshly seeded MT19937 (Fisher–Yates).
 // The rand sequence is not touched.
+// The seed is taken even for a list of fewer than two, which no generator would change: the
+// seeds that follow stay the ones they always were.
 template <typename T>
 void shuffleVector (std::vector<T>& list)
 {
-    std::mt19937 generator (nextSeed());
+    const auto seed = nextSeed();
+
+    if (list.size() < 2)
+        return;
+
+    std::mt19937 generator (seed);
     std::shuffle (list.begin(), list.end(), generator);
 }
 

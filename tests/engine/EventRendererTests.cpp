@@ -395,6 +395,8 @@ TEST_F (Rendering, AnEventsWorkIsBoundedByThePieceAndAOneOffsByItsSample)
         { "the same from the middle", { eventOf (loop, beats (10), millionBars) }, piece },
         { "the same past the end", { eventOf (loop, beats (20), millionBars) }, 0 },
         { "a one-off event of a million bars", { eventOf (shot, beats (0), millionBars) }, 2 * shotFrames },
+        { "a thousand copies of it on one beat", std::vector<ScoreEvent> (1000, eventOf (shot, beats (0), millionBars)), 2 * shotFrames },
+        { "a thousand copies of the loop", std::vector<ScoreEvent> (1000, eventOf (loop, beats (10), millionBars)), piece },
     };
 
     for (const auto& c : cases)
@@ -416,8 +418,13 @@ TEST_F (Rendering, AnEventsWorkIsBoundedByThePieceAndAOneOffsByItsSample)
 
     const auto loops = limits.maxSoundingLoops;
 
+    // Each with a fade of its own (far past the piece), so that no two are copies, which would
+    // mix as one.
     for (size_t i = 0; i < sections * limits.maxEventsPerSection; ++i)
-        project.score.events.push_back (i < loops ? eventOf (loop, beats (0), millionBars) : eventOf (shot, beats (0), millionBars));
+    {
+        const auto fade = beats (1 + (int32_t) i);
+        project.score.events.push_back (i < loops ? eventOf (loop, beats (0), millionBars, fade) : eventOf (shot, beats (0), millionBars, fade));
+    }
 
     ASSERT_TRUE (checkProjectLimits (project, limits).wasOk());
     const auto oneOffs = (int64_t) (project.score.events.size() - loops);
@@ -429,8 +436,80 @@ TEST_F (Rendering, AnEventsWorkIsBoundedByThePieceAndAOneOffsByItsSample)
     EXPECT_TRUE (checkProjectLimits (project, limits).failed());
 }
 
+// Copies of one event mixed as one, times their number: the same track as adding each in turn,
+// within single-precision rounding, and exactly the same where the list holds no copies.
+TEST_F (Rendering, CopiesOfAnEventMixAsTheirSumAndTheRestAsBefore)
+{
+    constexpr double rate = 8000.0;
+    constexpr uint64_t length = 40000;
+    auto shot = folder.writeWav ("shot.wav", rate, 2, 3000, indexValue);
+    auto loop = folder.writeWav ("loop.wav", rate, 2, 4000, [] (int c, int i)
+                                 {
+                                     return (i * 7919 + c * 13) % 8000 - 4000;
+                                 });
+    loop.type = loopSample;
+
+    const auto riser = eventOf (shot, beats (2), beats (1), beats (0, 0.5));
+    const auto bed = eventOf (loop, beats (0), beats (8));
+    const auto other = eventOf (shot, beats (2, 0.25), beats (2));
+
+    struct Case
+    {
+        const char* name;
+        std::vector<ScoreEvent> events;
+        bool exact;
+    };
+
+    std::vector<ScoreEvent> piled { bed, other };
+    piled.insert (piled.begin() + 1, 300, riser);
+    piled.insert (piled.end(), 200, bed);
+
+    const Case cases[] = {
+        { "no copies", { bed, riser, other }, true },
+        { "three hundred faded copies and two hundred loops among others", piled, false },
+        { "two copies", { other, other }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto oneByOne = render (c.events, rate, length);
+
+        Track track;
+        track.init (2, rate);
+        track.setSize (length);
+        std::vector<const ScoreEvent*> pointers;
+
+        for (const auto& event : c.events)
+            pointers.push_back (&event);
+
+        EventRenderer renderer;
+        renderer.renderEvents (track, pointers, tempo);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto expected = channelOf (oneByOne, ch);
+            const auto actual = channelOf (track, ch);
+            ASSERT_EQ (actual.size(), expected.size());
+            const auto peak = std::max (1.0f, *std::max_element (expected.begin(), expected.end(), [] (float a, float b)
+                                                                 {
+                                                                     return std::abs (a) < std::abs (b);
+                                                                 }));
+
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                if (c.exact)
+                    ASSERT_EQ (actual[i], expected[i]) << "channel " << ch << " frame " << i;
+                else
+                    ASSERT_NEAR (actual[i], expected[i], std::abs (peak) * 1.0e-4f) << "channel " << ch << " frame " << i;
+            }
+        }
+    }
+}
+
 // One by one, once more with the same renderer, and all at once with files read on worker
-// threads: the same track every time, to the bit.
+// threads: the same track every time, to the bit. No two events are copies of each other, which
+// would mix as one (see CopiesOfAnEventMixAsTheirSumAndTheRestAsBefore).
 TEST_F (Rendering, RenderingAgainGivesTheSameTrack)
 {
     auto loop = folder.writeWav ("a.wav", 44100.0, 2, 30000, [] (int c, int i)
@@ -450,9 +529,9 @@ TEST_F (Rendering, RenderingAgainGivesTheSameTrack)
     {
         events.push_back (eventOf (loop, beats (round), beats (9, 0.3), beats (0, 0.125)));
         events.push_back (eventOf (shot, beats (2 + round), beats (1)));
-        events.push_back (eventOf (missing, beats (1), beats (4)));
-        events.push_back (eventOf (longShot, beats (1), beats (8), beats (0, 0.0625)));
-        events.push_back (eventOf (shot, beats (3), beats (1), beats (0, 0.5)));
+        events.push_back (eventOf (missing, beats (1), beats (4 + round)));
+        events.push_back (eventOf (longShot, beats (1), beats (8 + round), beats (0, 0.0625)));
+        events.push_back (eventOf (shot, beats (3), beats (1), beats (0, 0.5 - 0.0625 * round)));
     }
 
     std::vector<const ScoreEvent*> pointers;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
+#include <thread>
 
 namespace orlavo
 {
@@ -74,6 +76,32 @@ TEST (ShuffleVector, PermutesWithAFreshSeedAndLeavesRandAlone)
     std::vector<int> empty;
     shuffleVector (empty);
     EXPECT_TRUE (empty.empty());
+}
+
+TEST (NextSeed, TheDefaultSourceServesSeveralThreadsAtOnce)
+{
+    // The one device kept for the process is read from workers and the message thread alike.
+    constexpr int threadCount = 4;
+    constexpr int seedsEach = 200;
+    std::vector<std::vector<uint32_t>> seeds (threadCount);
+    std::vector<std::thread> threads;
+
+    for (auto& own : seeds)
+        threads.emplace_back ([&own]
+                              {
+                                  for (int i = 0; i < seedsEach; ++i)
+                                      own.push_back (nextSeed());
+                              });
+
+    for (auto& thread : threads)
+        thread.join();
+
+    std::set<uint32_t> distinct;
+
+    for (const auto& own : seeds)
+        distinct.insert (own.begin(), own.end());
+
+    EXPECT_GT (distinct.size(), static_cast<size_t> (threadCount * seedsEach / 2));
 }
 
 TEST (ShuffleVector, EveryOrderOfThreeAppears)

@@ -12,16 +12,23 @@
 // within the limits and rendered unchanged) and the first edit (a section added: the parts
 // rebuilt and the piece rendered again) beside the same for the 10-minute default layout.
 //
-// Two cases for the project file run only when asked for: "crafted" times the open of crafted
-// files whose lists are written as arrays and as objects; "save-sizes" arranges 30,000 and as many
-// sections as the limits take over the 10-minute video, saves them through the project controller
-// and opens the saved files again, printing sizes, times and whether each opened.
+// Four cases run only when named. Two read and write project files: "lists" times the open of
+// crafted files whose lists are written as arrays and as objects; "save-sizes" arranges 30,000 and
+// as many sections as the limits take over the 10-minute video, saves them through the project
+// controller and opens the saved files again, printing sizes, times and whether each opened. Two go
+// through the player page itself, without a window, over a 60-second clip: "crafted" opens the
+// largest projects a file can hold (sections spread to the bound or all at 0, one-off events piled
+// on one beat, parts with full lists of sample ids) and adds a section to each, beside the default
+// layout; "clicks" clicks a section body with every section at 0, for each count of --clicks,
+// beside the same click over five sections. --project keeps the crafted projects whose names
+// contain its text.
 //
 //   orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]
+//                     [--clicks N,N,...] [--project TEXT]
 //
-// CASE is one of 1min, 3min, 10min, 10min-49, largest, crafted, save-sizes; --ffmpeg-runs 0 leaves ffmpeg out;
-// --sections gives the largest case fewer sections than the limits take. Run it from a Release
-// build.
+// CASE is one of 1min, 3min, 10min, 10min-49, largest, lists, save-sizes, crafted, clicks;
+// --ffmpeg-runs 0 leaves ffmpeg out; --sections gives the largest case fewer sections than the
+// limits take. Run it from a Release build.
 
 #include "app/ProjectFile.h"
 #include "engine/AudioKernel.h"
@@ -34,10 +41,12 @@
 #include "platform/Diagnostics.h"
 #include "platform/ProcessRunner.h"
 #include "tools/common/DemoProject.h"
+#include "tools/edit-bench/CraftedProjects.h"
 #include "tools/edit-bench/ProjectFileBench.h"
 #include "tools/render-bench/FfmpegMix.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <chrono>
@@ -466,6 +475,8 @@ int main (int argc, char** argv)
     juce::File universes (ORLAVO_DEMO_UNIVERSES_DIR);
     std::string only;
     size_t sections = 0;
+    std::vector<size_t> clicks { 5000, 10000, 20000, 25000, 97396 };
+    juce::String project; // of the crafted ones: all
 
     for (int i = 1; i < argc; ++i)
     {
@@ -481,23 +492,39 @@ int main (int argc, char** argv)
             only = argv[++i];
         else if (arg == "--sections" && i + 1 < argc)
             sections = static_cast<size_t> (std::max (0, std::atoi (argv[++i])));
+        else if (arg == "--project" && i + 1 < argc)
+            project = argv[++i];
+        else if (arg == "--clicks" && i + 1 < argc)
+        {
+            clicks.clear();
+
+            for (const auto& count : juce::StringArray::fromTokens (argv[++i], ",", ""))
+                clicks.push_back (static_cast<size_t> (std::max (1, count.getIntValue())));
+        }
         else
         {
-            std::fprintf (stderr, "usage: orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]\n");
+            std::fprintf (stderr, "usage: orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N] "
+                                  "[--clicks N,N,...] [--project TEXT]\n");
             return 2;
         }
     }
 
-    if (only == "crafted" || only == "save-sizes")
+    if (only == "lists" || only == "save-sizes")
     {
         juce::MessageManager::getInstance();
         setDiagnosticSink ([] (const std::string&) {}); // the refusals' diagnostic lines
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orlavo-crafted", "");
         folder.createDirectory();
-        const auto result = only == "crafted" ? runCraftedFiles (folder, runs) : runSaveSizes (universes);
+        const auto result = only == "lists" ? runCraftedFiles (folder, runs) : runSaveSizes (universes);
         folder.deleteRecursively();
         juce::MessageManager::deleteInstance();
         return result;
+    }
+
+    if (only == "crafted" || only == "clicks")
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        return only == "crafted" ? runCraftedProjects (universes, runs, project) : runStackedClicks (universes, runs, clicks);
     }
 
     if (only == "largest")

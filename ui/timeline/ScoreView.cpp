@@ -5,6 +5,7 @@
 #include "ui/timeline/TimelineGeometry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orlavo
 {
@@ -19,8 +20,21 @@ ScoreView::ScoreView (ScoreViewDelegate* delegateToUse, SectionSettingsManager* 
 
 ScoreView::~ScoreView()
 {
-    sectionViews.clear();
+    removeSectionViews();
     waveform.reset();
+}
+
+void ScoreView::removeSectionViews()
+{
+    // From the last child back, so that no removal moves the children after it.
+    for (auto i = getNumChildComponents(); --i >= 0;)
+        if (getChildComponent (i) != waveform.get())
+            removeChildComponent (i);
+
+    sectionViews.clear();
+
+    // A drag of a view that is gone ends with it.
+    bodyDragSwapped = false;
 }
 
 SectionView* ScoreView::getSectionView (int index) const noexcept
@@ -41,10 +55,7 @@ void ScoreView::rebuildSections()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    for (auto& view : sectionViews)
-        removeChildComponent (view.get());
-
-    sectionViews.clear();
+    removeSectionViews();
 
     if (manager != nullptr)
     {
@@ -65,13 +76,14 @@ void ScoreView::setTempoAndDuration (double newTempo, double newDuration)
 
     tempo = newTempo;
     duration = newDuration;
+    const auto live = liveMarkerIndices();
 
     for (auto& view : sectionViews)
     {
         if (view->getParentComponent() != this)
             addChildComponent (view.get());
 
-        const auto* marker = liveMarker (*view);
+        const auto* marker = liveMarker (*view, live);
         view->position = marker != nullptr ? positionOfSectionStart (marker->scoreTime, tempo, duration) : 0.0f;
     }
 
@@ -182,6 +194,28 @@ TimeMarker* ScoreView::liveMarker (const SectionView& view) const noexcept
     return marker;
 }
 
+ScoreView::MarkerIndices ScoreView::liveMarkerIndices() const
+{
+    MarkerIndices live;
+
+    if (manager == nullptr)
+        return live;
+
+    const auto count = manager->getSectionCount();
+    live.reserve (static_cast<size_t> (count));
+
+    for (int32_t i = 0; i < count; ++i)
+        live.emplace (manager->getSection (i), i);
+
+    return live;
+}
+
+TimeMarker* ScoreView::liveMarker (const SectionView& view, const MarkerIndices& live) noexcept
+{
+    auto* marker = view.getMarker();
+    return marker != nullptr && live.count (marker) > 0 ? marker : nullptr;
+}
+
 void ScoreView::sectionEdgeDragged (SectionView* view, bool rightEdge, float position, bool released)
 {
     if (view == nullptr || delegate == nullptr || ! hasUsableTiming (tempo, duration))
@@ -252,6 +286,8 @@ void ScoreView::sectionBodyDragged (SectionView* view, float offset, bool releas
 
         if (swapForBodyDrag (positions, static_cast<size_t> (i), offset) != BodyDragSwap::none)
         {
+            bodyDragSwapped = true;
+
             for (size_t k = 0; k < sectionViews.size(); ++k)
                 sectionViews[k]->position = positions[k];
 
@@ -262,17 +298,24 @@ void ScoreView::sectionBodyDragged (SectionView* view, float offset, bool releas
     if (! released)
         return;
 
-    // Every release commits the row as it stands, after a swap either way, in whole beats, and
-    // kept apart: a section that ends the video with less than a beat would otherwise share its
-    // start with the one it swapped with.
+    // A release without a swap moved nothing: the row and the markers stay as they are.
+    const auto swapped = std::exchange (bodyDragSwapped, false);
+
+    if (! swapped)
+        return;
+
+    // A release after a swap commits the row as it stands, in whole beats, and kept apart: a
+    // section that ends the video with less than a beat would otherwise share its start with the
+    // one it swapped with.
     sortSectionViews();
 
+    const auto live = liveMarkerIndices();
     std::vector<TimeMarker*> markers;
     std::vector<int64_t> beats;
 
     for (auto& v : sectionViews)
     {
-        if (auto* marker = liveMarker (*v))
+        if (auto* marker = liveMarker (*v, live))
         {
             markers.push_back (marker);
             beats.push_back (static_cast<int64_t> (totalBeats (releasedSectionStartAt (v->position, tempo, duration))));
@@ -281,24 +324,36 @@ void ScoreView::sectionBodyDragged (SectionView* view, float offset, bool releas
 
     keepSectionStartsApart (beats, lastBeatBeforeEnd (duration, tempo));
 
-    for (size_t k = 0; k < markers.size(); ++k)
-        markers[k]->scoreTime = scoreTimeFromBeats (clampToInt32 (static_cast<double> (beats[k])));
+    // Swaps that undid each other leave every start as it was: nothing to render again.
+    auto moved = false;
 
-    delegate->sectionsMoved();
+    for (size_t k = 0; k < markers.size(); ++k)
+    {
+        const auto start = scoreTimeFromBeats (clampToInt32 (static_cast<double> (beats[k])));
+        moved = moved || markers[k]->scoreTime != start;
+        markers[k]->scoreTime = start;
+    }
+
+    if (moved)
+        delegate->sectionsMoved();
+
     placeViewsFromMarkers();
 }
 
 void ScoreView::placeViewsFromMarkers()
 {
+    const auto live = liveMarkerIndices();
+
     for (auto& view : sectionViews)
-        if (const auto* marker = liveMarker (*view))
+        if (const auto* marker = liveMarker (*view, live))
             view->position = positionOfSectionStart (marker->scoreTime, tempo, duration);
 
     // Sections that start together keep the order of their markers, which the owner sorts when
-    // it hears of the move.
-    const auto markerIndex = [this] (const SectionView& view)
+    // it hears of the move; a view whose marker is gone counts as index −1.
+    const auto markerIndex = [&live] (const SectionView& view)
     {
-        return manager != nullptr ? manager->indexOfSection (view.getMarker()) : -1;
+        const auto found = live.find (view.getMarker());
+        return found != live.end() ? found->second : -1;
     };
 
     std::stable_sort (sectionViews.begin(), sectionViews.end(), [&markerIndex] (const auto& a, const auto& b)

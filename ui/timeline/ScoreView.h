@@ -7,7 +7,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace orlavo
@@ -23,7 +25,8 @@ struct TimeMarker;
 //
 // The views point into the manager's current project; whenever its marker list changes, the owner
 // calls rebuildSections and then setTempoAndDuration, which shows them over a video. During a drag the views
-// follow the pointer; once it is released they are placed from the markers again. A marker is written only
+// follow the pointer; once it is released they are placed from the markers again. A release that
+// moved no section (a click on a body) writes nothing, lays nothing out and reports no move. A marker is written only
 // while the manager still holds it. Without a positive tempo and duration (no video loaded) every
 // view sits at 0, hidden and without width, so that nothing can be clicked, and drags do nothing.
 // Message thread only.
@@ -71,9 +74,20 @@ public:
 private:
     int indexOfView (const SectionView* view) const noexcept;
 
+    // Takes every view out of the strip and deletes it, in time proportional to their number.
+    void removeSectionViews();
+
     // The view's marker while the manager still holds it, else null: a marker kept from before an
     // undo, a load or a reset is neither read nor written.
     TimeMarker* liveMarker (const SectionView& view) const noexcept;
+
+    // Each marker the manager holds now, with its index in the list: made once for a pass over
+    // the whole row, so that the row costs n look-ups rather than n searches of the list.
+    using MarkerIndices = std::unordered_map<const TimeMarker*, int32_t>;
+    MarkerIndices liveMarkerIndices() const;
+
+    // As liveMarker, with the indices of liveMarkerIndices.
+    static TimeMarker* liveMarker (const SectionView& view, const MarkerIndices& live) noexcept;
 
     // After a release: every view sits where its marker starts, in the markers' order, so that
     // what is seen is what is saved and heard.
@@ -85,6 +99,7 @@ private:
     SectionSettingsManager* manager = nullptr;
     double tempo = 0.0;
     double duration = 0.0;
+    bool bodyDragSwapped = false; // since the body drag began
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScoreView)
 };

@@ -84,7 +84,13 @@ void SectionView::resized()
     const auto font = getCustomFont (5);
     typeLabel.setBounds (6, 6, w, 24);
     typeLabel.setFont (font);
-    updateTypeName();
+
+    // A view with no width shows no name: its label is left as it is. Setting a label's text
+    // posts a message, and a row of many thousand sections would fill the queue with one per
+    // view, which takes time in the square of their number to drain. Views with a width share
+    // the strip's pixels, so there are never more of them than pixels.
+    if (w > 0)
+        updateTypeName();
 
     brandMark.setBounds (16 + font.getStringWidth (typeLabel.getText()), 9, 19, 19);
 

@@ -269,6 +269,26 @@ TEST (SectionViewLook, BlocksFillWithTheirTypesColourAndOutlineItBrighter)
     }
 }
 
+TEST (SectionViewLook, AViewWithoutWidthLeavesItsNameUntilItHasRoomToShowIt)
+{
+    // In a row of many thousand sections most views have no width. Their labels are not set
+    // (each setting posts a message); the name comes with the first width, and follows a change
+    // of type made meanwhile.
+    TimeMarker marker;
+    marker.type = climaxType;
+    SectionView view { nullptr, 0, &marker };
+
+    view.setBounds (0, 0, 0, 86);
+    EXPECT_TRUE (view.getTypeLabel().getText().isEmpty());
+
+    marker.type = startType;
+    view.resized();
+    EXPECT_TRUE (view.getTypeLabel().getText().isEmpty());
+
+    view.setBounds (0, 0, 1, 86);
+    EXPECT_EQ (view.getTypeLabel().getText(), "Start");
+}
+
 TEST (SectionViewLook, TheBrandMarkShowsOnlyWithTheBrandMelodyBesideTheName)
 {
     TimeMarker marker;

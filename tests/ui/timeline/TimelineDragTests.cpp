@@ -171,11 +171,13 @@ TEST_F (SliderDrags, ABodyDragSwapsAndCommitsInEitherDirection)
         float from, to;
         std::vector<double> after;
         int draggedAt; // where the dragged section's marker ends up
+        std::vector<std::string> events;
     } cases[] = {
         // 40 s at 120 BPM, sections at 0, 0.25 and 0.5: the middle one past the third's start.
-        { "to the right", 300.0f, 560.0f, { 0, 20, 60 }, 2 },
-        { "to the left", 700.0f, 430.0f, { 0, 20, 60 }, 1 },
-        { "short of a neighbour", 300.0f, 400.0f, { 0, 20, 40 }, 1 },
+        { "to the right", 300.0f, 560.0f, { 0, 20, 60 }, 2, { "moved" } },
+        { "to the left", 700.0f, 430.0f, { 0, 20, 60 }, 1, { "moved" } },
+        // Nothing moved, so nothing is reported (and nothing rendered again).
+        { "short of a neighbour", 300.0f, 400.0f, { 0, 20, 40 }, 1, {} },
     };
 
     for (const auto& c : cases)
@@ -189,7 +191,7 @@ TEST_F (SliderDrags, ABodyDragSwapsAndCommitsInEitherDirection)
         TestMouse mouse (slider);
         dragThrough (mouse, { onStrip (c.from), onStrip (c.from - 5.0f), onStrip (c.to) });
 
-        EXPECT_EQ (listener.events, (std::vector<std::string> { "moved" }));
+        EXPECT_EQ (listener.events, c.events);
 
         // The markers are written in view order; the page re-sorts them on "moved".
         sortTimeMarkers (manager.getProject().sections);
@@ -271,7 +273,53 @@ TEST_F (SliderDrags, ASectionWhoseMarkerIsGoneIsNeverWritten)
     EXPECT_EQ (totalBeats (gone[1]->scoreTime), 24.0);
     EXPECT_EQ (totalBeats (gone[2]->scoreTime), 48.0);
     EXPECT_EQ (beatsOf (manager), (std::vector<double> { 0, 24, 48 }));
-    EXPECT_EQ (std::count (listener.events.begin(), listener.events.end(), "moved"), 1) << "only the body release reports";
+    EXPECT_EQ (std::count (listener.events.begin(), listener.events.end(), "moved"), 0) << "nothing was written, so no move is reported";
+}
+
+TEST_F (SliderDrags, AReleaseThatMovesNoSectionChangesNothing)
+{
+    // A press and release on a section's body, with the jitter of a real click, and a drag that
+    // stops short of any neighbour: no marker is written, nothing is reported (so nothing is
+    // rendered), and every view keeps its place, even where the sections are stacked at 0.
+    const struct
+    {
+        const char* what;
+        std::vector<int> beats;
+        float from, to;
+    } cases[] = {
+        { "a click on the last of five sections stacked at 0", { 0, 0, 0, 0, 0 }, 500.0f, 501.0f },
+        { "a click on a section of a spread row", { 0, 20, 40 }, 400.0f, 401.0f },
+        { "a drag short of the next section", { 0, 20, 40 }, 300.0f, 420.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        listener.events.clear();
+        show (c.beats);
+
+        std::vector<juce::Rectangle<int>> bounds;
+        std::vector<TimeMarker*> order;
+
+        for (int i = 0; i < strip().getNumSectionViews(); ++i)
+        {
+            bounds.push_back (strip().getSectionView (i)->getBounds());
+            order.push_back (strip().getSectionView (i)->getMarker());
+        }
+
+        const auto before = beatsOf (manager);
+        TestMouse mouse (slider);
+        dragThrough (mouse, { onStrip (c.from), onStrip (c.to) });
+
+        EXPECT_TRUE (listener.events.empty());
+        EXPECT_EQ (beatsOf (manager), before);
+
+        for (int i = 0; i < strip().getNumSectionViews(); ++i)
+        {
+            EXPECT_EQ (strip().getSectionView (i)->getBounds(), bounds[static_cast<size_t> (i)]) << "at " << i;
+            EXPECT_EQ (strip().getSectionView (i)->getMarker(), order[static_cast<size_t> (i)]) << "at " << i;
+        }
+    }
 }
 
 TEST_F (SliderDrags, WithoutAVideoOrATempoNoViewShowsOrTakesAClickAndDragsDoNothing)
@@ -324,8 +372,9 @@ TEST_F (SliderDrags, WithoutAVideoOrATempoNoViewShowsOrTakesAClickAndDragsDoNoth
 
 TEST_F (SliderDrags, SectionsAtTheSamePositionKeepTheirOrder)
 {
-    // Forty sections stacked at 0 and one at beat 40; a body release of the last one sorts and
-    // writes them all. The stacked ones keep 24 pixels each, so the last view starts at 960.
+    // Forty sections stacked at 0 and one at beat 40; dragging the last one's start later writes
+    // it, and the row is sorted again from the markers. The stacked ones keep 24 pixels each, so
+    // the last view starts at 960.
     std::vector<int> beats (40, 0);
     beats.push_back (40);
     show (beats);
@@ -335,8 +384,10 @@ TEST_F (SliderDrags, SectionsAtTheSamePositionKeepTheirOrder)
         before.push_back (strip().getSectionView (i)->getMarker());
 
     TestMouse mouse (slider);
-    dragThrough (mouse, { onStrip (990.0f), onStrip (995.0f) });
+    dragThrough (mouse, { onStrip (962.0f), onStrip (964.0f), onStrip (990.0f) });
+    ASSERT_FALSE (listener.events.empty());
     EXPECT_EQ (listener.events.back(), "moved");
+    EXPECT_GT (totalBeats (manager.getSection (40)->scoreTime), 40.0);
 
     for (int i = 0; i < strip().getNumSectionViews(); ++i)
         EXPECT_EQ (strip().getSectionView (i)->getMarker(), before[static_cast<size_t> (i)]) << "at " << i;
