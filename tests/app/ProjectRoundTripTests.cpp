@@ -157,6 +157,15 @@ protected:
         ASSERT_EQ (manager.getVideoUrl().getLocalFile(), clip);
     }
 
+    // Puts the playhead where a click on the timeline does: the video is sought there too, so the
+    // player's timer, which keeps the playhead on the video's position, leaves it there until the
+    // posted click of "+" arrives.
+    void placePlayhead (double seconds)
+    {
+        page->getVideoPlayer().seekVideo (static_cast<float> (seconds));
+        page->getVideoPlayer().getTransport().setPosition (seconds);
+    }
+
     // Presses "+" with the playhead at the start of every section, again and again, until no
     // press adds one: as many sections as the video allows.
     void addSectionsUntilNoneFits()
@@ -169,7 +178,7 @@ protected:
 
             for (int i = 0; i < before; ++i)
             {
-                transport.setPosition (toSeconds (manager.getSection (i)->scoreTime, manager.getTempo()));
+                placePlayhead (toSeconds (manager.getSection (i)->scoreTime, manager.getTempo()));
                 transport.getAddButton().triggerClick();
                 ASSERT_TRUE (test::deliverPostedMessages());
             }
@@ -187,7 +196,7 @@ protected:
         for (auto before = -1; before != manager.getSectionCount(); ++section)
         {
             before = manager.getSectionCount();
-            transport.setPosition (toSeconds (manager.getSection (section)->scoreTime, manager.getTempo()) + 0.01);
+            placePlayhead (toSeconds (manager.getSection (section)->scoreTime, manager.getTempo()) + 0.01);
             transport.getAddButton().triggerClick();
             ASSERT_TRUE (test::deliverPostedMessages());
         }
@@ -524,7 +533,7 @@ TEST_F (ProjectRoundTripTest, AReopenedProjectHasTheEventsItWasSavedWithAndSound
               for (int i = 0; i < 3; ++i)
               {
                   const auto entries = manager.getHistorySize();
-                  transport.setPosition (toSeconds (manager.getSection (i)->scoreTime, manager.getTempo()));
+                  placePlayhead (toSeconds (manager.getSection (i)->scoreTime, manager.getTempo()));
                   transport.getAddButton().triggerClick();
                   ASSERT_TRUE (test::pumpUntil ([&]
                                                 {
@@ -626,7 +635,7 @@ TEST_F (ProjectRoundTripTest, AnUnplayableVideoOpensItsProjectAloneAndTheNextImp
 
     for (const auto seconds : { 3.0, 20.0 })
     {
-        transport.setPosition (seconds);
+        placePlayhead (seconds);
         transport.getAddButton().triggerClick();
         ASSERT_TRUE (test::deliverPostedMessages());
     }
