@@ -1,8 +1,9 @@
 #include "model/ScoreTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <sstream>
+#include <string>
 
 namespace orlavo
 {
@@ -98,15 +99,17 @@ std::string formatScoreTime (const ScoreTime& t)
 ScoreTime parseScoreTime (const std::string& text)
 {
     ScoreTime result;
-    std::istringstream stream (text);
-    std::string token;
     bool first = true;
 
-    // Tokens are read like getline: a trailing full stop yields no further token, and with
-    // more than two tokens the last one sets the beat.
-    while (std::getline (stream, token, '.'))
+    // Tokens are split as getline splits them: a trailing full stop yields no further token, and
+    // with more than two tokens the last one sets the beat. Split by hand, because a project
+    // holds a position per event, and a string stream per position costs more than the rest of
+    // reading it.
+    for (size_t start = 0; start < text.size();)
     {
-        const auto value = std::stoi (token);
+        const auto stop = std::min (text.find ('.', start), text.size());
+        const auto value = std::stoi (text.substr (start, stop - start));
+        start = stop + 1;
 
         if (first)
             result.bar = value;

@@ -47,6 +47,8 @@ TEST (ScoreTimeText, ParsesTheTextForm)
         { "-1.3", -1, 3 },
         { "3.2.1", 3, 1 },
         { "+4.1", 4, 1 },
+        { "2.3.", 2, 3 },
+        { "\t12.\n7 ", 12, 7 },
     };
 
     for (const auto& row : rows)
@@ -60,7 +62,7 @@ TEST (ScoreTimeText, ParsesTheTextForm)
 
 TEST (ScoreTimeText, RejectsTokensThatAreNotNumbers)
 {
-    for (const auto* text : { ".2", "x.1", "3..1", "-", "1.x" })
+    for (const auto* text : { ".2", "x.1", "3..1", "-", "1.x", ".", "3..", "..", " ", "3. " })
         EXPECT_THROW (parseScoreTime (text), std::invalid_argument) << '"' << text << '"';
 
     for (const auto* text : { "99999999999.0", "1.99999999999", "-2147483649" })

@@ -11,36 +11,68 @@
 namespace orlavo
 {
 
+SectionView::Parts::Parts (const TimeMarker* marker)
+    : leftHandle (SectionHandle::left, marker),
+      rightHandle (SectionHandle::right, marker),
+      eraseButton (marker)
+{
+}
+
 SectionView::SectionView (SectionViewDelegate* delegateToUse, int indexToUse, TimeMarker* markerToShow)
     : delegate (delegateToUse),
       marker (markerToShow),
-      eraseButton (markerToShow),
-      leftHandle (SectionHandle::left, markerToShow),
-      rightHandle (SectionHandle::right, markerToShow),
       index (indexToUse)
 {
+}
+
+SectionView::Parts& SectionView::getParts()
+{
+    if (parts != nullptr)
+        return *parts;
+
+    parts = std::make_unique<Parts> (marker);
+    auto& p = *parts;
+
     // The name and the note are decoration: presses on them are presses on the section.
-    typeLabel.setInterceptsMouseClicks (false, true);
-    brandMark.setInterceptsMouseClicks (false, false);
-    brandMark.setImage (juce::ImageCache::getFromMemory (OrlavoResources::theme_png, OrlavoResources::theme_pngSize),
-                        juce::RectanglePlacement::centred);
+    p.typeLabel.setInterceptsMouseClicks (false, true);
+    p.brandMark.setInterceptsMouseClicks (false, false);
+    p.brandMark.setImage (juce::ImageCache::getFromMemory (OrlavoResources::theme_png, OrlavoResources::theme_pngSize),
+                          juce::RectanglePlacement::centred);
 
-    addAndMakeVisible ({ &leftHandle, &rightHandle, &brandMark, &typeLabel, &eraseButton });
+    addAndMakeVisible ({ &p.leftHandle, &p.rightHandle, &p.brandMark, &p.typeLabel, &p.eraseButton });
 
-    eraseButton.onClick = [this]
+    p.eraseButton.onClick = [this]
     {
         if (delegate != nullptr)
             delegate->removeSectionClicked (this);
     };
 
-    leftHandle.setVisible (false);
-    rightHandle.setVisible (false);
+    p.leftHandle.setVisible (false);
+    p.rightHandle.setVisible (false);
+    return p;
 }
 
 void SectionView::setHandlesVisible (bool show)
 {
-    leftHandle.setVisible (show && ! isFirstSection);
-    rightHandle.setVisible (show && ! isLastSection);
+    if (! show)
+    {
+        hideHandles();
+        return;
+    }
+
+    auto& p = getParts();
+    p.leftHandle.setVisible (! isFirstSection);
+    p.rightHandle.setVisible (! isLastSection);
+}
+
+void SectionView::hideHandles() noexcept
+{
+    // Handles that were never made are not shown.
+    if (parts == nullptr)
+        return;
+
+    parts->leftHandle.setVisible (false);
+    parts->rightHandle.setVisible (false);
 }
 
 bool SectionView::isInEdgeZone (int x) const noexcept
@@ -57,7 +89,7 @@ void SectionView::updateTypeName()
     if (marker != nullptr && marker->type >= 0 && marker->type < numScorePartTypes)
         name = juce::String::fromUTF8 (sectionTypeName (marker->type).c_str());
 
-    typeLabel.setText (name, juce::dontSendNotification);
+    getParts().typeLabel.setText (name, juce::dontSendNotification);
 }
 
 void SectionView::paint (juce::Graphics& g)
@@ -79,11 +111,16 @@ void SectionView::resized()
     const auto w = getWidth();
     const auto h = getHeight();
 
-    brandMark.setVisible (marker != nullptr && marker->usesTheme);
+    // A view that never had a width has no children to lay out.
+    if (w <= 0 && parts == nullptr)
+        return;
+
+    auto& p = getParts();
+    p.brandMark.setVisible (marker != nullptr && marker->usesTheme);
 
     const auto font = getCustomFont (5);
-    typeLabel.setBounds (6, 6, w, 24);
-    typeLabel.setFont (font);
+    p.typeLabel.setBounds (6, 6, w, 24);
+    p.typeLabel.setFont (font);
 
     // A view with no width shows no name: its label is left as it is. Setting a label's text
     // posts a message, and a row of many thousand sections would fill the queue with one per
@@ -92,11 +129,11 @@ void SectionView::resized()
     if (w > 0)
         updateTypeName();
 
-    brandMark.setBounds (16 + font.getStringWidth (typeLabel.getText()), 9, 19, 19);
+    p.brandMark.setBounds (16 + font.getStringWidth (p.typeLabel.getText()), 9, 19, 19);
 
-    eraseButton.setBounds (w - 30, 6, 24, 24);
-    leftHandle.setBounds (0, 0, edgeZoneWidth, h);
-    rightHandle.setBounds (w - edgeZoneWidth, 0, edgeZoneWidth, h);
+    p.eraseButton.setBounds (w - 30, 6, 24, 24);
+    p.leftHandle.setBounds (0, 0, edgeZoneWidth, h);
+    p.rightHandle.setBounds (w - edgeZoneWidth, 0, edgeZoneWidth, h);
 }
 
 void SectionView::mouseMove (const juce::MouseEvent& e)
@@ -112,8 +149,7 @@ void SectionView::mouseEnter (const juce::MouseEvent&)
 
 void SectionView::mouseExit (const juce::MouseEvent&)
 {
-    leftHandle.setVisible (false);
-    rightHandle.setVisible (false);
+    hideHandles();
     edgeDragging = false;
 }
 
@@ -153,8 +189,7 @@ void SectionView::mouseDrag (const juce::MouseEvent& e)
     {
         // A running edge drag also shows the dragging look from its second step on.
         bodyDragging = true;
-        leftHandle.setVisible (false);
-        rightHandle.setVisible (false);
+        hideHandles();
         repaint();
     }
 

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace orlavo
@@ -22,7 +23,11 @@ class SectionViewDelegate;
 // A drag that starts within 24 pixels of an inner edge moves that boundary; any other drag moves
 // the body. A press and release without a drag step is a click; a click less than 400 ms after
 // the previous one also reports a double click. Clicks are timed by the mouse events' own times,
-// so whoever sends the events sets the clock. Message thread only.
+// so whoever sends the events sets the clock.
+//
+// The name, the note, the button and the handles are made with the view's first width (or when
+// they are first asked for): a row of many thousand sections shares the strip's pixels, so most
+// of its views never get a width and stay a bare component. Message thread only.
 class SectionView final : public ComponentBase
 {
 public:
@@ -49,11 +54,12 @@ public:
     bool isEdgeDragging() const noexcept { return edgeDragging; }
     bool isBodyDragging() const noexcept { return bodyDragging; }
 
-    const juce::Label& getTypeLabel() const noexcept { return typeLabel; }
-    const juce::ImageComponent& getBrandMark() const noexcept { return brandMark; }
-    EraseSectionButton& getEraseButton() noexcept { return eraseButton; }
-    const SectionHandle& getLeftHandle() const noexcept { return leftHandle; }
-    const SectionHandle& getRightHandle() const noexcept { return rightHandle; }
+    // Each makes the view's children if it has none yet.
+    const juce::Label& getTypeLabel() { return getParts().typeLabel; }
+    const juce::ImageComponent& getBrandMark() { return getParts().brandMark; }
+    EraseSectionButton& getEraseButton() { return getParts().eraseButton; }
+    const SectionHandle& getLeftHandle() { return getParts().leftHandle; }
+    const SectionHandle& getRightHandle() { return getParts().rightHandle; }
 
     static constexpr int edgeZoneWidth = 24;
     static constexpr int64_t doubleClickInterval = 400;
@@ -68,6 +74,22 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
 private:
+    // The children, in the order they are stacked (the last on top).
+    struct Parts
+    {
+        explicit Parts (const TimeMarker* marker);
+
+        SectionHandle leftHandle;
+        SectionHandle rightHandle;
+        juce::ImageComponent brandMark;
+        juce::Label typeLabel;
+        EraseSectionButton eraseButton;
+    };
+
+    // Makes the children on first use.
+    Parts& getParts();
+    void hideHandles() noexcept;
+
     // The event's x as a fraction of the score view's width; nothing without a sized parent.
     std::optional<float> positionInParent (const juce::MouseEvent& e) const;
     std::optional<float> offsetInParent (const juce::MouseEvent& e) const;
@@ -77,11 +99,7 @@ private:
     TimeMarker* marker = nullptr;
     bool edgeDragging = false;
     bool bodyDragging = false;
-    EraseSectionButton eraseButton;
-    SectionHandle leftHandle;
-    SectionHandle rightHandle;
-    juce::Label typeLabel;
-    juce::ImageComponent brandMark;
+    std::unique_ptr<Parts> parts; // none until the first width or the first request
     int index = 0;
     std::optional<int64_t> lastReleaseTime; // none before the first click
     bool draggingRightEdge = false;

@@ -289,6 +289,53 @@ TEST (SectionViewLook, AViewWithoutWidthLeavesItsNameUntilItHasRoomToShowIt)
     EXPECT_EQ (view.getTypeLabel().getText(), "Start");
 }
 
+TEST (SectionViewLook, AViewMakesItsNameButtonAndHandlesWithItsFirstWidthAndKeepsThem)
+{
+    // Most views of a row of many thousand sections never get a width: they stay bare components.
+    TimeMarker marker;
+    marker.type = climaxType;
+    SectionView view { nullptr, 0, &marker };
+
+    const struct
+    {
+        const char* what;
+        int width;
+        int children;
+        juce::String name;
+    } steps[] = {
+        { "made", -1, 0, {} },
+        { "laid out without width", 0, 0, {} },
+        { "given a width", 120, 5, "Climax" },
+        { "without width again", 0, 5, "Climax" },
+        { "wide again", 300, 5, "Climax" },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+
+        if (step.width >= 0)
+        {
+            view.setBounds (0, 0, step.width, 86);
+            view.resized();
+        }
+
+        EXPECT_EQ (view.getNumChildComponents(), step.children);
+
+        if (step.children > 0)
+        {
+            EXPECT_EQ (view.getTypeLabel().getText(), step.name);
+        }
+    }
+
+    // Asking for a child makes them all, with nothing to show yet.
+    SectionView bare { nullptr, 0, &marker };
+    EXPECT_TRUE (bare.getTypeLabel().getText().isEmpty());
+    EXPECT_EQ (bare.getNumChildComponents(), 5);
+    EXPECT_FALSE (bare.getLeftHandle().isVisible());
+    EXPECT_FALSE (bare.getRightHandle().isVisible());
+}
+
 TEST (SectionViewLook, TheBrandMarkShowsOnlyWithTheBrandMelodyBesideTheName)
 {
     TimeMarker marker;

@@ -191,5 +191,49 @@ TEST_F (TransportBar, SectionActionsTravelUpToTheListener)
     EXPECT_EQ (listener.events, (std::vector<std::string> { "click 1", "click 1", "double 1", "remove 1" }));
 }
 
+TEST_F (TransportBar, InARowOfMoreSectionsThanPixelsOnlyViewsWithAWidthHaveChildrenAndTheyStillWork)
+{
+    // 3,000 sections on 80 beats of a 1000-pixel strip: groups stacked on each beat, where only
+    // the last of a group has a width.
+    std::vector<int> beats;
+
+    for (int i = 0; i < 3000; ++i)
+        beats.push_back (i * 80 / 3000);
+
+    show (beats);
+    auto& strip = transport.getSlider().getScoreView();
+    ASSERT_EQ (strip.getNumSectionViews(), 3000);
+    std::vector<int> wide, withWrongChildren;
+
+    for (int i = 0; i < strip.getNumSectionViews(); ++i)
+    {
+        auto* v = view (i);
+
+        if (v->getWidth() > 0)
+            wide.push_back (i);
+
+        if (v->getNumChildComponents() != (v->getWidth() > 0 ? 5 : 0))
+            withWrongChildren.push_back (i);
+    }
+
+    EXPECT_EQ (withWrongChildren.size(), 0u) << "views whose children do not match their width";
+    ASSERT_EQ (wide.size(), 80u);
+
+    // The last view of a group is clicked, double clicked and asked to go like any other.
+    const auto i = wide[40];
+    const auto left = static_cast<float> (view (i)->getX());
+    const auto right = static_cast<float> (view (i)->getRight());
+    EXPECT_EQ (view (i)->getTypeLabel().getText(), "Start");
+    TestMouse mouse (transport);
+    mouse.click (onStrip (right - 3.0f));
+    mouse.advanceClock (200);
+    mouse.click (onStrip (right - 3.0f));
+    mouse.advanceClock (1000);
+    mouse.click (onStrip (left + 2.0f, 18.0f)); // the erase button, which sticks out to the left
+
+    const auto index = std::to_string (view (i)->getIndex());
+    EXPECT_EQ (listener.events, (std::vector<std::string> { "click " + index, "click " + index, "double " + index, "remove " + index }));
+}
+
 } // namespace
 } // namespace orlavo
