@@ -328,6 +328,16 @@ void MainComponent::setFreshLayout (bool fresh)
     playerPage->setFreshLayout (fresh);
 }
 
+void MainComponent::showOpenProgress (const juce::String& title, std::function<void()> cancel)
+{
+    playerPage->showOpenProgress (title, std::move (cancel));
+}
+
+void MainComponent::hideOpenProgress()
+{
+    playerPage->hideOpenProgress();
+}
+
 void MainComponent::timerCallback()
 {
     audioOutput->checkDefaultOutputDevice();

@@ -139,6 +139,8 @@ private:
     void showCurrentPackageName() override;
     void loadVideo (bool keepSections, bool snapshot) override;
     void setFreshLayout (bool fresh) override;
+    void showOpenProgress (const juce::String& title, std::function<void()> cancel) override;
+    void hideOpenProgress() override;
 
     void showOnBoardingPage();
     void timerCallback() override;

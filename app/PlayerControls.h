@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace orlavo
 {
 
@@ -27,6 +29,13 @@ public:
     // Whether the next video lays out the default sections (after New Project), or keeps the
     // project's own sections with their shares of the video (after an open).
     virtual void setFreshLayout (bool fresh) = 0;
+
+    // An open that reads its file off the message thread: a card with the title, a bar whose
+    // progress is not known and "Cancel", over the dimmed page, until hideOpenProgress. "Cancel"
+    // calls cancel later, on the message thread. Shown again, the card takes the new title and
+    // cancel.
+    virtual void showOpenProgress (const juce::String& title, std::function<void()> cancel) = 0;
+    virtual void hideOpenProgress() = 0;
 };
 
 } // namespace orlavo

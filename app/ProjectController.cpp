@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 namespace orlavo
 {
@@ -50,6 +52,15 @@ double savedPieceSeconds (const Score& score, double tempo)
 
 } // namespace
 
+struct ProjectController::OpenJob
+{
+    juce::URL project; // read on the message thread only
+    juce::File file;
+    ProjectLimits limits;
+    std::atomic<bool> stop { false }; // set by a cancel; the worker gives up when it sees it
+    ProjectFileRead read; // the worker's until it has posted its end
+};
+
 juce::File projectChooserFolder()
 {
     const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
@@ -62,8 +73,24 @@ ProjectController::ProjectController (SectionSettingsManager& managerToUse, Asse
       library (libraryToUse),
       settings (settingsToUse),
       player (playerToUse),
-      dialogs (dialogsToUse)
+      dialogs (dialogsToUse),
+      reader ([] (const juce::File& file, const ProjectLimits& limits, const std::atomic<bool>* stop)
+              {
+                  return readProjectFile (file, limits, stop);
+              })
 {
+}
+
+ProjectController::~ProjectController()
+{
+    if (opening != nullptr)
+        opening->stop = true;
+
+    // A stopped read ends within moments; one stuck in the file system is not waited for longer.
+    const auto deadline = std::chrono::steady_clock::now() + workerWaitLimit;
+
+    for (auto& ended : workersEnded)
+        ended.wait_until (deadline);
 }
 
 void ProjectController::setPlayerReady()
@@ -89,9 +116,102 @@ void ProjectController::openProject (const juce::URL& project)
         return;
     }
 
-    const auto limits = projectLimits();
-    auto read = readProjectFile (localFileOf (project), limits);
+    // The latest open wins.
+    cancelOpen();
 
+    const auto limits = projectLimits();
+    const auto file = localFileOf (project);
+
+    // A file over the cap is refused unread, at once.
+    if (const auto size = file.getSize(); size >= offThreadBytes && size <= maxProjectFileBytes (limits))
+    {
+        startReading (project, limits);
+        return;
+    }
+
+    openRead (project, reader (file, limits, nullptr), limits);
+}
+
+void ProjectController::startReading (const juce::URL& project, const ProjectLimits& limits)
+{
+    auto job = std::make_shared<OpenJob>();
+    job->project = project;
+    job->file = localFileOf (project);
+    job->limits = limits;
+    opening = job;
+
+    workersEnded.erase (std::remove_if (workersEnded.begin(), workersEnded.end(), [] (const std::future<void>& ended)
+                                        {
+                                            return ended.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
+                                        }),
+                        workersEnded.end());
+
+    std::promise<void> ended;
+    workersEnded.push_back (ended.get_future());
+
+    // The worker has its own copies and the shared job; it reaches the controller only through the
+    // posted end, which a controller that has gone, or an open cancelled meanwhile, ignores.
+    std::thread ([self = juce::WeakReference<ProjectController> (this), job, read = reader, ended = std::move (ended)]() mutable
+                 {
+                     try
+                     {
+                         job->read = read (job->file, job->limits, &job->stop);
+                     }
+                     catch (const std::exception& failure) // no memory for the document
+                     {
+                         job->read = ProjectFileRead {};
+                         job->read.reason = failure.what();
+                     }
+
+                     postToMessageThread (std::move (self), [job] (ProjectController& controller)
+                                          {
+                                              controller.readingEnded (job);
+                                          });
+                     ended.set_value();
+                 })
+        .detach();
+
+    player.showOpenProgress ("Opening " + job->file.getFileName(), [self = juce::WeakReference<ProjectController> (this), job]
+                             {
+                                 if (self != nullptr && self->opening == job)
+                                     self->cancelOpen();
+                             });
+}
+
+bool ProjectController::isReadingOffThread() const
+{
+    return std::any_of (workersEnded.begin(), workersEnded.end(), [] (const std::future<void>& ended)
+                        {
+                            return ended.wait_for (std::chrono::seconds (0)) != std::future_status::ready;
+                        });
+}
+
+void ProjectController::readingEnded (const std::shared_ptr<OpenJob>& job)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (job != opening)
+        return; // cancelled, or replaced by a later open
+
+    opening = nullptr;
+    player.hideOpenProgress();
+    openRead (job->project, std::move (job->read), job->limits);
+}
+
+void ProjectController::cancelOpen()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (opening == nullptr)
+        return;
+
+    opening->stop = true;
+    opening = nullptr;
+    player.hideOpenProgress();
+}
+
+void ProjectController::openRead (const juce::URL& project, ProjectFileRead read, const ProjectLimits& limits)
+{
     if (read.outcome == ProjectFileRead::unreadable)
     {
         reportRefusedOpen (project, read.reason);
@@ -330,6 +450,7 @@ void ProjectController::newProject()
                               return;
 
                           auto& c = *self;
+                          c.cancelOpen();
                           assignUrl (c.currentProjectUrl, juce::URL());
                           assignUrl (c.pendingProjectUrl, juce::URL());
                           c.player.pausePlayback();
@@ -379,6 +500,8 @@ void ProjectController::checkUnsavedChanges (Continuation done)
 
     if (! player.isPlayerShowing() || ! player.isVideoLoaded())
     {
+        cancelOpen();
+
         if (done)
             done (true);
 
@@ -388,8 +511,11 @@ void ProjectController::checkUnsavedChanges (Continuation done)
     askToSaveChanges ([self = juce::WeakReference<ProjectController> (this), done = std::move (done)] (bool proceed)
                       {
                           // One message later, so that a quit runs once the box has gone.
-                          postToMessageThread (self, [done, proceed] (ProjectController&)
+                          postToMessageThread (self, [done, proceed] (ProjectController& controller)
                                                {
+                                                   if (proceed)
+                                                       controller.cancelOpen();
+
                                                    if (done)
                                                        done (proceed);
                                                });

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "app/PlayerControls.h"
+#include "app/ProjectFile.h"
 #include "app/ShellDialogs.h"
 
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
+#include <vector>
 
 namespace orlavo
 {
@@ -28,15 +34,34 @@ class Settings;
 // URL, the history, playback and the recent projects follow; a save writes the whole file before
 // the recent projects list it.
 //
-// Everything runs on the message thread. Answers of boxes and choosers arrive later; none reaches
-// a controller that has gone. None of the objects given is owned; all must outlive the controller.
+// Everything runs on the message thread, except the reading of a large project file: from
+// offThreadOpenBytes up, the file's text is read, counted and parsed on a worker thread of its
+// own, which touches nothing but the file and its own copies (the audio universes, the document
+// and the components are only reached on the message thread, once its result has been posted
+// back). Meanwhile the player page shows the open's progress with "Cancel" and the window stays
+// live. Answers of boxes and choosers and a worker's results arrive later; none reaches a
+// controller that has gone. None of the objects given is owned; all must outlive the controller.
 class ProjectController final
 {
 public:
     using Continuation = std::function<void (bool)>;
 
+    // How a project file is read: readProjectFile. Called on a worker thread for a large file.
+    using Reader = std::function<ProjectFileRead (const juce::File&, const ProjectLimits&, const std::atomic<bool>* stop)>;
+
+    // Files from this size up are read off the message thread. A project the editor makes of a
+    // normal length of video weighs kilobytes and opens at once, without the progress card.
+    static constexpr int64_t offThreadOpenBytes = 1024 * 1024;
+
+    // How long the end of the controller waits for a cancelled read to stop; one that does not
+    // (stuck in the file system) is left to end alone and posts nothing anyone receives.
+    static constexpr std::chrono::milliseconds workerWaitLimit { 1000 };
+
     ProjectController (SectionSettingsManager& manager, AssetLibrary& library, Settings& settings,
                        PlayerControls& player, ShellDialogs& dialogs);
+
+    // Cancels an open that runs.
+    ~ProjectController();
 
     // The player page is ready: a project asked for before is opened now.
     void setPlayerReady();
@@ -53,7 +78,25 @@ public:
     // cannot be played opens the project all the same, without a video (the earlier project's
     // video and piece end either way), and the player reports its failure. The opened sections
     // are the project's own: the next video keeps their shares of the saved piece.
+    //
+    // A file of offThreadOpenBytes or more is read on a worker: this returns at once with the
+    // progress card on show, and the steps above follow when the read has ended, unless the open
+    // was cancelled before. A later open, a New Project or a quit that goes ahead cancels an
+    // open that runs; so does "Cancel" on its card.
     void openProject (const juce::URL& project);
+
+    // Ends the open that runs off the message thread, if any: its result is dropped, the card
+    // goes, and the project, its history, its file and the recent projects stay as they were.
+    void cancelOpen();
+    bool isOpening() const noexcept { return opening != nullptr; }
+
+    // Whether a worker, of the open that runs or of one cancelled, has yet to return. A worker
+    // posts its end before it returns.
+    bool isReadingOffThread() const;
+
+    // Seams for tests: how files are read, and from which size up off the message thread.
+    void setReader (Reader newReader) { reader = std::move (newReader); }
+    void setOffThreadOpenBytes (int64_t bytes) noexcept { offThreadBytes = bytes; }
 
     // Open Project, a recent project and a later instance's path: the question first when a
     // video is loaded.
@@ -81,7 +124,8 @@ public:
     void redo();
 
     // The quit gate: done (true) at once when the player page shows no video; otherwise after the
-    // question, one message later than its answer, so that the box has gone.
+    // question, one message later than its answer, so that the box has gone. A quit that goes
+    // ahead cancels an open that runs.
     void checkUnsavedChanges (Continuation done);
 
     // "Save changes before closing?": Save passes on only a completed save, Don't Save passes on
@@ -93,6 +137,14 @@ private:
     // The parsed document is shared, never copied: a copy recurses once per level of nesting, and
     // a file may nest a member it carries along deeper than the call stack allows.
     using SharedDocument = std::shared_ptr<nlohmann::json>;
+
+    // One read off the message thread, shared by the message thread and its worker.
+    struct OpenJob;
+
+    // The message-thread steps of an open once its file has been read.
+    void openRead (const juce::URL& project, ProjectFileRead read, const ProjectLimits& limits);
+    void startReading (const juce::URL& project, const ProjectLimits& limits);
+    void readingEnded (const std::shared_ptr<OpenJob>& job);
 
     // Whether the document reads as a project within the limits (a trial read that changes nothing).
     bool opensWithinTheLimits (const nlohmann::json& document) const;
@@ -111,6 +163,11 @@ private:
     juce::URL pendingProjectUrl;
     bool playerReady = false;
     bool questionShowing = false;
+
+    Reader reader;
+    int64_t offThreadBytes = offThreadOpenBytes;
+    std::shared_ptr<OpenJob> opening; // the read whose result is awaited
+    std::vector<std::future<void>> workersEnded; // ready once each worker started has returned
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectController)

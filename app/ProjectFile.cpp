@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -113,6 +115,57 @@ void flushFolder (const juce::File& folder)
     ::close (descriptor);
 }
 
+// The text as the JSON parser walks it, which ends the walk (throws Stopped) once the stop flag is
+// set; the flag is looked at once every 64 KiB. A parser callback could stop it too, but the
+// parser that takes one looks through a list's members at the end of each member, which makes a
+// file of long lists cost the square of their length.
+class StoppableText final
+{
+public:
+    struct Stopped
+    {
+    };
+
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    StoppableText (const char* start, const std::atomic<bool>* stopFlag) noexcept
+        : position (start),
+          stop (stopFlag)
+    {
+    }
+
+    reference operator*() const noexcept { return *position; }
+
+    StoppableText& operator++()
+    {
+        ++position;
+
+        if ((++walked & 0xffff) == 0 && stop->load (std::memory_order_relaxed))
+            throw Stopped {};
+
+        return *this;
+    }
+
+    StoppableText operator++ (int)
+    {
+        auto before = *this;
+        ++*this;
+        return before;
+    }
+
+    bool operator== (const StoppableText& other) const noexcept { return position == other.position; }
+    bool operator!= (const StoppableText& other) const noexcept { return position != other.position; }
+
+private:
+    const char* position;
+    const std::atomic<bool>* stop;
+    uint32_t walked = 0;
+};
+
 bool isRegularFileOfAtMost (const struct stat& info, int64_t limit)
 {
     return S_ISREG (info.st_mode) && info.st_size >= 0 && static_cast<int64_t> (info.st_size) <= limit;
@@ -189,7 +242,7 @@ juce::Result checkProjectTextReads (const std::string& text, const ProjectLimits
     return countProjectText (text, limits);
 }
 
-ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& limits)
+ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& limits, const std::atomic<bool>* stop)
 {
     ProjectFileRead read;
 
@@ -204,15 +257,44 @@ ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& li
 
     const auto bytes = readRegularFile (file, maxProjectFileBytes (limits));
 
+    const auto stopped = [stop]
+    {
+        return stop != nullptr && stop->load (std::memory_order_relaxed);
+    };
+
     if (! bytes.has_value())
         return refuse ("not a regular file of at most " + juce::String (maxProjectFileBytes (limits)) + " bytes");
+
+    if (stopped())
+        return refuse ("stopped");
 
     // Counted before anything is built, so that the cost of a refusal does not grow with what the
     // file lists.
     if (const auto counted = countProjectText (*bytes, limits); counted.failed())
         return refuse (counted.getErrorMessage());
 
-    auto document = nlohmann::json::parse (*bytes, nullptr, false);
+    if (stopped())
+        return refuse ("stopped");
+
+    nlohmann::json document;
+
+    if (stop == nullptr)
+    {
+        document = nlohmann::json::parse (*bytes, nullptr, false);
+    }
+    else
+    {
+        // The tree of a file near the size cap takes seconds to build: a stop ends it midway.
+        try
+        {
+            const auto* const first = bytes->data();
+            document = nlohmann::json::parse (StoppableText (first, stop), StoppableText (first + bytes->size(), stop), nullptr, false);
+        }
+        catch (const StoppableText::Stopped&)
+        {
+            return refuse ("stopped");
+        }
+    }
 
     if (document.is_discarded() || ! document.is_object())
         return refuse ("not a JSON object");

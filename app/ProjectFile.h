@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -42,8 +43,11 @@ int64_t maxProjectFileBytes (const ProjectLimits& limits);
 // ever read, also from a file that grows meanwhile. Before the text is parsed into a document
 // its lists are counted against the limits in one pass that builds nothing (countProjectText), so
 // a file listing more than the editor makes, as arrays or as objects, is refused at that cost.
-// Any thread.
-ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& limits);
+//
+// A read given a stop flag looks at it between its steps and while it builds the document, and
+// once it is set gives up as soon as it sees it: unreadable, reason "stopped", no document. The
+// flag may be set on any thread. Any thread.
+ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& limits, const std::atomic<bool>* stop = nullptr);
 
 // Whether readProjectFile would take this text: within maxProjectFileBytes and the counts of
 // countProjectText. The failure says which. Any thread.

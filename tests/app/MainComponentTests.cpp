@@ -5,6 +5,7 @@
 #include "ScriptedShellDialogs.h"
 #include "SilentKeyring.h"
 #include "TestWindowOptions.h"
+#include "app/ProjectFile.h"
 #include "app/Settings.h"
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
@@ -324,6 +325,46 @@ TEST_F (MainComponentTest, AQuitDuringAnExportEndsItFirstAndLeavesNoChildNorTemp
 
     unsetenv ("ORLAVO_FAKE_FFMPEG_MODE");
     unsetenv ("ORLAVO_FAKE_FFMPEG_LOG");
+}
+
+TEST_F (MainComponentTest, ALargeProjectOpensBehindTheCardOnThePlayerPageAndAQuitDropsItsRead)
+{
+    auto& assets = main().getAssetManager();
+    test::loadDemoUniverses (assets, juce::File (ORLAVO_DEMO_UNIVERSES_DIR));
+    main().onBoardingFinished();
+    ASSERT_TRUE (work.createDirectory());
+
+    // The current project over a clip, with a member this version does not know of a megabyte.
+    auto document = main().getSectionSettingsManager().toJson();
+    document["videoUrl"] = juce::URL (test::VideoTestClips::get().mp4).toString (true).toStdString();
+    document["extra"] = std::string (static_cast<size_t> (ProjectController::offThreadOpenBytes), 'x');
+    const auto file = work.getChildFile ("large.olvp");
+    ASSERT_TRUE (writeProjectFile (file, document));
+    auto& page = main().getPlayerPage();
+    auto& controller = main().getProjectController();
+
+    for (const bool quit : { true, false })
+    {
+        SCOPED_TRACE (quit ? "quit meanwhile" : "read to the end");
+        main().openUrl (juce::URL (file));
+        ASSERT_NE (page.getOpenProgress(), nullptr);
+        EXPECT_TRUE (page.getOpenProgress()->isVisible());
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::String());
+
+        if (quit)
+            main().quit();
+
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return ! controller.isOpening() && ! controller.isReadingOffThread();
+                                      }));
+        ASSERT_TRUE (test::deliverPostedMessages());
+        EXPECT_EQ (page.getOpenProgress(), nullptr);
+        EXPECT_EQ (quits, quit ? 1 : 0) << "a quit does not wait for the read";
+        quits = 0;
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), quit ? juce::String() : juce::URL (file).toString (true));
+        EXPECT_TRUE (dialogs->shown.empty());
+    }
 }
 
 TEST_F (MainComponentTest, AProjectAskedForBeforeSignInOpensOnceThePlayerIsShown)

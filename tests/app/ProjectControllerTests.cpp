@@ -137,6 +137,16 @@ protected:
 
     std::string projectText() const { return toCompactText (manager.toJson()); }
 
+    // A file of a megabyte or more is read off the message thread: its open ends later.
+    void waitForTheOpen()
+    {
+        ASSERT_TRUE (test::pumpUntil ([this]
+                                      {
+                                          return ! controller.isOpening();
+                                      }));
+        ASSERT_TRUE (test::deliverPostedMessages());
+    }
+
     AssetLibrary library;
     SectionSettingsManager manager { &library };
     juce::File folder = juce::File::createTempFile ("projects");
@@ -203,23 +213,243 @@ TEST_F (ProjectControllerTest, AFileThatCannotBeOpenedLeavesProjectHistoryAndRec
         { "empty URL", juce::File(), "could not load" },
     };
 
+    // Each read on the message thread, and each off it, as a large file is read.
+    for (const bool offThread : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name + std::string (offThread ? ", read off the message thread" : ""));
+            controller.setOffThreadOpenBytes (offThread ? 0 : ProjectController::offThreadOpenBytes);
+            dialogs.shown.clear();
+            dialogs.missingVideoAnswers = { false };
+            player.progress.clear();
+
+            controller.openProject (c.file == juce::File() ? juce::URL() : juce::URL (c.file));
+            waitForTheOpen();
+
+            EXPECT_EQ (player.progress.size(), offThread ? 2u : 0u) << "the card shows while the file is read, and goes";
+            EXPECT_EQ (dialogs.shown, std::vector<std::string> { c.shown });
+            EXPECT_EQ (projectText(), before);
+            EXPECT_EQ (manager.getHistorySize(), 2u);
+            EXPECT_EQ (settings.getRecentProjects(), recentBefore);
+            EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
+            EXPECT_EQ (library.getCurrentPackage()->id, 3);
+            EXPECT_EQ (player.calls, Calls());
+        }
+}
+
+TEST_F (ProjectControllerTest, ALargeFileIsReadOffTheMessageThreadBehindTheCardThenOpensAsUsual)
+{
+    openFirstProject();
+    player.videoLoaded = false;
+    const auto before = projectText();
+
+    // A project with a member this version does not know, of a megabyte: read off the thread.
+    SectionSettingsManager source { &library };
+    source.setPackageId (4);
+    source.setVideoUrl (juce::URL (otherVideo));
+    auto document = source.toJson();
+    document["extra"] = std::string (static_cast<size_t> (ProjectController::offThreadOpenBytes), 'x');
+    const auto file = folder.getChildFile ("big.olvp");
+    ASSERT_TRUE (writeProjectFile (file, document));
+
+    controller.openUrl (juce::URL (file));
+
+    // The call has returned before anything changed: the window's messages go on meanwhile.
+    EXPECT_TRUE (controller.isOpening());
+    EXPECT_EQ (player.progress, std::vector<std::string> { "show Opening big.olvp" });
+    EXPECT_EQ (player.calls, Calls());
+    EXPECT_TRUE (projectText() == before);
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
+
+    waitForTheOpen();
+    EXPECT_EQ (player.progress, (std::vector<std::string> { "show Opening big.olvp", "hide" }));
+    EXPECT_EQ (dialogs.shown, std::vector<std::string>());
+    EXPECT_EQ (player.calls, (Calls { "pause", "kept layout", "name", "load keep snapshot" }));
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (file).toString (true));
+    EXPECT_EQ (settings.getRecentProjects()[0], juce::URL (file).toString (true));
+    EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
+    EXPECT_EQ (manager.getPackageId(), 4);
+    EXPECT_EQ (manager.getHistorySize(), 0u);
+}
+
+TEST_F (ProjectControllerTest, WhileAFileIsReadTheMessagesRunAndCancelALaterOpenNewProjectOrAQuitDropIt)
+{
+    openFirstProject();
+    player.videoLoaded = false; // no question before an open or a quit
+    const auto before = projectText();
+    const auto recentBefore = settings.getRecentProjects();
+    const auto slow = writeProject ("slow.olvp", otherVideo, 4);
+    const auto other = writeProject ("other.olvp", video);
+
+    // The read waits until the test lets it go; what it then returns would open.
+    struct Gate
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool entered = false;
+        bool released = false;
+        bool onMessageThread = false;
+    };
+
+    const auto gate = std::make_shared<Gate>();
+    const auto gatedReader = [gate] (const juce::File& file, const ProjectLimits& limits, const std::atomic<bool>* stop)
+    {
+        std::unique_lock<std::mutex> held (gate->lock);
+        gate->onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        gate->entered = true;
+        gate->changed.notify_all();
+        gate->changed.wait (held, [&gate]
+                            {
+                                return gate->released;
+                            });
+        return readProjectFile (file, limits, stop);
+    };
+    const auto entered = [gate]
+    {
+        const std::lock_guard<std::mutex> held (gate->lock);
+        return gate->entered;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> end; // ends the read that runs
+        juce::URL current; // the project file after it
+    };
+
+    const Case cases[] = {
+        { "Cancel on the card", [this]
+          {
+              ASSERT_TRUE (player.cancelOpen != nullptr);
+              const auto cancel = player.cancelOpen; // the card goes while its cancel runs
+              cancel();
+          },
+          juce::URL (first) },
+        { "a quit that goes ahead", [this]
+          {
+              bool quit = false;
+              controller.checkUnsavedChanges ([&quit] (bool proceed)
+                                              {
+                                                  quit = proceed;
+                                              });
+              EXPECT_TRUE (quit);
+          },
+          juce::URL (first) },
+        { "a later open of a small file", [this, &other]
+          {
+              controller.setReader ([] (const juce::File& file, const ProjectLimits& limits, const std::atomic<bool>* stop)
+                                    {
+                                        return readProjectFile (file, limits, stop);
+                                    });
+              controller.setOffThreadOpenBytes (ProjectController::offThreadOpenBytes); // read at once
+              controller.openUrl (juce::URL (other));
+          },
+          juce::URL (other) },
+        { "New Project", [this]
+          {
+              dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
+              controller.newProject();
+              ASSERT_TRUE (test::pumpUntil ([this]
+                                            {
+                                                return ! controller.isOpening();
+                                            }));
+          },
+          juce::URL() },
+    };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        dialogs.shown.clear();
-        dialogs.missingVideoAnswers = { false };
+        controller.setReader (gatedReader);
+        controller.setOffThreadOpenBytes (0);
+        {
+            const std::lock_guard<std::mutex> held (gate->lock);
+            gate->entered = gate->released = false;
+        }
+        player.calls.clear();
+        player.progress.clear();
+        const auto projectBefore = projectText();
+        const auto urlBefore = controller.getCurrentProjectUrl().toString (true);
 
-        controller.openProject (c.file == juce::File() ? juce::URL() : juce::URL (c.file));
+        controller.openUrl (juce::URL (slow));
+        ASSERT_TRUE (test::pumpUntil (entered));
+        EXPECT_FALSE (gate->onMessageThread);
+
+        // The message loop runs while the read waits: a message posted now arrives.
+        bool delivered = false;
+        juce::MessageManager::callAsync ([&delivered]
+                                         {
+                                             delivered = true;
+                                         });
+        ASSERT_TRUE (test::pumpUntil ([&delivered]
+                                      {
+                                          return delivered;
+                                      }));
+        EXPECT_TRUE (controller.isOpening());
+        EXPECT_TRUE (projectText() == projectBefore);
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), urlBefore);
+
+        c.end();
+        EXPECT_FALSE (controller.isOpening());
+        EXPECT_EQ (player.progress, (std::vector<std::string> { "show Opening slow.olvp", "hide" }));
+
+        // The read that was dropped ends, and what it posts changes nothing.
+        {
+            const std::lock_guard<std::mutex> held (gate->lock);
+            gate->released = true;
+        }
+        gate->changed.notify_all();
+        ASSERT_TRUE (test::pumpUntil ([this]
+                                      {
+                                          return ! controller.isReadingOffThread();
+                                      }));
         ASSERT_TRUE (test::deliverPostedMessages());
 
-        EXPECT_EQ (dialogs.shown, std::vector<std::string> { c.shown });
-        EXPECT_EQ (projectText(), before);
-        EXPECT_EQ (manager.getHistorySize(), 2u);
-        EXPECT_EQ (settings.getRecentProjects(), recentBefore);
-        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
-        EXPECT_EQ (library.getCurrentPackage()->id, 3);
-        EXPECT_EQ (player.calls, Calls());
+        EXPECT_EQ (dialogs.shown.size(), c.current.toString (true).isEmpty() ? 1u : 0u) << "only New Project's question";
+        dialogs.shown.clear();
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), c.current.toString (true));
+        EXPECT_NE (manager.getPackageId(), 4) << "the slow file's project never came in";
+
+        if (c.current.toString (true) == juce::URL (first).toString (true))
+        {
+            EXPECT_TRUE (projectText() == before);
+            EXPECT_EQ (manager.getHistorySize(), 2u);
+            EXPECT_EQ (settings.getRecentProjects(), recentBefore);
+            EXPECT_EQ (player.calls, Calls());
+        }
     }
+}
+
+TEST_F (ProjectControllerTest, AControllerThatGoesWhileAFileIsReadStopsTheReadAndReceivesNothing)
+{
+    controller.setPlayerReady();
+    const auto file = writeProject ("slow.olvp", video);
+    auto gone = std::make_unique<ProjectController> (manager, library, settings, player, dialogs);
+    gone->setPlayerReady();
+    gone->setOffThreadOpenBytes (0);
+
+    // The read goes on until it is stopped, as a read of a large file does between its steps.
+    auto stopped = std::make_shared<std::atomic<bool>> (false);
+    gone->setReader ([stopped] (const juce::File& f, const ProjectLimits& limits, const std::atomic<bool>* stop)
+                     {
+                         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (2); // only a failed test
+                         while (! stop->load() && std::chrono::steady_clock::now() < giveUp)
+                             std::this_thread::yield();
+
+                         stopped->store (stop->load());
+                         return readProjectFile (f, limits, stop);
+                     });
+    gone->openProject (juce::URL (file));
+    gone = nullptr;
+
+    ASSERT_TRUE (test::pumpUntil ([&stopped]
+                                  {
+                                      return stopped->load();
+                                  }))
+        << "the end of the controller stopped the read";
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ (player.calls, Calls());
+    EXPECT_EQ (dialogs.shown, std::vector<std::string>());
 }
 
 TEST_F (ProjectControllerTest, APipeADeviceOrAnOversizedFileIsRefusedAtOnceWithoutBeingRead)
@@ -356,7 +586,7 @@ TEST_F (ProjectControllerTest, AProjectBeyondWhatTheEditorCanMakeIsRefusedWhatev
         const auto history = manager.getHistorySize();
 
         controller.openUrl (juce::URL (file));
-        ASSERT_TRUE (test::deliverPostedMessages());
+        waitForTheOpen();
 
         if (c.opens)
         {
@@ -527,6 +757,7 @@ TEST_F (ProjectControllerTest, TheLargestProjectTheLimitsAllowIsSavedAndOpensAga
 
     manager.reset();
     controller.openProject (juce::URL (file));
+    waitForTheOpen();
     EXPECT_EQ (dialogs.shown, std::vector<std::string>());
     ASSERT_EQ (static_cast<size_t> (manager.getSectionCount()), limits.maxSections);
     EXPECT_EQ (toCompactText (manager.toJson()["sections"]), sections);

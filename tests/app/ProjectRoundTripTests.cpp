@@ -58,6 +58,8 @@ public:
     void showCurrentPackageName() override { page.showCurrentPackageName(); }
     void loadVideo (bool keepSections, bool snapshot) override { page.loadVideo (keepSections, snapshot); }
     void setFreshLayout (bool fresh) override { page.setFreshLayout (fresh); }
+    void showOpenProgress (const juce::String& title, std::function<void()> cancel) override { page.showOpenProgress (title, std::move (cancel)); }
+    void hideOpenProgress() override { page.hideOpenProgress(); }
 
 private:
     PlayerPage& page;

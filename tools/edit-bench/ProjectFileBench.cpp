@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace orlavo
@@ -29,6 +31,8 @@ public:
     void showCurrentPackageName() override {}
     void loadVideo (bool, bool) override {}
     void setFreshLayout (bool) override {}
+    void showOpenProgress (const juce::String&, std::function<void()>) override {}
+    void hideOpenProgress() override {}
 };
 
 // Boxes that only count: every box is a failure of the open or save that showed it.
@@ -56,6 +60,9 @@ ProjectFileTrial throughController (AssetLibrary& library, SectionSettingsManage
     Settings settings (file.getSiblingFile ("bench.settings"), nullptr);
     ProjectController controller (manager, library, settings, player, dialogs);
     controller.setPlayerReady();
+
+    // The whole cost of the open in the call, as if every file were read on the message thread.
+    controller.setOffThreadOpenBytes (std::numeric_limits<int64_t>::max());
 
     ProjectFileTrial trial;
     const auto start = std::chrono::steady_clock::now();

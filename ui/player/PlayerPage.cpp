@@ -19,6 +19,7 @@ namespace
 constexpr int popUpWidth = 300;
 constexpr int sectionSettingsHeight = 248;
 constexpr int twoButtonHeight = 104;
+constexpr int popUpGap = 8; // between the export's card and an open's under it
 constexpr int selectorWidth = 720;
 constexpr int selectorHeight = 590;
 constexpr int selectorRaise = 20;
@@ -78,6 +79,12 @@ void PlayerPage::resized()
 
     if (exportProgress != nullptr)
         exportProgress->setBounds (getLocalBounds().withSizeKeepingCentre (popUpWidth, twoButtonHeight));
+
+    // Under the export's card when both show.
+    if (openProgress != nullptr)
+        openProgress->setBounds (getLocalBounds()
+                                     .withSizeKeepingCentre (popUpWidth, twoButtonHeight)
+                                     .translated (0, exportProgress != nullptr ? twoButtonHeight + popUpGap : 0));
 
     // The selector stays centred over the page as the window changes size; the overlay shows
     // only while it is open.
@@ -512,9 +519,47 @@ void PlayerPage::startExport (ExportKind kind, const juce::File& target)
                                  page.cancelExport();
                              });
     };
+    showProgressCard (*exportProgress);
+}
+
+void PlayerPage::showProgressCard (ExportProgressPopUp& card)
+{
     exportOverlay->setVisible (true);
     exportOverlay->toFront (false);
-    addAndMakeVisible (*exportProgress);
+    addAndMakeVisible (card);
+
+    if (exportProgress != nullptr)
+        exportProgress->toFront (false);
+
+    if (openProgress != nullptr)
+        openProgress->toFront (false);
+
+    resized();
+}
+
+void PlayerPage::showOpenProgress (const juce::String& title, std::function<void()> cancel)
+{
+    closePopUp();
+    openProgress = std::make_unique<ExportProgressPopUp> (title, []
+                                                          {
+                                                              return -1.0;
+                                                          });
+    // One message later: the cancel deletes the pop-up whose button is still calling.
+    openProgress->onCancel = [self = juce::Component::SafePointer<PlayerPage> (this), cancel = std::move (cancel)]
+    {
+        postToMessageThread (self, [cancel] (PlayerPage&)
+                             {
+                                 if (cancel)
+                                     cancel();
+                             });
+    };
+    showProgressCard (*openProgress);
+}
+
+void PlayerPage::hideOpenProgress()
+{
+    openProgress = nullptr;
+    exportOverlay->setVisible (exportProgress != nullptr);
     resized();
 }
 
@@ -530,7 +575,8 @@ void PlayerPage::cancelExport()
 void PlayerPage::hideExportProgress()
 {
     exportProgress = nullptr;
-    exportOverlay->setVisible (false);
+    exportOverlay->setVisible (openProgress != nullptr);
+    resized();
 }
 
 void PlayerPage::setExportFileChooser (std::unique_ptr<ExportFileChooser> chooser)

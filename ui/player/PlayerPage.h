@@ -91,6 +91,13 @@ public:
     bool isExporting() const noexcept { return exporter.isRunning(); }
     ExportProgressPopUp* getExportProgress() const noexcept { return exportProgress.get(); }
 
+    // An open that reads a large file: its card (the export's, titled for the open, with a bar
+    // whose progress is not known) over the dimmed page until hideOpenProgress. "Cancel" calls
+    // cancel one message later. Shown again, the card takes the new title and cancel.
+    void showOpenProgress (const juce::String& title, std::function<void()> cancel);
+    void hideOpenProgress();
+    ExportProgressPopUp* getOpenProgress() const noexcept { return openProgress.get(); }
+
     // Closes the open pop-up, if any.
     void closePopUp();
     juce::CallOutBox* getOpenCallOut() const noexcept { return openCallOut.getComponent(); }
@@ -136,6 +143,7 @@ private:
     void chooseExportFile (ExportKind kind);
     void startExport (ExportKind kind, const juce::File& target);
     void hideExportProgress();
+    void showProgressCard (ExportProgressPopUp& card);
 
     // The area of a component of this page in the coordinates of the box's parent.
     juce::Rectangle<int> boxArea (juce::Component& component);
@@ -149,8 +157,9 @@ private:
     std::unique_ptr<ExportFileChooser> exportChooser;
     std::unique_ptr<VideoPlayerComponent> videoPlayer;
     std::unique_ptr<BlackOverlay> blackOverlay;
-    std::unique_ptr<BlackOverlay> exportOverlay; // dims the page and takes its clicks while an export runs
+    std::unique_ptr<BlackOverlay> exportOverlay; // dims the page and takes its clicks while an export or an open runs
     std::unique_ptr<ExportProgressPopUp> exportProgress;
+    std::unique_ptr<ExportProgressPopUp> openProgress;
     BackendClient* backendClient = nullptr;
     juce::Component::SafePointer<juce::CallOutBox> openCallOut;
     uint32_t popUpToken = 0; // counts the pop-ups launched, so a late close finds whether it is still the open one

@@ -660,6 +660,42 @@ TEST (PlayerPage, AnExportShowsItsProgressOverTheDimmedPageUntilCancelEndsIt)
     folder.deleteRecursively();
 }
 
+TEST (PlayerPage, AnOpenShowsTheExportsCardOverTheDimmedPageAndItsCancelComesOneMessageLater)
+{
+    PageWorld world;
+    int cancels = 0;
+
+    world.page->showOpenProgress ("Opening big.olvp", [&cancels]
+                                  {
+                                      ++cancels;
+                                  });
+    auto* card = world.page->getOpenProgress();
+    ASSERT_NE (card, nullptr);
+    EXPECT_TRUE (card->isVisible());
+    EXPECT_EQ (card->getParentComponent(), world.page.get());
+    EXPECT_EQ (card->getBounds(), world.page->getLocalBounds().withSizeKeepingCentre (300, 104));
+    EXPECT_LT (card->getShownProgress(), 0.0) << "how far a read is is not known";
+
+    // The page behind is dimmed and takes no click while the file is read.
+    world.page->setVisible (true);
+    EXPECT_NE (dynamic_cast<BlackOverlay*> (world.page->getComponentAt (20, 20)), nullptr);
+
+    {
+        test::TestMouse mouse (card->getCancelButton());
+        mouse.click (card->getCancelButton().getLocalBounds().getCentre().toFloat());
+    }
+
+    EXPECT_EQ (cancels, 0) << "the card whose button is still calling stays until the message";
+    ASSERT_TRUE (test::pumpUntil ([&cancels]
+                                  {
+                                      return cancels == 1;
+                                  }));
+
+    world.page->hideOpenProgress();
+    EXPECT_EQ (world.page->getOpenProgress(), nullptr);
+    EXPECT_EQ (dynamic_cast<BlackOverlay*> (world.page->getComponentAt (20, 20)), nullptr);
+}
+
 TEST (PlayerPage, GoingAwayWithABoxOpenLeavesNothingBehind)
 {
     for (const auto* which : { "selector", "export", "section settings" })
