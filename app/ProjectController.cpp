@@ -54,6 +54,15 @@ double savedPieceSeconds (const Score& score, double tempo)
 
 struct ProjectController::OpenJob
 {
+    // The address is copied in, never assigned: the framework's copy-assignment of a URL copies its
+    // empty post data through memcpy from a null pointer.
+    OpenJob (const juce::URL& projectToRead, const ProjectLimits& limitsToUse)
+        : project (projectToRead),
+          file (localFileOf (projectToRead)),
+          limits (limitsToUse)
+    {
+    }
+
     juce::URL project; // read on the message thread only
     juce::File file;
     ProjectLimits limits;
@@ -134,10 +143,7 @@ void ProjectController::openProject (const juce::URL& project)
 
 void ProjectController::startReading (const juce::URL& project, const ProjectLimits& limits)
 {
-    auto job = std::make_shared<OpenJob>();
-    job->project = project;
-    job->file = localFileOf (project);
-    job->limits = limits;
+    auto job = std::make_shared<OpenJob> (project, limits);
     opening = job;
 
     workersEnded.erase (std::remove_if (workersEnded.begin(), workersEnded.end(), [] (const std::future<void>& ended)
