@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestWindowOptions.h"
 #include "app/MainWindow.h"
 #include "backend/BackendClient.h"
 
@@ -15,17 +16,7 @@ class OpenedMainWindow final
 public:
     OpenedMainWindow()
     {
-        MainComponent::Options options;
-        options.quitApplication = [] {};
-        options.openWebPage = [] (const juce::String&)
-        {
-            return true;
-        };
-        options.settingsFile = work.getChildFile ("Orlavo.settings");
-        options.assetFolder = work.getChildFile ("Assets");
-        options.installCrashHandler = false;
-        options.backendClient = &client;
-        window = std::make_unique<MainWindow> ("Orlavo", std::move (options));
+        window = std::make_unique<MainWindow> ("Orlavo", isolatedWindowOptions (work, client));
     }
 
     ~OpenedMainWindow()
