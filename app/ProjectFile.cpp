@@ -2,6 +2,7 @@
 
 #include "model/JsonValues.h"
 #include "model/ProjectTextCount.h"
+#include "platform/DescriptorWrite.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,26 +81,6 @@ void removeStaleTemporaries (const juce::File& target)
         if (name.startsWithChar ('.') && (file == temporary || isEarlierSaveTemporary (name, target)))
             ::unlink (pathOf (file));
     }
-}
-
-bool writeAll (int descriptor, const std::string& text)
-{
-    size_t written = 0;
-
-    while (written < text.size())
-    {
-        const auto result = ::write (descriptor, text.data() + written, text.size() - written);
-
-        if (result < 0 && errno == EINTR)
-            continue;
-
-        if (result <= 0)
-            return false;
-
-        written += static_cast<size_t> (result);
-    }
-
-    return true;
 }
 
 // Makes the folder's entries (a rename) durable. Some file systems cannot flush a folder; the

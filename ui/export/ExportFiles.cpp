@@ -1,6 +1,7 @@
 #include "ui/export/ExportFiles.h"
 
 #include "platform/AppDataFolder.h"
+#include "platform/DescriptorWrite.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -107,26 +108,6 @@ std::optional<JournalRecord> parseRecord (const std::string& text)
         return std::nullopt;
 
     return record;
-}
-
-bool writeAll (int descriptor, const std::string& bytes)
-{
-    size_t written = 0;
-
-    while (written < bytes.size())
-    {
-        const auto n = ::write (descriptor, bytes.data() + written, bytes.size() - written);
-
-        if (n < 0 && errno == EINTR)
-            continue;
-
-        if (n <= 0)
-            return false;
-
-        written += static_cast<size_t> (n);
-    }
-
-    return true;
 }
 
 // Records the temporary file in the journal, whole or not at all (written beside its place, then
