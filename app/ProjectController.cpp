@@ -356,7 +356,7 @@ bool ProjectController::saveToUrl (const juce::URL& target)
     {
         writeDiagnostic ("Did not save the project to " + file.getFullPathName().toStdString() + ": it would not open again: "
                          + opens.getErrorMessage().toStdString() + "\n");
-        dialogs.showTooLargeToSave (file);
+        dialogs.showTooLargeToSave (file, opens.getErrorMessage());
         return false;
     }
 

@@ -37,4 +37,11 @@ juce::String recentProjectTitle (const juce::String& urlText)
     return title;
 }
 
+juce::String tooLargeToSaveMessage (const juce::File& target, const juce::String& reason)
+{
+    const auto where = target == juce::File() ? juce::String ("The file") : target.getFullPathName();
+    return "The project holds more than a project file can carry and still open again (" + reason + "), so it was not saved. " + where
+           + " was left as it was. Remove some sections and save again.";
+}
+
 } // namespace orlavo

@@ -24,4 +24,10 @@ juce::File withProjectExtension (const juce::File& chosen);
 // with its URL escapes decoded and a ".olz" or ".olvp" extension (any case) removed. Any thread.
 juce::String recentProjectTitle (const juce::String& urlText);
 
+// The message of the "Couldn't save the file!" box for a project that would not open again: the
+// bound it passes (as the limits' check names it), that the target was left as it was (an
+// unnamed target reads "The file"), and what saves it: removing sections, which also arranges
+// every section anew. Any thread.
+juce::String tooLargeToSaveMessage (const juce::File& target, const juce::String& reason);
+
 } // namespace orlavo

@@ -49,11 +49,9 @@ void ShellDialogBoxes::showSaveFailed (const juce::File& target)
     showWarning (saveFailedTitle, "The project could not be written to " + where + ". Check that the folder can be written to and that the disk is not full.");
 }
 
-void ShellDialogBoxes::showTooLargeToSave (const juce::File& target)
+void ShellDialogBoxes::showTooLargeToSave (const juce::File& target, const juce::String& reason)
 {
-    const auto where = target == juce::File() ? juce::String ("The file") : target.getFullPathName();
-    showWarning (saveFailedTitle, "The project holds more than a project file can carry and still open again, so it was not saved. " + where
-                                      + " was left as it was. Remove some sections and save again.");
+    showWarning (saveFailedTitle, tooLargeToSaveMessage (target, reason));
 }
 
 void ShellDialogBoxes::showMissingVideo (std::function<void (bool)> answer)

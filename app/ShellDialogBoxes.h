@@ -22,7 +22,7 @@ public:
 
     void showCouldNotLoad() override;
     void showSaveFailed (const juce::File& target) override;
-    void showTooLargeToSave (const juce::File& target) override;
+    void showTooLargeToSave (const juce::File& target, const juce::String& reason) override;
     void showMissingVideo (std::function<void (bool)> answer) override;
     void askToSaveChanges (std::function<void (int)> answer) override;
     void askToReplace (const juce::File& existing, std::function<void (bool)> answer) override;

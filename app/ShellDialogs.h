@@ -31,9 +31,9 @@ public:
     // "Couldn't save the file!": the project could not be written to that file.
     virtual void showSaveFailed (const juce::File& target) = 0;
 
-    // "Couldn't save the file!": the project holds more than a file that opens again can carry;
-    // nothing was written and the target is as it was.
-    virtual void showTooLargeToSave (const juce::File& target) = 0;
+    // "Couldn't save the file!": the project holds more than a file that opens again can carry,
+    // for the reason given (the bound it passes); nothing was written and the target is as it was.
+    virtual void showTooLargeToSave (const juce::File& target, const juce::String& reason) = 0;
 
     // "Missing video URL.": retrieve is true for "Retrieve video", false for "Cancel".
     virtual void showMissingVideo (std::function<void (bool retrieve)> answer) = 0;

@@ -2,7 +2,10 @@
 
 #include "model/CatalogueText.h"
 #include "model/JsonValues.h"
+#include "model/ProjectLimits.h"
+#include "model/ProjectTextCount.h"
 
+#include <algorithm>
 #include <map>
 
 namespace orlavo
@@ -16,6 +19,13 @@ Sample* PackagesReader::adopt (std::unique_ptr<Sample> sample)
 
 namespace
 {
+// The diagnostic line for a package that is read whole but left out of the list.
+void leaveOut (const PackagesReader& reader, const Package& package, const std::string& why)
+{
+    if (auto* reporter = reader.getReporter())
+        reporter->writeDiagnosticLine ("Package " + package.name + ": " + why + "; the audio universe is left out.");
+}
+
 void readPackage (PackagesReader& reader, const nlohmann::json& element)
 {
     Package package;
@@ -26,10 +36,27 @@ void readPackage (PackagesReader& reader, const nlohmann::json& element)
     package.brand = readString (memberOrNull (element, "brand"), "a package's \"brand\"");
     package.introParts = splitString (reader.getString (element, "introParts"), ';');
     package.climaxParts = splitString (reader.getString (element, "climaxParts"), ';');
+    const auto sonicLogoUrl = reader.getString (element, "sonicLogoUrl");
+
+    // Projects are bounded by what the editor makes at the fastest tempo the limits allow and
+    // with part names of a bounded length; a universe beyond either would let the editor make
+    // projects that no file carries.
+    if (! isTempoWithinLimits (package.tempo))
+    {
+        leaveOut (reader, package, "a tempo of " + std::to_string (package.tempo) + " beats per minute is beyond " + std::to_string ((int) ProjectLimits::fastestTempo));
+        return;
+    }
+
+    if (const auto bytes = std::max (longestWrittenPartName (package.introParts), longestWrittenPartName (package.climaxParts));
+        bytes > projectNameAllowance)
+    {
+        leaveOut (reader, package, "a part name of " + std::to_string (bytes) + " bytes is beyond " + std::to_string (projectNameAllowance));
+        return;
+    }
 
     auto sonicLogo = std::make_unique<Sample>();
     sonicLogo->name = sonicLogoName;
-    sonicLogo->sampleUrl = reader.getString (element, "sonicLogoUrl");
+    sonicLogo->sampleUrl = sonicLogoUrl;
 
     // The name becomes a file name in the asset folder. An unsafe one leaves a sonic logo
     // without name or address, which is never downloaded and never found on disk.

@@ -31,7 +31,9 @@ private:
 // Reads the catalogue's package list. Missing optional keys are reported and reading goes on;
 // a text that is not JSON, or a value of a type the format refuses, fails the whole list:
 // the result is then empty, everything read so far is freed, and the reason goes to *failure
-// when it is given. Call on any one thread; it touches only the new reader and the reporter.
+// when it is given. A package faster than the limits allow (isTempoWithinLimits), or with a part
+// name longer than projectNameAllowance bytes as a project writes it, is read whole, then left
+// out of the list with a diagnostic line that names it: its samples attach to nothing. Call on any one thread; it touches only the new reader and the reporter.
 std::unique_ptr<PackagesReader> parsePackages (const std::string& text, AlertBase* reporter,
                                                std::string* failure = nullptr);
 

@@ -199,6 +199,12 @@ void Project::splitSection (int32_t index, double tempo, double duration)
     if (index < 0 || index >= sectionCount())
         return;
 
+    // A project of the most sections the limits allow takes no more: past them it would save
+    // nothing. The editor's own splits stop there anyway, unless layouts over shorter videos have
+    // moved starts closer together than splits place them.
+    if (sections.size() >= projectLimits().maxSections)
+        return;
+
     const auto i = static_cast<size_t> (index);
     const auto start = sections[i]->scoreTime;
     const auto end = i + 1 < sections.size() ? sections[i + 1]->scoreTime : scoreTimeFromSeconds (tempo, duration);

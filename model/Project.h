@@ -68,8 +68,9 @@ public:
 
     // Splits section index at its middle in whole beats (the first half takes the extra beat of
     // an odd length) with a new Build Up marker; nothing changes when the second half would be
-    // shorter than 2 beats or the index is outside the list. The last section ends at the end of
-    // the video. Tempo in beats per minute, duration in seconds.
+    // shorter than 2 beats, when the project already holds the most sections the limits allow
+    // (projectLimits), or when the index is outside the list. The last section ends at the end of
+    // the video. Tempo in beats per minute, duration in seconds. Message thread.
     void splitSection (int32_t index, double tempo, double duration);
 
     // Splits (at its middle) the last section that starts at or before the given time.

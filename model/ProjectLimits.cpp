@@ -1,10 +1,12 @@
 #include "model/ProjectLimits.h"
 
+#include "model/JsonValues.h"
 #include "model/NameTables.h"
 #include "model/Project.h"
 #include "model/SectionTemplate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -122,10 +124,8 @@ ProjectLimits projectLimits()
         mostEvents = std::max (mostEvents, type.eventCountMax);
     }
 
-    const auto longestSeconds = ProjectLimits::longestPieceSamples / ProjectLimits::slowestRenderRate;
-
     ProjectLimits limits;
-    limits.longestPieceBeats = static_cast<int64_t> (totalBeats (scoreTimeFromSeconds (ProjectLimits::fastestTempo, longestSeconds)));
+    limits.longestPieceBeats = static_cast<int64_t> (totalBeats (scoreTimeFromSeconds (ProjectLimits::fastestTempo, ProjectLimits::longestVideoSeconds)));
     limits.maxSections = static_cast<size_t> (limits.longestPieceBeats / shortestSectionBeats) + defaultLayoutSections;
     limits.maxLoopsPerPart = static_cast<size_t> (std::max (mostLoops, 0));
     limits.maxEventsPerPart = static_cast<size_t> (std::max (mostEvents, 0));
@@ -153,6 +153,36 @@ juce::Result checkProjectLimits (const Project& project, const ProjectLimits& li
         return juce::Result::fail ("more loops, or longer ones, than its sections schedule");
 
     return juce::Result::ok();
+}
+
+double longestScorableVideoSeconds (double deviceRate) noexcept
+{
+    const auto atThatRate = ProjectLimits::longestPieceSamples / deviceRate;
+
+    if (! (deviceRate > 0.0) || ! (atThatRate < ProjectLimits::longestVideoSeconds))
+        return ProjectLimits::longestVideoSeconds;
+
+    return atThatRate;
+}
+
+bool isScorableVideoLength (double seconds, double deviceRate) noexcept
+{
+    return std::isfinite (seconds) && seconds <= longestScorableVideoSeconds (deviceRate);
+}
+
+int64_t longestWrittenPartName (const std::vector<std::string>& names)
+{
+    int64_t longest = 0;
+
+    for (const auto& name : names)
+        longest = std::max (longest, static_cast<int64_t> (toCompactText (nlohmann::json (name)).size()) - 2); // without its quotes
+
+    return longest;
+}
+
+bool isTempoWithinLimits (int32_t beatsPerMinute) noexcept
+{
+    return static_cast<double> (beatsPerMinute) <= ProjectLimits::fastestTempo;
 }
 
 } // namespace orlavo

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace orlavo
 {
@@ -15,13 +17,14 @@ class Project;
 // whichever audio universes the catalogue offers then.
 //
 // Sections: the player takes a video only when its piece fits the engine's longest render,
-// longestPieceSamples at the rate of the output device. The bounds take that rate to be
-// slowestRenderRate or faster, as sound devices run in practice (44,100 or 48,000 Hz): the
-// longest video is then 48,695 s. Nothing else keeps a video that short: a device that runs
-// slower lets the player take a longer video, and a project over one of those may pass these
-// bounds and be refused at open. At fastestTempo the longest piece holds longestPieceBeats whole
+// longestPieceSamples at the rate of the output device, and when it is no longer than that render
+// at slowestRenderRate (longestVideoSeconds, 48,695 s), whatever rate the device runs at: so no
+// video is longer than 48,695 s, on a slow device as on a fast one. The catalogue reader takes
+// no audio universe faster than fastestTempo, so the longest piece holds longestPieceBeats whole
 // beats. Splits and edge drags keep every section at least 2 beats long and the default layout
-// places five markers, so no project holds more than longestPieceBeats / 2 + 5 sections.
+// places five markers; a split also never takes a project past maxSections (a layout over a
+// shorter video can put starts a beat apart, which would otherwise leave room for more). So no
+// project holds more than longestPieceBeats / 2 + 5 sections.
 //
 // Parts: the arrangement fills a part with at most the section types' largest loop count and
 // largest event count; a section schedules those and its brand melody, 11 events at most.
@@ -44,7 +47,8 @@ struct ProjectLimits
 {
     static constexpr double longestPieceSamples = 2147483647.0;
     static constexpr double slowestRenderRate = 44100.0;
-    static constexpr double fastestTempo = 240.0; // beats per minute; no universe plays faster
+    static constexpr double fastestTempo = 240.0; // beats per minute; the reader takes no universe faster
+    static constexpr double longestVideoSeconds = longestPieceSamples / slowestRenderRate;
 
     int64_t longestPieceBeats = 0;
     size_t maxSections = 0;
@@ -62,5 +66,25 @@ ProjectLimits projectLimits();
 // project's events must have their samples (as a read project has). Takes time in proportion to
 // n log n in its events and sections.
 juce::Result checkProjectLimits (const Project& project, const ProjectLimits& limits);
+
+// The longest video the player takes (seconds) with the output device at that rate (Hz): its
+// piece fits longestPieceSamples at that rate, and it is never longer than longestVideoSeconds,
+// however slow the device (a rate that is not a positive number counts as the slowest). Pure.
+double longestScorableVideoSeconds (double deviceRate) noexcept;
+
+// Whether a video of this length (seconds) can be scored at that device rate: a finite length of
+// at most longestScorableVideoSeconds. A damaged header can claim a length of millions of hours,
+// which the timeline and the engine must never be given. Pure.
+bool isScorableVideoLength (double seconds, double deviceRate) noexcept;
+
+// The longest of these part names as a project file writes it (escapes included), in bytes. A
+// part name the catalogue gives becomes a part's name in the project; one of more than
+// projectNameAllowance bytes would let the editor make a project longer than a file carries.
+// Pure.
+int64_t longestWrittenPartName (const std::vector<std::string>& names);
+
+// Whether an audio universe of that tempo (beats per minute) stays within the limits: one no
+// faster than fastestTempo. A tempo of 0 or below gives no usable timing and makes nothing. Pure.
+bool isTempoWithinLimits (int32_t beatsPerMinute) noexcept;
 
 } // namespace orlavo

@@ -2,6 +2,8 @@
 
 #include "model/CatalogueText.h"
 #include "model/JsonValues.h"
+#include "model/ProjectLimits.h"
+#include "model/ProjectTextCount.h"
 
 #include <iostream>
 
@@ -95,6 +97,16 @@ void readSample (SamplesReader& reader, const nlohmann::json& element)
     if (! isPlainFileName (sample->name))
     {
         reportUnsafeFileName (reader, sample->name);
+        return;
+    }
+
+    // A part name becomes a part's name in the project, whose files are bounded for names of
+    // this length at most.
+    if (const auto bytes = longestWrittenPartName (sample->parts); bytes > projectNameAllowance)
+    {
+        if (auto* reporter = reader.getReporter())
+            reporter->writeDiagnosticLine ("Sample " + sample->name + ": a part name of " + std::to_string (bytes) + " bytes is beyond "
+                                           + std::to_string (projectNameAllowance) + "; the sample is left out.");
         return;
     }
 

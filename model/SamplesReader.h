@@ -30,7 +30,9 @@ private:
 
 // Reads the catalogue's sample list. Missing optional keys and unknown type names are reported
 // and reading goes on; a sample whose name is not a plain file name is reported and left out; a
-// gain above maxSampleGainDecibels is lowered to it, with a diagnostic line to the reporter.
+// gain above maxSampleGainDecibels is lowered to it, with a diagnostic line to the reporter; a
+// sample with a part name longer than projectNameAllowance bytes as a project writes it is left
+// out, with a diagnostic line.
 // A text that is not JSON, or a value the format refuses, fails the whole list: the result is
 // then empty, everything read so far is freed, and the reason goes to *failure when given.
 // Writes one line to standard output for every theme sample.

@@ -820,6 +820,7 @@ TEST_F (ProjectControllerTest, AProjectThatWouldNotOpenAgainIsNotSavedAndTheFile
 
         EXPECT_FALSE (controller.saveToUrl (juce::URL (file)));
         EXPECT_EQ (dialogs.shown, std::vector<std::string> { "too large " + file.getFullPathName().toStdString() });
+        EXPECT_EQ (dialogs.tooLargeReasons.back(), c.reason);
         EXPECT_EQ (diagnostics.text(), "Did not save the project to " + file.getFullPathName().toStdString() + ": it would not open again: " + c.reason + "\n");
         EXPECT_EQ (file.loadFileAsString(), kept);
         manager.getProject() = undo;

@@ -83,5 +83,33 @@ TEST (ProjectNames, RecentProjectsAreListedByTheirDecodedNameWithoutTheExtension
         EXPECT_EQ (recentProjectTitle (c.urlText), juce::String (juce::CharPointer_UTF8 (c.title)));
     }
 }
+
+// The box of a save that would not open again says which bound the project passes, rather than
+// blaming its sections whatever the cause.
+TEST (ProjectNames, TheTooLargeToSaveBoxNamesTheBoundPassed)
+{
+    const struct
+    {
+        juce::File target;
+        const char* reason;
+        const char* message;
+    } cases[] = {
+        { juce::File ("/home/ann/spot.olvp"), "more sections than the editor makes",
+          "The project holds more than a project file can carry and still open again (more sections than the editor makes), so it "
+          "was not saved. /home/ann/spot.olvp was left as it was. Remove some sections and save again." },
+        { juce::File ("/home/ann/spot.olvp"), "more parts than sections",
+          "The project holds more than a project file can carry and still open again (more parts than sections), so it was not saved. "
+          "/home/ann/spot.olvp was left as it was. Remove some sections and save again." },
+        { juce::File(), "longer than any project within the limits",
+          "The project holds more than a project file can carry and still open again (longer than any project within the limits), so "
+          "it was not saved. The file was left as it was. Remove some sections and save again." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reason);
+        EXPECT_EQ (tooLargeToSaveMessage (c.target, c.reason), juce::String (c.message));
+    }
+}
 } // namespace
 } // namespace orlavo

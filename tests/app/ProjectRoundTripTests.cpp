@@ -18,6 +18,7 @@
 #include "support/DemoLibrary.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingAlertPresenter.h"
+#include "support/RecordingReporter.h"
 #include "support/ScriptedVideoFileChooser.h"
 #include "ui/player/PlayerPage.h"
 #include "ui/timeline/ScoreView.h"
@@ -497,6 +498,60 @@ TEST_F (ProjectRoundTripTest, WhatTheEditorMadeOverLoopsWithRiserPointsOpensAgai
         import (thirty);
         halveAgainAndAgain (longestSection());
         expectReopensAsSaved ("a shorter video");
+    }
+}
+
+// A catalogue may name any tempo. The reader takes the universes whose projects a file carries:
+// over each of them a long clip, a section retyped to Climax and "+" halving it again and again
+// saves and opens again after every step. A faster universe is left out, and says so.
+TEST_F (ProjectRoundTripTest, EveryUniverseTheReaderTakesMakesProjectsThatSaveHoweverFastItPlays)
+{
+    RecordingReporter reporter;
+    test::loadDemoUniverses (assets, juce::File (ORLAVO_DEMO_UNIVERSES_DIR), &reporter, [] (nlohmann::json& catalogue)
+                             {
+                                 catalogue["packages"][0]["tempo"] = 60000;
+                                 catalogue["packages"][1]["tempo"] = 240;
+                             });
+    const auto lines = reporter.takeLines();
+    EXPECT_EQ (lines, std::vector<std::string> { "Package Harbour Lights: a tempo of 60000 beats per minute is beyond 240; the audio universe is left out." });
+
+    std::vector<Package> taken (assets.getPackages()->begin(), assets.getPackages()->end());
+    ASSERT_FALSE (taken.empty());
+    EXPECT_EQ (fastest().tempo, 240);
+    const auto clip = clipOf (400, "four hundred seconds.mp4");
+
+    for (const auto& universe : taken)
+    {
+        SCOPED_TRACE (universe.name + " at " + std::to_string (universe.tempo) + " beats per minute");
+        dialogs.questionAnswers = { ShellDialogs::dontSaveAnswer };
+        controller.newProject();
+        ASSERT_TRUE (test::deliverPostedMessages());
+        choose (universe);
+        import (clip);
+        expectReopensAsSaved ("imported");
+
+        page->setSectionType (climaxType, manager.getSection (3));
+        ASSERT_TRUE (test::deliverPostedMessages());
+        expectReopensAsSaved ("section 3 a Climax");
+
+        // "+" just after the start of section 3, then of the section each press made.
+        auto& transport = page->getVideoPlayer().getTransport();
+        int presses = 0;
+
+        for (int section = 3;; ++section, ++presses)
+        {
+            const auto before = manager.getSectionCount();
+            placePlayhead (toSeconds (manager.getSection (section)->scoreTime, manager.getTempo()) + 0.01);
+            transport.getAddButton().triggerClick();
+            ASSERT_TRUE (test::deliverPostedMessages());
+
+            if (manager.getSectionCount() == before)
+                break;
+
+            expectReopensAsSaved ("halved " + juce::String (presses + 1) + " times");
+        }
+
+        EXPECT_GE (presses, 5);
     }
 }
 

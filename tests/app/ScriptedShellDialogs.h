@@ -27,9 +27,10 @@ public:
         shown.push_back ("save failed " + target.getFullPathName().toStdString());
     }
 
-    void showTooLargeToSave (const juce::File& target) override
+    void showTooLargeToSave (const juce::File& target, const juce::String& reason) override
     {
         shown.push_back ("too large " + target.getFullPathName().toStdString());
+        tooLargeReasons.push_back (reason.toStdString());
     }
 
     void showMissingVideo (std::function<void (bool)> answer) override
@@ -75,6 +76,7 @@ public:
     std::deque<juce::File> saveAnswers;
     std::deque<juce::File> videoAnswers;
     std::vector<std::string> shown;
+    std::vector<std::string> tooLargeReasons; // the reason of each "too large" box, in order
 
 private:
     template <typename Value, typename Answer>

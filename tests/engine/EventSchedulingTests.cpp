@@ -290,10 +290,18 @@ std::vector<int32_t> splitLayout (int32_t end, bool chain, int splits, std::mt19
     return starts;
 }
 
+// The whole beats of the longest video the player takes on a device of that rate, at the
+// fastest tempo the catalogue reader takes.
+int32_t beatsOfLongestVideo (double deviceRate)
+{
+    return static_cast<int32_t> (totalBeats (scoreTimeFromSeconds (ProjectLimits::fastestTempo, longestScorableVideoSeconds (deviceRate))));
+}
+
 // Whatever the scheduler makes of sections the editor lays out, with the most loops a section
 // takes and riser points the catalogue may give them (short, long, negative, far past the
 // piece, or each placed so that every section's loops sound at one moment), over files of
-// ordinary rates and odd ones, is within the project limits.
+// ordinary rates and odd ones, at any tempo the reader takes and over any video the player
+// takes on a device of any rate, is within the project limits.
 TEST (EventScheduling, WhatTheSchedulerMakesIsWithinTheProjectLimits)
 {
     const auto limits = projectLimits();
@@ -316,6 +324,10 @@ TEST (EventScheduling, WhatTheSchedulerMakesIsWithinTheProjectLimits)
         { "halved again and again over the longest piece", 240.0, longest, true, 40, false },
         { "split anywhere over the longest piece", 240.0, longest, false, 3000, false },
         { "every section's loops meeting at one moment", 133.0, 2000, false, 2000, true },
+        { "halved again and again over the longest video the player takes on a 1 Hz device", ProjectLimits::fastestTempo, beatsOfLongestVideo (1.0), true, 40, false },
+        { "halved again and again over the longest video the player takes on an 8,000 Hz device", ProjectLimits::fastestTempo, beatsOfLongestVideo (8000.0), true, 40, false },
+        { "split anywhere over the longest video the player takes on a 22,050 Hz device", ProjectLimits::fastestTempo, beatsOfLongestVideo (22050.0), false, 3000, false },
+        { "halved again and again over the longest video the player takes on a 96,000 Hz device", ProjectLimits::fastestTempo, beatsOfLongestVideo (96000.0), true, 40, false },
     };
 
     const std::vector<ScoreTime> risers { {}, { 0, 2, 0.0 }, { 1, 0, 0.0 }, { 4, 0, 0.0 }, { 0, -3, 0.0 }, { 100000, 0, 0.0 } };

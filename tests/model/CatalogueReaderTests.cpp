@@ -272,6 +272,123 @@ TEST (CatalogueReader, GainsBeyondTheBoundAreLoweredToItWithADiagnosticLine)
     }
 }
 
+// A universe faster than projects are bounded for is left out whole, with a line that names it;
+// the universes around it are read as ever, and a missing or wrong key still fails the list.
+TEST (CatalogueReader, UniversesFasterThanTheLimitsAllowAreLeftOutWithADiagnosticLine)
+{
+    const struct
+    {
+        const char* tempo; // as the JSON text gives it
+        int32_t read;
+        bool taken;
+    } rows[] = {
+        { "120", 120, true },
+        { "240", 240, true },
+        { "240.9", 240, true },
+        { "1", 1, true },
+        { "0", 0, true }, // no usable timing: the editor makes nothing over it
+        { "-60", -60, true },
+        { "241", 241, false },
+        { "480", 480, false },
+        { "2000", 2000, false },
+        { "60000", 60000, false },
+        { "1e30", std::numeric_limits<int32_t>::max(), false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.tempo);
+        auto text = nlohmann::json::array ({ with (validPackage(), "id", 1), with (with (validPackage(), "id", 2), "tempo", "TEMPO"), with (validPackage(), "id", 4) }).dump();
+        text.replace (text.find ("\"TEMPO\""), 7, row.tempo);
+
+        RecordingReporter reporter;
+        const auto reader = parsePackages (text, &reporter);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_THAT (reporter.take(), IsEmpty());
+
+        std::vector<int32_t> ids;
+
+        for (const auto& package : reader->packages)
+            ids.push_back (package.id);
+
+        EXPECT_EQ (ids, (row.taken ? std::vector<int32_t> { 1, 2, 4 } : std::vector<int32_t> { 1, 4 }));
+
+        if (row.taken)
+        {
+            EXPECT_EQ (reader->packages[1].tempo, row.read);
+        }
+
+        const auto expectedLines = row.taken ? std::vector<std::string>()
+                                             : std::vector<std::string> { "Package Calm: a tempo of " + std::to_string (row.read)
+                                                                          + " beats per minute is beyond 240; the audio universe is left out." };
+        EXPECT_EQ (reporter.takeLines(), expectedLines);
+    }
+
+    // A fast universe with a key the format refuses still fails the whole list.
+    EXPECT_EQ (parsePackages (list (without (with (validPackage(), "tempo", 60000), "brand")).dump(), nullptr), nullptr);
+}
+
+std::string repeated (const std::string& piece, int times)
+{
+    std::string text;
+
+    for (int i = 0; i < times; ++i)
+        text += piece;
+
+    return text;
+}
+
+// A part name becomes a part's name in every project made over it: a universe or a sample with
+// a name longer, as a project writes it, than project files are bounded for is left out whole,
+// with a line that names it.
+TEST (CatalogueReader, PartNamesLongerThanAProjectCarriesLeaveTheirUniverseOrSampleOut)
+{
+    const struct
+    {
+        const char* what;
+        std::string name;
+        int64_t written;
+    } rows[] = {
+        { "256 letters", std::string (256, 'a'), 256 },
+        { "257 letters", std::string (257, 'a'), 257 },
+        { "128 e-acutes, two bytes each", repeated ("\xc3\xa9", 128), 256 },
+        { "129 e-acutes", repeated ("\xc3\xa9", 129), 258 },
+        { "128 quotes, written escaped", std::string (128, '"'), 256 },
+        { "129 quotes, written escaped", std::string (129, '"'), 258 },
+        { "43 control characters, written as \\u0001", std::string (43, '\x01'), 258 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto taken = row.written <= 256;
+
+        for (const auto* key : { "introParts", "climaxParts" })
+        {
+            SCOPED_TRACE (key);
+            RecordingReporter reporter;
+            const auto reader = parsePackages (nlohmann::json::array ({ with (validPackage(), key, "a;" + row.name + ";b"), with (validPackage(), "id", 4) }).dump(), &reporter);
+            ASSERT_NE (reader, nullptr);
+            ASSERT_EQ (reader->packages.size(), taken ? 2u : 1u);
+            EXPECT_EQ (reader->packages.back().id, 4);
+            const auto expectedLines = taken ? std::vector<std::string>()
+                                             : std::vector<std::string> { "Package Calm: a part name of " + std::to_string (row.written)
+                                                                          + " bytes is beyond 256; the audio universe is left out." };
+            EXPECT_EQ (reporter.takeLines(), expectedLines);
+        }
+
+        RecordingReporter reporter;
+        const auto reader = parseSamples (nlohmann::json::array ({ with (validSample(), "parts", row.name + ";A"), with (validSample(), "id", 12) }).dump(), &reporter);
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->samples.size(), taken ? 2u : 1u);
+        EXPECT_EQ (reader->samples.back()->id, 12);
+        const auto expectedLines = taken ? std::vector<std::string>()
+                                         : std::vector<std::string> { "Sample kick.wav: a part name of " + std::to_string (row.written)
+                                                                      + " bytes is beyond 256; the sample is left out." };
+        EXPECT_EQ (reporter.takeLines(), expectedLines);
+    }
+}
+
 TEST (CatalogueReader, NotJsonFailsWithoutReports)
 {
     for (const auto* text : { "", "[", "{\"a\":}", "nul" })

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +38,73 @@ TEST (ProjectLimits, WhatTheEditorCanMakeOverAnyVideo)
     EXPECT_EQ (limits.maxEventsPerSection, 11u);
     EXPECT_EQ (limits.maxLoopsPerSection, 9u);
     EXPECT_EQ (limits.maxSoundingLoops, 18u);
+}
+
+// The longest video the player takes holds the longest piece's beats at the fastest tempo the
+// catalogue reader takes, whatever rate the sound device runs at: a slow device fits a longer
+// piece in the engine's render, but the player takes no longer video for it.
+TEST (ProjectLimits, TheLongestVideoThePlayerTakesFitsTheLongestPieceOnAnyDevice)
+{
+    const auto limits = projectLimits();
+    const auto longest = 2147483647.0 / 44100.0;
+
+    const struct
+    {
+        double rate;
+        double seconds; // the longest video the player takes
+    } rows[] = {
+        { 192000.0, 2147483647.0 / 192000.0 },
+        { 96000.0, 2147483647.0 / 96000.0 },
+        { 48000.0, 2147483647.0 / 48000.0 },
+        { 44100.0, longest },
+        { 22050.0, longest },
+        { 8000.0, longest },
+        { 1.0, longest },
+        { 0.0, longest },
+        { -44100.0, longest },
+        { std::nan (""), longest },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.rate) + " Hz");
+        const auto seconds = longestScorableVideoSeconds (row.rate);
+        EXPECT_EQ (seconds, row.seconds);
+        EXPECT_TRUE (isScorableVideoLength (seconds, row.rate));
+        EXPECT_FALSE (isScorableVideoLength (std::nextafter (seconds, 1e300), row.rate));
+        EXPECT_LE (totalBeats (scoreTimeFromSeconds (ProjectLimits::fastestTempo, seconds)), static_cast<double> (limits.longestPieceBeats));
+    }
+
+    EXPECT_TRUE (isTempoWithinLimits (240));
+    EXPECT_FALSE (isTempoWithinLimits (241));
+}
+
+// "+" stops at the most sections the limits allow. The editor's own splits leave at least 2
+// beats a section, but a layout over a short video can pile starts a beat apart, and over the
+// long video again those sections leave room for more splits than 2-beat sections would.
+TEST (ProjectLimits, APressOfPlusNeverTakesAProjectPastTheMostSections)
+{
+    const auto limits = projectLimits();
+    const auto tempo = ProjectLimits::fastestTempo;
+    const auto duration = ProjectLimits::longestVideoSeconds;
+
+    for (const auto sections : { limits.maxSections - 2, limits.maxSections - 1, limits.maxSections })
+    {
+        SCOPED_TRACE (std::to_string (sections) + " sections a beat apart, the last over the rest of the video");
+        Project project;
+        project.clearSections();
+
+        for (size_t i = 0; i < sections; ++i)
+        {
+            auto marker = std::make_unique<TimeMarker>();
+            marker->scoreTime = scoreTimeFromBeats (static_cast<int32_t> (i));
+            project.sections.push_back (std::move (marker));
+        }
+
+        project.addSectionAt (duration - 10.0, tempo, duration);
+        EXPECT_EQ (project.sections.size(), std::min (sections + 1, limits.maxSections));
+        EXPECT_TRUE (checkProjectLimits (project, limits).wasOk());
+    }
 }
 
 // A project of that many sections and events: event i plays the sample from start + i × step

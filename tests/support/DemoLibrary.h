@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,13 +18,19 @@ namespace orlavo::test
 
 // Fills the library with the demo universes the build generates (their folder is
 // ORLAVO_DEMO_UNIVERSES_DIR), with their files resolved as the asset store leaves them; the first
-// universe becomes current.
-inline void loadDemoUniverses (AssetLibrary& library, const juce::File& root)
+// universe becomes current. The catalogue ({"packages": [...], "samples": [...]}) may be changed
+// before the readers see it, and what they report goes to the reporter when one is given.
+inline void loadDemoUniverses (AssetLibrary& library, const juce::File& root, AlertBase* reporter = nullptr,
+                               const std::function<void (nlohmann::json& catalogue)>& change = {})
 {
     std::ifstream in (root.getChildFile ("catalogue.json").getFullPathName().toStdString());
-    const auto catalogue = nlohmann::json::parse (in);
-    auto packages = parsePackages (catalogue.at ("packages").dump(), nullptr);
-    auto samples = parseSamples (catalogue.at ("samples").dump(), nullptr);
+    auto catalogue = nlohmann::json::parse (in);
+
+    if (change)
+        change (catalogue);
+
+    auto packages = parsePackages (catalogue.at ("packages").dump(), reporter);
+    auto samples = parseSamples (catalogue.at ("samples").dump(), reporter);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

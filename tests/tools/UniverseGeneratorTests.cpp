@@ -211,6 +211,7 @@ TEST (DemoUniverses, TheCatalogueReadersReadItWithoutAReport)
     const auto samples = orlavo::parseSamples (catalogue["samples"].dump(), &alert, &failure);
     ASSERT_TRUE (failure.empty()) << failure;
     EXPECT_EQ (alert.take(), std::vector<orlavo::RecordingReporter::Report>());
+    EXPECT_EQ (alert.takeLines(), std::vector<std::string>()); // no universe left out, no gain lowered
 
     ASSERT_EQ (packages->packages.size(), catalogue["packages"].size());
     ASSERT_EQ (samples->samples.size(), catalogue["samples"].size());

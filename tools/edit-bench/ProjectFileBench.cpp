@@ -41,7 +41,7 @@ class CountingDialogs final : public ShellDialogs
 public:
     void showCouldNotLoad() override { ++failures; }
     void showSaveFailed (const juce::File&) override { ++failures; }
-    void showTooLargeToSave (const juce::File&) override { ++failures; }
+    void showTooLargeToSave (const juce::File&, const juce::String&) override { ++failures; }
     void showMissingVideo (std::function<void (bool)>) override { ++failures; }
     void askToSaveChanges (std::function<void (int)>) override { ++failures; }
     void askToReplace (const juce::File&, std::function<void (bool)>) override { ++failures; }

@@ -4,6 +4,7 @@
 #include "backend/BackendConfig.h"
 #include "engine/AudioKernel.h"
 #include "media/VideoDecoder.h"
+#include "model/ProjectLimits.h"
 #include "model/ScoreTime.h"
 #include "model/SectionSettingsManager.h"
 #include "model/TimeMarker.h"
@@ -19,9 +20,6 @@ namespace orlavo
 
 namespace
 {
-// The engine's render buffer holds at most this many samples per channel.
-constexpr double longestPieceInSamples = 2147483647.0;
-
 // The engine's own rate when there is no kernel to ask.
 constexpr double defaultSampleRate = 44100.0;
 
@@ -30,11 +28,6 @@ juce::String urlText (const juce::URL& url)
     return url.toString (false);
 }
 } // namespace
-
-bool isScorableVideoLength (double seconds, double sampleRate) noexcept
-{
-    return std::isfinite (seconds) && seconds * sampleRate <= longestPieceInSamples;
-}
 
 juce::String videoLoadFailureMessage (const juce::String& error)
 {

@@ -28,11 +28,6 @@ class AlertPresenter;
 class AudioKernel;
 class SectionSettingsManager;
 
-// Whether a video of this length (seconds) can be scored: a finite length whose piece fits in
-// 2^31 − 1 samples at the sample rate (13.5 hours at 44.1 kHz). A damaged header can claim
-// a length of millions of hours, which the timeline and the engine must never be given.
-bool isScorableVideoLength (double seconds, double sampleRate) noexcept;
-
 // The message of the "Couldn't load the file!" box for the video layer's error text: the text
 // itself, followed by where to find codecs when no installed decoder handles the stream.
 juce::String videoLoadFailureMessage (const juce::String& error);

@@ -1,5 +1,6 @@
 // The video player's layout numbers and the length of video it accepts, without a window.
 #include "backend/BackendConfig.h"
+#include "model/ProjectLimits.h"
 #include "ui/player/PlayerLayout.h"
 #include "ui/player/VideoPlayerComponent.h"
 
@@ -114,6 +115,9 @@ TEST (PlayerLayout, PlayerChildrenAtFullSizeAndSmaller)
     }
 }
 
+// A slower device would fit a longer piece, but the player takes no video longer than the
+// engine renders at 44,100 Hz, whatever the device's rate: the sections the editor makes over
+// it stay within the project limits on any device.
 TEST (VideoLength, OnlyFiniteLengthsWhosePieceFitsTheEngineAreScored)
 {
     const auto infinity = std::numeric_limits<double>::infinity();
@@ -129,6 +133,16 @@ TEST (VideoLength, OnlyFiniteLengthsWhosePieceFitsTheEngineAreScored)
         { 48696.0, 44100.0, false }, // 2147493600 samples
         { 2147483647.0 / 48000.0, 48000.0, true },
         { 44740.0, 48000.0, false },
+        { 2147483647.0 / 96000.0, 96000.0, true },
+        { 22370.0, 96000.0, false },
+        { 2147483647.0 / 44100.0, 22050.0, true },
+        { 48696.0, 22050.0, false }, // its piece would fit: 1,073,746,800 samples
+        { 48696.0, 8000.0, false },
+        { 100000.0, 8000.0, false },
+        { 2147483647.0 / 44100.0, 1.0, true },
+        { 2147483647.0 / 8000.0, 8000.0, false }, // 74.6 hours
+        { 48696.0, 0.0, false }, // no rate: the longest video all the same
+        { 48696.0, std::nan (""), false },
         { 9.2e12, 44100.0, false }, // what a damaged header can claim
         { infinity, 44100.0, false },
         { std::nan (""), 44100.0, false },
