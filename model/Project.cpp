@@ -194,10 +194,10 @@ void Project::addSection (std::unique_ptr<TimeMarker> marker)
     sortTimeMarkers (sections);
 }
 
-void Project::splitSection (int32_t index, double tempo, double duration)
+bool Project::splitSection (int32_t index, double tempo, double duration)
 {
     if (index < 0 || index >= sectionCount())
-        return;
+        return false;
 
     const auto i = static_cast<size_t> (index);
     const auto start = sections[i]->scoreTime;
@@ -208,7 +208,7 @@ void Project::splitSection (int32_t index, double tempo, double duration)
     const auto rest = end - middle;
 
     if (totalBeats (rest) < 2.0)
-        return;
+        return false;
 
     auto marker = std::make_unique<TimeMarker>();
     marker->type = buildUpType;
@@ -216,20 +216,18 @@ void Project::splitSection (int32_t index, double tempo, double duration)
     marker->id = takeNextTimeMarkerId();
     sections.insert (sections.begin() + index + 1, std::move (marker));
     sortTimeMarkers (sections);
+    return true;
 }
 
-void Project::addSectionAt (double seconds, double tempo, double duration)
+bool Project::addSectionAt (double seconds, double tempo, double duration)
 {
     sortTimeMarkers (sections);
 
     for (auto index = sectionCount() - 1; index >= 0; --index)
-    {
         if (toSeconds (sections[static_cast<size_t> (index)]->scoreTime, tempo) <= seconds)
-        {
-            splitSection (index, tempo, duration);
-            return;
-        }
-    }
+            return splitSection (index, tempo, duration);
+
+    return false;
 }
 
 void Project::removeSectionAt (int32_t position)
