@@ -194,16 +194,16 @@ void Project::addSection (std::unique_ptr<TimeMarker> marker)
     sortTimeMarkers (sections);
 }
 
-void Project::splitSection (int32_t index, double tempo, double duration)
+bool Project::splitSection (int32_t index, double tempo, double duration)
 {
     if (index < 0 || index >= sectionCount())
-        return;
+        return false;
 
     // A project of the most sections the limits allow takes no more: past them it would save
     // nothing. The editor's own splits stop there anyway, unless layouts over shorter videos have
     // moved starts closer together than splits place them.
     if (sections.size() >= projectLimits().maxSections)
-        return;
+        return false;
 
     const auto i = static_cast<size_t> (index);
     const auto start = sections[i]->scoreTime;
@@ -214,7 +214,7 @@ void Project::splitSection (int32_t index, double tempo, double duration)
     const auto rest = end - middle;
 
     if (totalBeats (rest) < 2.0)
-        return;
+        return false;
 
     auto marker = std::make_unique<TimeMarker>();
     marker->type = buildUpType;
@@ -222,20 +222,18 @@ void Project::splitSection (int32_t index, double tempo, double duration)
     marker->id = takeNextTimeMarkerId();
     sections.insert (sections.begin() + index + 1, std::move (marker));
     sortTimeMarkers (sections);
+    return true;
 }
 
-void Project::addSectionAt (double seconds, double tempo, double duration)
+bool Project::addSectionAt (double seconds, double tempo, double duration)
 {
     sortTimeMarkers (sections);
 
     for (auto index = sectionCount() - 1; index >= 0; --index)
-    {
         if (toSeconds (sections[static_cast<size_t> (index)]->scoreTime, tempo) <= seconds)
-        {
-            splitSection (index, tempo, duration);
-            return;
-        }
-    }
+            return splitSection (index, tempo, duration);
+
+    return false;
 }
 
 void Project::removeSectionAt (int32_t position)

@@ -4,6 +4,7 @@
 // then and whichever universes the catalogue still offers.
 #include "app/PlayerControls.h"
 #include "app/ProjectController.h"
+#include "app/ProjectFile.h"
 #include "app/Settings.h"
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
@@ -297,6 +298,20 @@ protected:
         EXPECT_TRUE (alerts.boxes.empty()) << alerts.text();
     }
 
+    // Opens the file in the fresh editor through its own controller and waits until its piece is
+    // rendered.
+    void openInFresh (FreshEditor& fresh, const juce::File& file)
+    {
+        dialogs.shown.clear();
+        fresh.controller.openProject (juce::URL (file));
+        ASSERT_EQ (dialogs.shown, std::vector<std::string>());
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return fresh.manager.getHistorySize() == 1 || ! alerts.boxes.empty();
+                                      }));
+        ASSERT_TRUE (alerts.boxes.empty()) << alerts.text();
+    }
+
     // The section starts in beats, in list order.
     std::vector<double> sectionBeats()
     {
@@ -555,6 +570,105 @@ TEST_F (ProjectRoundTripTest, EveryUniverseTheReaderTakesMakesProjectsThatSaveHo
     }
 }
 
+// Whether every sample of the main piece's track is 0.
+::testing::AssertionResult silentTrack (const AudioKernel& kernel)
+{
+    const auto* song = kernel.getMainSong();
+
+    if (song == nullptr)
+        return ::testing::AssertionFailure() << "no main piece";
+
+    const auto& track = song->getTrack();
+
+    for (int64_t channel = 0; channel < track.getNumChannels(); ++channel)
+    {
+        const auto* samples = track.getChannel (channel);
+        const auto* loud = std::find_if (samples, samples + track.getLength(), [] (float sample)
+                                         {
+                                             return sample != 0.0f;
+                                         });
+
+        if (loud != samples + track.getLength())
+            return ::testing::AssertionFailure() << "channel " << channel << " sounds at sample " << (loud - samples);
+    }
+
+    return ::testing::AssertionSuccess() << track.getLength() << " samples of silence";
+}
+
+// A piece the editor's own steps leave without a single event (every sample's riser point lies
+// a thousand beats before the section it leads into, far before a one-second clip begins) is an
+// arranged piece all the same: it opens in a fresh editor with the parts it was saved with, and
+// silent, even once the catalogue would schedule those parts. Only a file without a score is
+// arranged anew.
+TEST_F (ProjectRoundTripTest, ASilentPieceOpensAgainAsSavedAndOnlyAFileWithoutAScoreIsArrangedAnew)
+{
+    const auto one = clipOf (1, "one.mp4");
+    const auto ten = clipOf (10, "ten.mp4");
+
+    // A file whose score was left out, over the ten-second clip.
+    import (ten);
+    auto document = manager.toJson();
+    document.erase ("score");
+    const auto withoutScore = folder.getChildFile ("without a score.olvp");
+    ASSERT_TRUE (writeProjectFile (withoutScore, document));
+
+    {
+        SCOPED_TRACE ("a file without a score");
+        FreshEditor fresh (assets, client, alerts, settings, dialogs);
+        openInFresh (fresh, withoutScore);
+        ASSERT_FALSE (HasFatalFailure());
+        EXPECT_EQ (sectionsOf (fresh.manager.toJson()), sectionsOf (document));
+        EXPECT_EQ (fresh.manager.getScore()->parts.size(), static_cast<size_t> (fresh.manager.getSectionCount()));
+        EXPECT_FALSE (fresh.manager.getScore()->events.empty());
+        EXPECT_FALSE (silentTrack (fresh.kernel));
+    }
+
+    std::vector<std::pair<Sample*, ScoreTime>> riserPoints;
+
+    for (auto& package : *assets.getPackages())
+    {
+        for (auto* sample : package.samples)
+            riserPoints.emplace_back (sample, sample->riserPoint);
+
+        if (package.sonicLogo != nullptr)
+            riserPoints.emplace_back (package.sonicLogo, package.sonicLogo->riserPoint);
+    }
+
+    for (auto& [sample, point] : riserPoints)
+        sample->riserPoint = parseScoreTime ("1000.0");
+
+    // The silent piece, made by an import, a type change and a reshuffle.
+    import (one);
+    ASSERT_GE (manager.getSectionCount(), 2);
+    page->setSectionType (climaxType, manager.getSection (0));
+    page->reshuffleSection (manager.getSection (1));
+    ASSERT_TRUE (test::deliverPostedMessages());
+    const auto& parts = manager.getScore()->parts;
+    ASSERT_EQ (parts.size(), static_cast<size_t> (manager.getSectionCount()));
+    ASSERT_TRUE (std::any_of (parts.begin(), parts.end(), [] (const ScorePart& part)
+                              {
+                                  return ! part.loopList.empty();
+                              }));
+    ASSERT_TRUE (manager.getScore()->events.empty());
+    EXPECT_TRUE (silentTrack (kernel));
+    const auto saved = sectionsAndScoreOf (manager.toJson());
+    const auto silent = save ("silent");
+
+    // The catalogue as it was: parts arranged or scheduled now would sound.
+    for (auto& [sample, point] : riserPoints)
+        sample->riserPoint = point;
+
+    {
+        SCOPED_TRACE ("the silent piece");
+        FreshEditor fresh (assets, client, alerts, settings, dialogs);
+        openInFresh (fresh, silent);
+        ASSERT_FALSE (HasFatalFailure());
+        EXPECT_EQ (sectionsAndScoreOf (fresh.manager.toJson()), saved);
+        EXPECT_TRUE (fresh.manager.getScore()->events.empty());
+        EXPECT_TRUE (silentTrack (fresh.kernel));
+    }
+}
+
 TEST_F (ProjectRoundTripTest, AVideoThatIsThereButCannotBePlayedOpensTheProjectAndThePlayerSaysSo)
 {
     import (clipOf (10, "ten.mp4"));
@@ -625,14 +739,8 @@ TEST_F (ProjectRoundTripTest, AReopenedProjectHasTheEventsItWasSavedWithAndSound
         const auto file = save (juce::String (name).replace ("+", "plus"));
 
         FreshEditor fresh (assets, client, alerts, settings, dialogs);
-        dialogs.shown.clear();
-        fresh.controller.openProject (juce::URL (file));
-        ASSERT_EQ (dialogs.shown, std::vector<std::string>());
-        ASSERT_TRUE (test::pumpUntil ([&]
-                                      {
-                                          return fresh.manager.getHistorySize() == 1 || ! alerts.boxes.empty();
-                                      }));
-        ASSERT_TRUE (alerts.boxes.empty()) << alerts.text();
+        openInFresh (fresh, file);
+        ASSERT_FALSE (HasFatalFailure());
 
         const auto& reopened = fresh.manager.getScore()->events;
         ASSERT_EQ (reopened.size(), saved.size());

@@ -173,7 +173,7 @@ void PlayerPage::loadVideoFrom (const juce::URL& url, bool keepSections, bool sn
             self->videoPlayer->rebuildSections();
 
             if (! keepSections)
-                self->sectionSettingsManager->getScore()->events.clear();
+                self->sectionSettingsManager->getScore()->clear();
 
             self->layoutSections (! keepSections, false, snapshot);
         },
