@@ -69,13 +69,8 @@ std::optional<juce::String> unescapeAddressText (const juce::String& text, bool 
 
 juce::String addressWithoutQuery (const juce::String& address)
 {
-    const auto bytes = utf8Of (address);
-    const auto end = bytes.find_first_of ("#?");
-
-    if (end == std::string::npos)
-        return address;
-
-    return juce::String::fromUTF8 (bytes.data(), static_cast<int> (end));
+    const auto end = address.indexOfAnyOf ("#?");
+    return end < 0 ? address : address.substring (0, end);
 }
 
 juce::URL urlWithoutQuery (const juce::String& address)
