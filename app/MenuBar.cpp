@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "backend/BackendConfig.h"
 #include "backend/UserProfile.h"
+#include "model/FileAddress.h"
 
 namespace orlavo
 {
@@ -87,7 +88,7 @@ juce::PopupMenu MenuBar::recentProjectsMenu()
     for (const auto& text : getSettings().getRecentProjects())
     {
         juce::PopupMenu::Item item (recentProjectTitle (text));
-        item.action = [self = juce::WeakReference<MenuBar> (this), url = juce::URL (text)]
+        item.action = [self = juce::WeakReference<MenuBar> (this), url = urlWithoutQuery (text)]
         {
             if (self != nullptr)
                 self->openUrl (url);

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "model/AssetLibrary.h"
 #include "model/AssignUrl.h"
+#include "model/FileAddress.h"
 #include "model/JsonValues.h"
 #include "model/ProjectLimits.h"
 #include "model/SectionSettingsManager.h"
@@ -25,11 +26,6 @@ namespace
 bool isEmpty (const juce::URL& url)
 {
     return url.toString (true).isEmpty();
-}
-
-juce::File localFileOf (const juce::URL& url)
-{
-    return url.isLocalFile() ? url.getLocalFile() : juce::File();
 }
 
 void reportRefusedOpen (const juce::URL& project, const juce::String& reason)

@@ -1,5 +1,6 @@
 #include "app/ProjectFile.h"
 
+#include "model/FileAddress.h"
 #include "model/JsonValues.h"
 #include "model/ProjectTextCount.h"
 #include "platform/DescriptorWrite.h"
@@ -298,12 +299,7 @@ juce::File projectVideoFile (const nlohmann::json& document)
         return {};
 
     const auto& text = video->get_ref<const std::string&>();
-    const juce::URL url (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
-
-    if (text.empty() || ! url.isLocalFile())
-        return {};
-
-    return url.getLocalFile();
+    return localFileOfAddress (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
 }
 
 juce::File projectSaveTemporary (const juce::File& target)

@@ -2,6 +2,7 @@
 
 #include "model/AssetLibrary.h"
 #include "model/AssignUrl.h"
+#include "model/FileAddress.h"
 #include "model/JsonReadError.h"
 #include "model/JsonValues.h"
 #include "model/ProjectLimits.h"
@@ -136,7 +137,9 @@ juce::Result Project::loadFromJson (const nlohmann::json& value, AssetLibrary& l
             throw JsonReadError ("more sections than the editor makes");
 
         const auto url = readString (memberOrNull (top, "videoUrl"), "\"videoUrl\"");
-        fresh.videoUrl = juce::URL (juce::String::fromUTF8 (url.data(), static_cast<int> (url.size())));
+        // Without the framework's parameter parsing, whose cost grows with the square of a long
+        // query: the app writes a file's address, which has neither query nor fragment.
+        fresh.videoUrl = urlWithoutQuery (juce::String::fromUTF8 (url.data(), static_cast<int> (url.size())));
         fresh.packageId = readInt32 (memberOrNull (top, "packageId"), "\"packageId\"");
 
         if (auto* package = library.findPackageById (fresh.packageId))

@@ -1434,3 +1434,68 @@ TEST_F (ProjectControllerTest, UndoAndRedoRenderTheRestoredCopyOnlyWhenThereIsOn
 }
 } // namespace
 } // namespace orlavo
+
+namespace orlavo
+{
+namespace
+{
+TEST_F (ProjectControllerTest, VideoAddressesOfAMegabyteOpenAsTheirFileWithoutTheFrameworksParsing)
+{
+    // Shapes whose parsing by juce::URL costs the square of their length: minutes for a megabyte.
+    const auto written = juce::URL (video).toString (true);
+    const auto folderAddress = juce::URL (video.getParentDirectory()).toString (true);
+    const auto repeated = [] (const char* piece, int count)
+    {
+        return juce::String::repeatedString (piece, count);
+    };
+    const auto megabyte = 1 << 20;
+    const struct
+    {
+        const char* name;
+        juce::String address;
+        bool opens; // else the video is missing
+    } rows[] = {
+        { "a query of ampersands", written + "?" + repeated ("&", megabyte), true },
+        { "a query of empty names and values", written + "?" + repeated ("=&", megabyte / 2), true },
+        { "a fragment of escapes", written + "#" + repeated ("%41", megabyte / 3), true },
+        { "a file name of escapes", folderAddress + "/" + repeated ("%26", megabyte / 3), false },
+        { "a scheme of letters", repeated ("f", megabyte), false },
+    };
+
+    controller.setPlayerReady();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        dialogs.shown.clear();
+        player.calls.clear();
+
+        SectionSettingsManager source { &library };
+        source.setPackageId (3);
+        auto document = source.toJson();
+        document["videoUrl"] = row.address.toStdString();
+        const auto file = folder.getChildFile ("long-address.olvp");
+        ASSERT_TRUE (writeProjectFile (file, document));
+        ASSERT_GT (file.getSize(), megabyte - 1024);
+
+        controller.openProject (juce::URL (file));
+        waitForTheOpen();
+
+        if (row.opens)
+        {
+            EXPECT_EQ (dialogs.shown, std::vector<std::string>());
+            EXPECT_EQ (player.calls.back(), "load keep snapshot");
+
+            // The project's video is the file's own address; nothing was taken apart.
+            const auto kept = manager.getVideoUrl();
+            EXPECT_EQ (kept.toString (true), written);
+            EXPECT_TRUE (kept.getParameterNames().isEmpty());
+        }
+        else
+        {
+            EXPECT_EQ (dialogs.shown, std::vector<std::string> { "missing video" });
+        }
+    }
+}
+} // namespace
+} // namespace orlavo

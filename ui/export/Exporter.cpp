@@ -1,5 +1,6 @@
 #include "ui/export/Exporter.h"
 
+#include "model/FileAddress.h"
 #include "platform/PostToMessageThread.h"
 #include "platform/ProcessRunner.h"
 #include "ui/export/ExportFiles.h"
@@ -93,7 +94,7 @@ bool Exporter::start (ExportKind kind, const juce::File& target, Finished finish
     job->journal = journal;
 
     const auto videoUrl = manager.getVideoUrl();
-    job->video = videoUrl.isLocalFile() ? videoUrl.getLocalFile() : juce::File();
+    job->video = localFileOf (videoUrl);
 
     const auto videoReady = job->video != juce::File() && job->video.existsAsFile() && ffmpeg != juce::File();
     const auto ready = target.getFileName().isNotEmpty() && ! target.isDirectory()

@@ -2,6 +2,7 @@
 
 #include "backend/AssetManager.h"
 #include "engine/AudioKernel.h"
+#include "model/FileAddress.h"
 #include "model/Palette.h"
 #include "model/SectionSettingsManager.h"
 #include "platform/PostToMessageThread.h"
@@ -451,7 +452,8 @@ void PlayerPage::chooseExportFile (ExportKind kind)
     stopPreview();
 
     const auto* package = assetManager->getCurrentPackage();
-    const auto videoPath = url.isLocalFile() ? url.getLocalFile().getFullPathName() : url.toString (false);
+    const auto local = localFileOf (url);
+    const auto videoPath = local != juce::File() ? local.getFullPathName() : url.toString (false);
     const auto suggested = defaultExportFile (defaultExportFolder(), videoPath,
                                               package != nullptr ? juce::String (package->name) : juce::String(), kind);
     juce::Component::SafePointer<PlayerPage> self (this);
