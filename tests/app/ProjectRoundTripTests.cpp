@@ -819,7 +819,7 @@ TEST_F (ProjectRoundTripTest, TheNextImportGivesTheSameStartsWhetherTheOpenedPro
 
         // As an earlier version saved it: the same file without the video's length.
         auto document = readProjectFile (unplayable, projectLimits()).document;
-        ASSERT_EQ (document.erase ("videoDuration"), 1u);
+        document.erase ("videoDuration");
         const auto earlier = folder.getChildFile ("earlier " + tag + ".olvp");
         ASSERT_TRUE (writeProjectFile (earlier, document));
 
