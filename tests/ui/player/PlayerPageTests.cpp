@@ -660,7 +660,7 @@ TEST (PlayerPage, AnExportShowsItsProgressOverTheDimmedPageUntilCancelEndsIt)
     folder.deleteRecursively();
 }
 
-TEST (PlayerPage, AnOpenShowsTheExportsCardOverTheDimmedPageAndItsCancelComesOneMessageLater)
+TEST (PlayerPage, AnOpenShowsTheExportsCardOverTheDimmedPageAndItsCancelComesOneMessageLaterUntilItSaysItIsFinishing)
 {
     PageWorld world;
     int cancels = 0;
@@ -691,33 +691,15 @@ TEST (PlayerPage, AnOpenShowsTheExportsCardOverTheDimmedPageAndItsCancelComesOne
                                       return cancels == 1;
                                   }));
 
-    world.page->hideOpenProgress();
-    EXPECT_EQ (world.page->getOpenProgress(), nullptr);
-    EXPECT_EQ (dynamic_cast<BlackOverlay*> (world.page->getComponentAt (20, 20)), nullptr);
-}
-
-// The open's last step, which nothing stops once it runs: the card says so and offers no
-// "Cancel", and a click where the button was does nothing.
-TEST (PlayerPage, TheOpensCardWithoutACancelOffersNone)
-{
-    PageWorld world;
-    int cancels = 0;
-    world.page->showOpenProgress ("Opening big.olvp", [&cancels]
-                                  {
-                                      ++cancels;
-                                  });
-    auto* reading = world.page->getOpenProgress();
-    ASSERT_NE (reading, nullptr);
-    const auto buttonArea = reading->getCancelButton().getBounds();
-
+    // The open's last step, which nothing stops once it runs: shown again without a cancel, the
+    // card says so and offers no "Cancel", and a click where the button was does nothing.
+    const auto buttonArea = card->getCancelButton().getBounds();
     world.page->showOpenProgress ("Finishing opening big.olvp", {});
-    auto* card = world.page->getOpenProgress();
+    card = world.page->getOpenProgress();
     ASSERT_NE (card, nullptr);
     EXPECT_EQ (card->getTitleText(), "Finishing opening big.olvp");
     EXPECT_TRUE (card->isVisible());
     EXPECT_FALSE (card->getCancelButton().isVisible());
-
-    world.page->setVisible (true);
     EXPECT_NE (dynamic_cast<BlackOverlay*> (world.page->getComponentAt (20, 20)), nullptr) << "the page still takes no click";
 
     {
@@ -727,11 +709,12 @@ TEST (PlayerPage, TheOpensCardWithoutACancelOffersNone)
 
     card->getCancelButton().triggerClick();
     ASSERT_TRUE (test::deliverPostedMessages());
-    EXPECT_EQ (cancels, 0);
+    EXPECT_EQ (cancels, 1);
     EXPECT_EQ (world.page->getOpenProgress(), card);
 
     world.page->hideOpenProgress();
     EXPECT_EQ (world.page->getOpenProgress(), nullptr);
+    EXPECT_EQ (dynamic_cast<BlackOverlay*> (world.page->getComponentAt (20, 20)), nullptr);
 }
 
 TEST (PlayerPage, GoingAwayWithABoxOpenLeavesNothingBehind)
