@@ -99,9 +99,10 @@ MainComponent::MainComponent (Options options)
             AppLogger::startWithClient (c);
         },
         &client);
+    // While an open's card shows, the page takes no keys either, as it takes no clicks.
     playerKeys = std::make_unique<PlayerKeys> (*playerPage, [this]
                                                {
-                                                   return isPlayerShowing();
+                                                   return isPlayerShowing() && ! isReplacingProject();
                                                });
     onBoardingPage->setDelegate (this);
     loginPage->setDelegate (this);
@@ -291,6 +292,11 @@ void MainComponent::exportAudio()
 void MainComponent::exportVideo()
 {
     playerPage->chooseVideoExportFile();
+}
+
+bool MainComponent::isReplacingProject() const
+{
+    return projectController != nullptr && projectController->isOpening();
 }
 
 void MainComponent::closePopUp()

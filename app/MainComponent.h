@@ -115,6 +115,7 @@ public:
     void exportVideo() override;
     void closePopUp() override;
     Settings& getSettings() override { return *settings; }
+    bool isReplacingProject() const override;
     ShellDialogs& getDialogs() override { return *dialogs; }
 
     // For tests and the end-to-end run.

@@ -114,6 +114,9 @@ void MenuBar::getCommandInfo (juce::CommandID commandID, juce::ApplicationComman
 
     result.setInfo (info->shortName, info->description, info->category, 0);
 
+    if (actsOnTheProjectOnShow (commandID) && isReplacingProject())
+        result.setActive (false);
+
     if (info->key != 0)
         result.addDefaultKeypress (info->key, juce::ModifierKeys::commandModifier | (info->shift ? juce::ModifierKeys::shiftModifier : 0));
 }

@@ -132,6 +132,7 @@ protected:
         manager.snapshot();
         ASSERT_EQ (manager.getHistorySize(), 2u);
         player.calls.clear();
+        player.everything.clear();
         player.videoLoaded = true;
     }
 
@@ -226,7 +227,7 @@ TEST_F (ProjectControllerTest, AFileThatCannotBeOpenedLeavesProjectHistoryAndRec
             controller.openProject (c.file == juce::File() ? juce::URL() : juce::URL (c.file));
             waitForTheOpen();
 
-            EXPECT_EQ (player.progress.size(), offThread ? 2u : 0u) << "the card shows while the file is read, and goes";
+            EXPECT_EQ (player.progress.size(), offThread ? 3u : 0u) << "the card shows while the file is read, says the open is finishing, and goes";
             EXPECT_EQ (dialogs.shown, std::vector<std::string> { c.shown });
             EXPECT_EQ (projectText(), before);
             EXPECT_EQ (manager.getHistorySize(), 2u);
@@ -262,7 +263,11 @@ TEST_F (ProjectControllerTest, ALargeFileIsReadOffTheMessageThreadBehindTheCardT
     EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
 
     waitForTheOpen();
-    EXPECT_EQ (player.progress, (std::vector<std::string> { "show Opening big.olvp", "hide" }));
+
+    // Before the project is put in place, which holds the message thread, the card says so and
+    // offers no "Cancel"; it goes once the project is in.
+    EXPECT_EQ (player.everything, (std::vector<std::string> { "show Opening big.olvp", "show Finishing opening big.olvp, no Cancel", "pause",
+                                                              "kept layout", "name", "load keep snapshot", "hide" }));
     EXPECT_EQ (dialogs.shown, std::vector<std::string>());
     EXPECT_EQ (player.calls, (Calls { "pause", "kept layout", "name", "load keep snapshot" }));
     EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (file).toString (true));
@@ -418,6 +423,45 @@ TEST_F (ProjectControllerTest, WhileAFileIsReadTheMessagesRunAndCancelALaterOpen
             EXPECT_EQ (player.calls, Calls());
         }
     }
+}
+
+// A "Cancel" clicked on the card once the read has ended and posted its result, but before that
+// result arrived, still ends the open: the card's click arrives one message later, before the
+// project is put in place. Once the card says the open is finishing, it offers no "Cancel".
+TEST_F (ProjectControllerTest, ACancelClickedAfterTheReadPostedItsResultStillEndsTheOpen)
+{
+    openFirstProject();
+    player.videoLoaded = false;
+    const auto before = projectText();
+    const auto recentBefore = settings.getRecentProjects();
+    const auto slow = writeProject ("slow.olvp", otherVideo, 4);
+    controller.setOffThreadOpenBytes (0);
+    controller.openUrl (juce::URL (slow));
+    ASSERT_TRUE (controller.isOpening());
+    const auto cancel = player.cancelOpen;
+    ASSERT_TRUE (cancel != nullptr);
+
+    // The worker posts its result, then returns; no message is delivered meanwhile.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (2); // only a failed test
+    while (controller.isReadingOffThread() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    ASSERT_FALSE (controller.isReadingOffThread());
+
+    // The click, as the page's card passes it on: one message later.
+    juce::MessageManager::callAsync (cancel);
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  {
+                                      return ! controller.isOpening();
+                                  }));
+    ASSERT_TRUE (test::deliverPostedMessages());
+
+    EXPECT_EQ (player.everything, (std::vector<std::string> { "show Opening slow.olvp", "show Finishing opening slow.olvp, no Cancel", "hide" }));
+    EXPECT_TRUE (projectText() == before);
+    EXPECT_NE (manager.getPackageId(), 4);
+    EXPECT_EQ (manager.getHistorySize(), 2u);
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
+    EXPECT_EQ (settings.getRecentProjects(), recentBefore);
+    EXPECT_EQ (dialogs.shown, std::vector<std::string>());
 }
 
 TEST_F (ProjectControllerTest, AControllerThatGoesWhileAFileIsReadStopsTheReadAndReceivesNothing)

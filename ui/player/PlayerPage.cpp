@@ -546,13 +546,24 @@ void PlayerPage::showOpenProgress (const juce::String& title, std::function<void
                                                           {
                                                               return -1.0;
                                                           });
+
+    if (! cancel)
+    {
+        openProgress->hideCancel();
+        showProgressCard (*openProgress);
+
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+
+        return;
+    }
+
     // One message later: the cancel deletes the pop-up whose button is still calling.
     openProgress->onCancel = [self = juce::Component::SafePointer<PlayerPage> (this), cancel = std::move (cancel)]
     {
         postToMessageThread (self, [cancel] (PlayerPage&)
                              {
-                                 if (cancel)
-                                     cancel();
+                                 cancel();
                              });
     };
     showProgressCard (*openProgress);

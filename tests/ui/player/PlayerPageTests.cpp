@@ -772,7 +772,7 @@ TEST (PlayerPage, AnExportShowsItsProgressOverTheDimmedPageUntilCancelEndsIt)
     folder.deleteRecursively();
 }
 
-TEST (PlayerPage, AnOpenShowsTheExportsCardOverTheDimmedPageAndItsCancelComesOneMessageLater)
+TEST (PlayerPage, AnOpenShowsTheExportsCardOverTheDimmedPageAndItsCancelComesOneMessageLaterUntilItSaysItIsFinishing)
 {
     PageWorld world;
     int cancels = 0;
@@ -802,6 +802,27 @@ TEST (PlayerPage, AnOpenShowsTheExportsCardOverTheDimmedPageAndItsCancelComesOne
                                   {
                                       return cancels == 1;
                                   }));
+
+    // The open's last step, which nothing stops once it runs: shown again without a cancel, the
+    // card says so and offers no "Cancel", and a click where the button was does nothing.
+    const auto buttonArea = card->getCancelButton().getBounds();
+    world.page->showOpenProgress ("Finishing opening big.olvp", {});
+    card = world.page->getOpenProgress();
+    ASSERT_NE (card, nullptr);
+    EXPECT_EQ (card->getTitleText(), "Finishing opening big.olvp");
+    EXPECT_TRUE (card->isVisible());
+    EXPECT_FALSE (card->getCancelButton().isVisible());
+    EXPECT_NE (dynamic_cast<BlackOverlay*> (world.page->getComponentAt (20, 20)), nullptr) << "the page still takes no click";
+
+    {
+        test::TestMouse mouse (*card);
+        mouse.click (buttonArea.getCentre().toFloat());
+    }
+
+    card->getCancelButton().triggerClick();
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ (cancels, 1);
+    EXPECT_EQ (world.page->getOpenProgress(), card);
 
     world.page->hideOpenProgress();
     EXPECT_EQ (world.page->getOpenProgress(), nullptr);
