@@ -2,6 +2,7 @@
 
 #include "app/AppLogger.h"
 #include "app/CrashHandler.h"
+#include "app/DesktopWorkArea.h"
 #include "app/MainPieceRender.h"
 #include "app/ShellDialogBoxes.h"
 #include "backend/AssetManager.h"
@@ -34,8 +35,8 @@ WebPageOpener browserOr (WebPageOpener opener)
 
 juce::Rectangle<int> mainDisplayArea()
 {
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->userArea;
+    if (const auto area = mainDisplayWorkArea(); ! area.isEmpty())
+        return area;
 
     return { 900, 600 };
 }
