@@ -930,7 +930,7 @@ TEST (ExportSweep, RemovesOnlyRecordedFilesThatAreStillTheRecordedFileAndFree)
 
         if (owner == 0)
         {
-            auto made = ExportTemporary::create (
+            auto made = JournalledTemporary::create (
                 folder.file, [&name] (uint32_t)
                 {
                     return name;
@@ -994,7 +994,7 @@ TEST (ExportSweep, RemovesOnlyRecordedFilesThatAreStillTheRecordedFileAndFree)
     for (const auto& c : cases)
         c.sinceThen (leftByAKilledExport (c.name));
 
-    auto running = ExportTemporary::create (
+    auto running = JournalledTemporary::create (
         folder.file, [] (uint32_t)
         {
             return juce::String (".orlavo-8.wav");
