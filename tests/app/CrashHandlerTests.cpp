@@ -3,6 +3,7 @@
 #include "support/ChildProcesses.h"
 #include "support/LocalBackendProcess.h"
 #include "support/MessageLoop.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -154,17 +155,16 @@ TEST (CrashHandler, ACrashLeavesTheHeaderAndABacktraceWithCrLf)
 // child and waits for it: the crash ends both, as SIGTERM would, and the report is still written.
 TEST (CrashHandler, ACrashEndsTheRunningExportsFfmpegAndWhatItStartedAndStillWritesTheReport)
 {
-    const juce::TemporaryFile work;
-    ASSERT_TRUE (work.getFile().createDirectory());
-    const auto wrapper = work.getFile().getChildFile ("ffmpeg");
+    const test::ScratchFolder work;
+    const auto wrapper = work.file.getChildFile ("ffmpeg");
     ASSERT_TRUE (wrapper.replaceWithText ("#!/bin/sh\n/bin/sleep 100000\necho done\n", false, false, "\n"));
     ASSERT_TRUE (wrapper.setExecutePermission (true));
-    const auto video = work.getFile().getChildFile ("video.mp4");
+    const auto video = work.file.getChildFile ("video.mp4");
     ASSERT_TRUE (video.replaceWithText ("a video"));
-    const auto configHome = work.getFile().getChildFile ("config");
+    const auto configHome = work.file.getChildFile ("config");
 
     // The crashing process and every process the export starts carry it.
-    const auto marker = "ORLAVO_CRASH_EXPORT=" + work.getFile().getFullPathName().toStdString();
+    const auto marker = "ORLAVO_CRASH_EXPORT=" + work.file.getFullPathName().toStdString();
     const auto processes = [&marker]
     {
         return test::processesWithEnvironment (marker);
@@ -172,7 +172,7 @@ TEST (CrashHandler, ACrashEndsTheRunningExportsFfmpegAndWhatItStartedAndStillWri
 
     const auto child = startCrashChild ("export", configHome,
                                         { wrapper.getFullPathName().toStdString(), video.getFullPathName().toStdString(),
-                                          work.getFile().getChildFile ("out.mp4").getFullPathName().toStdString() },
+                                          work.file.getChildFile ("out.mp4").getFullPathName().toStdString() },
                                         { marker });
     ASSERT_GT (child, 0);
 

@@ -1293,7 +1293,7 @@ TEST_F (ProjectControllerTest, ASaveRemovesNoFileItDidNotMakeWhateverItsNameOrKi
     for (const auto& c : cases)
         ASSERT_TRUE (c.make (pathOf (c.name))) << c.name;
 
-    const auto before = namesIn (target.getParentDirectory());
+    const auto before = namesIn (target.getParentDirectory()).joinIntoString ("|");
 
     // Two saves: the second finds beside the target whatever the first left.
     for (int save = 0; save < 2; ++save)
@@ -1302,7 +1302,7 @@ TEST_F (ProjectControllerTest, ASaveRemovesNoFileItDidNotMakeWhateverItsNameOrKi
         EXPECT_EQ (target.loadFileAsString().toStdString(), projectText());
     }
 
-    EXPECT_EQ (namesIn (target.getParentDirectory()), before);
+    EXPECT_EQ (namesIn (target.getParentDirectory()).joinIntoString ("|"), before);
 
     for (const auto& c : cases)
     {

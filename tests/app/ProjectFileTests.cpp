@@ -3,6 +3,7 @@
 #include "app/ProjectFile.h"
 
 #include "support/MessageLoop.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,7 @@ namespace orlavo
 {
 namespace
 {
-// A folder of its own, removed afterwards.
-struct Folder
-{
-    Folder() { file.createDirectory(); }
-    ~Folder() { file.deleteRecursively(); }
-
-    juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orlavo-save", "");
-};
+using Folder = test::ScratchFolder;
 
 // A save in a process of its own: exits 0 when writeProjectText says it succeeded, 1 otherwise.
 pid_t startSave (const juce::File& target, const std::string& text)

@@ -6,6 +6,7 @@
 #include "app/ProjectFile.h"
 #include "platform/JournalledTemporary.h"
 #include "support/MessageLoop.h"
+#include "support/ScratchFolder.h"
 #include "ui/export/ExportFiles.h"
 #include "ui/export/ExportRules.h"
 
@@ -23,14 +24,7 @@ namespace orlavo
 {
 namespace
 {
-// A folder of its own, removed afterwards.
-struct Folder
-{
-    Folder() { file.createDirectory(); }
-    ~Folder() { file.deleteRecursively(); }
-
-    juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orlavo-sweep", "");
-};
+using Folder = test::ScratchFolder;
 
 std::string pathOf (const juce::File& file)
 {
