@@ -339,7 +339,7 @@ bool JournalledTemporary::isFileAt (const juce::File& path) const
     struct stat named
     {};
 
-    return descriptor >= 0 && ::fstat (descriptor, &held) == 0 && ::stat (path.getFullPathName().toRawUTF8(), &named) == 0
+    return descriptor >= 0 && ::fstat (descriptor, &held) == 0 && ::lstat (path.getFullPathName().toRawUTF8(), &named) == 0
            && sameFile (held, named);
 }
 

@@ -48,7 +48,8 @@ public:
     // The open file, for writing: valid while the object holds its file, -1 otherwise.
     int getDescriptor() const noexcept { return descriptor; }
 
-    // Whether the file at path is this object's file (same device and inode). Any thread.
+    // Whether the entry at path is this object's file (same device and inode; a link there is
+    // not). Any thread.
     bool isFileAt (const juce::File& path) const;
 
     // Removes the file now, then its record, and drops the lock.
