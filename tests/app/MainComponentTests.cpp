@@ -19,6 +19,7 @@
 #include "support/TestCatalogue.h"
 #include "support/TestAudioDeviceType.h"
 #include "VideoTestClips.h"
+#include "ui/export/ExportFiles.h"
 #include "ui/pages/LoginPage.h"
 #include "ui/pages/OnBoardingPage.h"
 #include "ui/player/PlayerPage.h"
@@ -118,6 +119,31 @@ TEST_F (MainComponentTest, AtStartOnlyTheLoginPageShowsAndNoMenuOrShortcutWorks)
     main().quit();
     EXPECT_EQ (quits, 1);
     EXPECT_TRUE (dialogs->shown.empty());
+}
+
+// What killed saves and exports left is removed as the application starts, not only at the next
+// save or export: here a record of each journal that cannot be read (the sweep's own tests cover
+// the rest of what it removes and keeps).
+TEST_F (MainComponentTest, AStartSweepsTheJournalsOfSavesAndExports)
+{
+    main().getCommandManager().removeListener (&commands);
+    window = nullptr;
+
+    const juce::File records[] { defaultSaveJournal().getChildFile ("left.record"), defaultExportJournal().getChildFile ("left.record") };
+
+    for (const auto& record : records)
+    {
+        ASSERT_TRUE (record.getParentDirectory().createDirectory());
+        ASSERT_TRUE (record.replaceWithText ("not a record"));
+    }
+
+    window = std::make_unique<MainWindow> ("Orlavo", makeOptions());
+    main().getCommandManager().addListener (&commands);
+
+    EXPECT_TRUE (test::pumpUntil ([&records]
+                                  {
+                                      return ! records[0].exists() && ! records[1].exists();
+                                  }));
 }
 
 TEST_F (MainComponentTest, ASilentKeyringHoldsTheLoginPageBackOnlyBriefly)

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -1262,37 +1263,111 @@ TEST_F (ProjectControllerTest, SavingThroughLinksReplacesTheFileTheyNameAndKeeps
     EXPECT_EQ (modeOf (fresh), 0666u & ~mask);
 }
 
-TEST_F (ProjectControllerTest, ASaveRemovesTheTemporariesThatKilledSavesOfTheSameFileLeft)
+// Beside the project, files of the user's named as temporaries of its saves (by this version or
+// earlier ones) and of every kind: a plain file, a hard link to a precious file, a symbolic link,
+// a FIFO, a folder, another user's file. Saves remove none of them, nor change any.
+TEST_F (ProjectControllerTest, ASaveRemovesNoFileItDidNotMakeWhateverItsNameOrKind)
 {
-    const auto target = folder.getChildFile ("Saved/spot.olvp");
+    const auto target = folder.getChildFile ("Saved/proj.olvp");
     ASSERT_TRUE (target.getParentDirectory().createDirectory());
-    const auto in = [&target] (const char* name)
+    ASSERT_TRUE (target.replaceWithText ("the old project"));
+    const auto precious = target.getSiblingFile ("precious.dat");
+    ASSERT_TRUE (precious.replaceWithText ("precious"));
+    const auto pathOf = [&target] (const juce::String& name)
     {
-        return target.getSiblingFile (name);
+        return target.getSiblingFile (name).getFullPathName().toStdString();
     };
 
-    // Left by killed saves: this version's temporary, and those of earlier versions.
-    const juce::File stale[] = { projectSaveTemporary (target), in (".spot_temp1a2b3c4d.olvp"), in (".spot_tempf.olvp") };
-    // Not temporaries of this file.
-    const juce::File others[] = { in (".other_temp1a2b3c4d.olvp"), in ("spot_temp1a2b3c4d.olvp"), in (".spot_tempnothex.olvp"),
-                                  in (".spot_temp1a2b3c4d.olvp.bak"), in (".spot_temp123456789.olvp"), projectSaveTemporary (in ("other.olvp")) };
+    // The fixed name an earlier version's saves of this target used.
+    const auto earlierFixedName = ".orlavo-save-" + juce::String::toHexString (static_cast<juce::int64> (target.getFileName().hashCode64())).paddedLeft ('0', 16) + ".tmp";
 
-    for (const auto& file : stale)
-        ASSERT_TRUE (file.replaceWithText (R"({"packageId":3,"vid)"));
+    struct Case
+    {
+        juce::String name;
+        mode_t kind;
+        std::function<bool (const std::string&)> make;
+        const char* text; // what a regular file holds; nullptr for others
+    };
 
-    for (const auto& file : others)
-        ASSERT_TRUE (file.replaceWithText ("kept"));
+    const auto plain = [] (const char* text)
+    {
+        return [text] (const std::string& path)
+        {
+            return juce::File (path).replaceWithText (text);
+        };
+    };
 
-    ASSERT_NE (projectSaveTemporary (target), projectSaveTemporary (in ("other.olvp")));
-    ASSERT_TRUE (controller.saveToUrl (juce::URL (target)));
+    const Case cases[] = {
+        { ".proj_tempcafe.olvp", S_IFREG, plain ("the user's"), "the user's" },
+        { ".proj_tempbeef.olvp", S_IFREG, [&] (const std::string& path)
+          {
+              return ::link (precious.getFullPathName().toRawUTF8(), path.c_str()) == 0;
+          },
+          "precious" },
+        { ".proj_temp1.olvp", S_IFLNK, [&] (const std::string& path)
+          {
+              return ::symlink (precious.getFullPathName().toRawUTF8(), path.c_str()) == 0;
+          },
+          nullptr },
+        { ".proj_temp2.olvp", S_IFIFO, [] (const std::string& path)
+          {
+              return ::mkfifo (path.c_str(), 0600) == 0;
+          },
+          nullptr },
+        { ".proj_temp3.olvp", S_IFDIR, [] (const std::string& path)
+          {
+              return ::mkdir (path.c_str(), 0700) == 0;
+          },
+          nullptr },
+        { ".proj_tempc0ffee.olvp", S_IFREG, [] (const std::string& path)
+          {
+              // Another user's where this test may give it away (as root); the user's own otherwise.
+              if (! juce::File (path).replaceWithText ("another user's"))
+                  return false;
 
-    EXPECT_EQ (target.loadFileAsString().toStdString(), projectText());
+              if (::geteuid() == 0)
+                  return ::chown (path.c_str(), 65534, 65534) == 0;
 
-    for (const auto& file : stale)
-        EXPECT_FALSE (file.exists()) << file.getFileName();
+              return true;
+          },
+          "another user's" },
+        { earlierFixedName, S_IFREG, plain (R"({"packageId":3,"vid)"), R"({"packageId":3,"vid)" },
+        { ".orlavo-save-0000cafe.tmp", S_IFREG, plain ("named as this version names them"), "named as this version names them" },
+    };
 
-    for (const auto& file : others)
-        EXPECT_EQ (file.loadFileAsString(), "kept") << file.getFileName();
+    for (const auto& c : cases)
+        ASSERT_TRUE (c.make (pathOf (c.name))) << c.name;
+
+    const auto before = namesIn (target.getParentDirectory()).joinIntoString ("|");
+
+    // Two saves: the second finds beside the target whatever the first left.
+    for (int save = 0; save < 2; ++save)
+    {
+        ASSERT_TRUE (controller.saveToUrl (juce::URL (target)));
+        EXPECT_EQ (target.loadFileAsString().toStdString(), projectText());
+    }
+
+    EXPECT_EQ (namesIn (target.getParentDirectory()).joinIntoString ("|"), before);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        struct stat info
+        {};
+        ASSERT_EQ (::lstat (pathOf (c.name).c_str(), &info), 0);
+        EXPECT_EQ (info.st_mode & S_IFMT, c.kind);
+
+        if (c.text != nullptr)
+        {
+            EXPECT_EQ (juce::File (pathOf (c.name)).loadFileAsString(), c.text);
+        }
+    }
+
+    struct stat info
+    {};
+    ASSERT_EQ (::stat (precious.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_nlink, 2u) << "the hard link to the precious file";
+    EXPECT_EQ (precious.loadFileAsString(), "precious");
 }
 
 TEST_F (ProjectControllerTest, TheQuitGateAsksOnlyWhileThePlayerShowsAVideo)

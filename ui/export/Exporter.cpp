@@ -148,14 +148,11 @@ bool Exporter::run (Job& job)
 
     // What exports that were killed left behind, wherever they wrote: only the files the journal
     // recorded and their free locks show to be theirs.
-    removeStaleTemporaries (job.journal, [] (const juce::String& name)
-                            {
-                                return isTemporaryExportName (name) || isTemporaryWavName (name);
-                            });
+    removeStaleExportTemporaries (job.journal);
 
     if (job.kind == ExportKind::audio)
     {
-        auto output = ExportTemporary::create (folder, besideTarget, job.journal);
+        auto output = JournalledTemporary::create (folder, besideTarget, job.journal);
         const auto ok = output.isValid() && writeWav (job.piece, output.getFile(), keepGoing) && job.commit (output.getFile());
         job.piece = RenderedPiece();
 
@@ -168,7 +165,7 @@ bool Exporter::run (Job& job)
     }
 
     const auto base = exportBaseName (job.target.getFullPathName());
-    auto wav = ExportTemporary::create (
+    auto wav = JournalledTemporary::create (
         temporaryFolder, [&base] (uint32_t number)
         {
             return temporaryWavName (number, base);
@@ -179,7 +176,7 @@ bool Exporter::run (Job& job)
 
     if (ok)
     {
-        auto output = ExportTemporary::create (folder, besideTarget, job.journal);
+        auto output = JournalledTemporary::create (folder, besideTarget, job.journal);
         ok = output.isValid();
 
         if (ok)
