@@ -1,10 +1,10 @@
 #include "support/ChildProcesses.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -39,10 +39,33 @@ std::vector<std::string> processIds()
     return ids;
 }
 
+// What the file holds, or as much as could be read: a process that ends while its /proc files are
+// read makes the read fail (ESRCH), which a stream buffer of the standard library would throw on.
 std::string contentsOf (const std::string& path)
 {
-    std::ifstream in (path, std::ios::binary);
-    return std::string ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    std::string contents;
+    const int file = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+
+    if (file < 0)
+        return contents;
+
+    char buffer[4096];
+
+    for (;;)
+    {
+        const auto count = ::read (file, buffer, sizeof (buffer));
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        if (count <= 0)
+            break;
+
+        contents.append (buffer, static_cast<size_t> (count));
+    }
+
+    ::close (file);
+    return contents;
 }
 } // namespace
 
