@@ -969,12 +969,27 @@ TEST_F (ProjectRoundTripTest, TheNextImportGivesTheSameStartsWhetherTheOpenedPro
         }
 
         ASSERT_EQ (manager.getSectionCount(), (c.madeOver > 20.0 ? 5 : 4) + static_cast<int> (c.presses.size()));
-        const auto saved = sectionsAndScoreOf (manager.toJson());
         const auto videoBeats = c.madeOver * manager.getTempo() / 60.0;
-        double latestEnd = 0.0;
+        const auto latestEventEnd = [this]
+        {
+            double latest = 0.0;
 
-        for (const auto& event : manager.getScore()->events)
-            latestEnd = std::max (latestEnd, totalBeats (event.start) + totalBeats (event.length));
+            for (const auto& event : manager.getScore()->events)
+                latest = std::max (latest, totalBeats (event.start) + totalBeats (event.length));
+
+            return latest;
+        };
+
+        // The samples an arrangement draws are random: where the row needs a one-off ringing past
+        // the end, the last section is drawn again until one does.
+        for (int draw = 0; ! c.starts.empty() && latestEventEnd() <= videoBeats && draw < 200; ++draw)
+        {
+            page->reshuffleSection (manager.getSection (manager.getSectionCount() - 1));
+            ASSERT_TRUE (test::deliverPostedMessages());
+        }
+
+        const auto saved = sectionsAndScoreOf (manager.toJson());
+        const auto latestEnd = latestEventEnd();
 
         const auto playable = save ("playable " + tag);
         manager.setVideoUrl (juce::URL (notAVideo));
