@@ -159,8 +159,14 @@ ForkedRun runInForkedChild (const std::function<int()>& work, int64_t addressSpa
     {
     }
 
+    const auto milliseconds = [] (const timeval& time)
+    {
+        return static_cast<double> (time.tv_sec) * 1000.0 + static_cast<double> (time.tv_usec) / 1000.0;
+    };
+
     run.status = status;
     run.peakBytes = static_cast<int64_t> (usage.ru_maxrss) * 1024; // KiB on Linux
+    run.processorMilliseconds = milliseconds (usage.ru_utime) + milliseconds (usage.ru_stime);
     return run;
 }
 

@@ -13,6 +13,7 @@ struct ForkedRun
     int64_t startBytes = 0; // resident memory as the work began
     int64_t peakBytes = 0; // the child's peak resident memory (its ru_maxrss)
     double workMilliseconds = 0.0; // the work's own time, for benchmarks; never asserted in tests
+    double processorMilliseconds = 0.0; // the child's user and system time, likewise
 
     // Whether the work returned this code.
     bool returned (int code) const;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -128,6 +129,12 @@ std::function<std::string (const std::string&)> craftedProjects (const juce::Fil
     };
 }
 
+double loadAverage()
+{
+    double load = 0.0;
+    return ::getloadavg (&load, 1) == 1 ? load : 0.0;
+}
+
 void writeText (const juce::File& file, const std::string& text)
 {
     file.replaceWithData (text.data(), text.size());
@@ -217,6 +224,14 @@ int runNestingFiles (const juce::File& folder)
           {
               return nestedText (Nesting::arrays, 100 * megabytes, false);
           } },
+        { "not JSON, 100 MB (peer: the read alone)", []
+          {
+              return std::string (100 * megabytes, 'x');
+          } },
+        { "\"[\" up to the cap", []
+          {
+              return nestedText (Nesting::arrays, static_cast<size_t> (maxProjectFileBytes (projectLimits())), false);
+          } },
         { "nested arrays [...], 50 MB", []
           {
               return nestedText (Nesting::arrays, 25 * megabytes, true);
@@ -227,8 +242,11 @@ int runNestingFiles (const juce::File& folder)
           } },
     };
 
-    std::printf ("\nnesting through ProjectController::openProject, each in a forked child of its own\n");
-    std::printf ("  %-34s %12s  %-7s %12s %12s %12s  %s\n", "file", "bytes", "", "to refusal", "peak RSS", "above start", "budget: the file + 64 MiB");
+    std::printf ("\nnesting through ProjectController::openProject, each in a forked child of its own (processor: the child's\n"
+                 "user and system time, which the machine's load does not stretch); load average %.1f\n",
+                 loadAverage());
+    std::printf ("  %-34s %12s  %-7s %12s %12s %12s %12s  %s\n", "file", "bytes", "", "to refusal", "processor", "peak RSS", "above start",
+                 "budget: the file + 64 MiB");
     const auto file = folder.getChildFile ("nesting.olvp");
 
     for (const auto& c : cases)
@@ -251,10 +269,11 @@ int runNestingFiles (const juce::File& folder)
         };
         const auto budget = bytes + 64 * 1024 * 1024;
 
-        std::printf ("  %-34s %12lld  %-7s %9.1f ms %8.1f MiB %8.1f MiB  %s\n", c.name, static_cast<long long> (bytes),
+        std::printf ("  %-34s %12lld  %-7s %9.1f ms %9.1f ms %8.1f MiB %8.1f MiB  %s\n", c.name, static_cast<long long> (bytes),
                      run.returned (0) ? "opened" : run.returned (1) ? "refused"
                                                                     : "failed",
-                     run.workMilliseconds, mib (run.peakBytes), mib (run.grownBytes()), run.grownBytes() <= budget ? "within" : "over");
+                     run.workMilliseconds, run.processorMilliseconds, mib (run.peakBytes), mib (run.grownBytes()),
+                     run.grownBytes() <= budget ? "within" : "over");
         std::fflush (stdout);
     }
 

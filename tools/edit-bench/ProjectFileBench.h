@@ -28,10 +28,11 @@ ProjectFileTrial saveThroughController (AssetLibrary& library, SectionSettingsMa
 // clip: prints the time each open takes to refuse (or open) beside a plain project's open.
 int runCraftedFiles (const juce::File& folder, int runs);
 
-// Files of nesting alone ("[" repeated, nested arrays, nested objects), each opened in a forked
-// child: prints the time to the refusal, the child's peak memory and how far it rose above the
-// child's start, beside a plain project's open; then how long a read runs on when it is stopped
-// as soon as it has read the file.
+// Files of nesting alone ("[" repeated, up to the size cap too, nested arrays, nested objects),
+// each opened in a forked child: prints the time to the refusal, the child's processor time, its
+// peak memory and how far that rose above the child's start, beside a plain project's open and
+// beside text that is not JSON at its first byte (what reading the file alone costs); then how
+// long a read runs on when it is stopped as soon as it has read the file.
 int runNestingFiles (const juce::File& folder);
 
 } // namespace orlavo
