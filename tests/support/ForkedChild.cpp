@@ -1,9 +1,13 @@
 #include "support/ForkedChild.h"
 
+#include "platform/DescriptorWrite.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -42,46 +46,30 @@ Footprint footprint()
     return now;
 }
 
-bool writeWhole (int descriptor, const void* data, size_t size)
+template <typename Value>
+std::string bytesOf (const Value& value)
 {
-    const auto* bytes = static_cast<const char*> (data);
-
-    while (size > 0)
-    {
-        const auto written = ::write (descriptor, bytes, size);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-            return false;
-
-        bytes += written;
-        size -= static_cast<size_t> (written);
-    }
-
-    return true;
+    return std::string (reinterpret_cast<const char*> (&value), sizeof (value));
 }
 
-bool readWhole (int descriptor, void* data, size_t size)
+// Everything the descriptor gives until its end.
+std::string readToEnd (int descriptor)
 {
-    auto* bytes = static_cast<char*> (data);
+    std::string received;
+    char buffer[256];
 
-    while (size > 0)
+    for (;;)
     {
-        const auto got = ::read (descriptor, bytes, size);
+        const auto got = ::read (descriptor, buffer, sizeof (buffer));
 
         if (got < 0 && errno == EINTR)
             continue;
 
         if (got <= 0)
-            return false;
+            return received;
 
-        bytes += got;
-        size -= static_cast<size_t> (got);
+        received.append (buffer, static_cast<size_t> (got));
     }
-
-    return true;
 }
 
 [[noreturn]] void runChild (const std::function<int()>& work, int64_t addressSpaceBytes, int report)
@@ -95,7 +83,7 @@ bool readWhole (int descriptor, void* data, size_t size)
         ::setrlimit (RLIMIT_AS, &bound);
     }
 
-    writeWhole (report, &start.resident, sizeof (start.resident));
+    writeAll (report, bytesOf (start.resident));
 
     int code = 125;
     const auto began = std::chrono::steady_clock::now();
@@ -114,7 +102,7 @@ bool readWhole (int descriptor, void* data, size_t size)
     }
 
     const double milliseconds = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - began).count();
-    writeWhole (report, &milliseconds, sizeof (milliseconds));
+    writeAll (report, bytesOf (milliseconds));
     ::_exit (code);
 }
 } // namespace
@@ -148,9 +136,15 @@ ForkedRun runInForkedChild (const std::function<int()>& work, int64_t addressSpa
         return run;
     }
 
-    readWhole (report[0], &run.startBytes, sizeof (run.startBytes));
-    readWhole (report[0], &run.workMilliseconds, sizeof (run.workMilliseconds));
+    // The child's start, then the work's time: both, unless the work ended the child itself.
+    const auto received = readToEnd (report[0]);
     ::close (report[0]);
+
+    if (received.size() >= sizeof (run.startBytes))
+        std::memcpy (&run.startBytes, received.data(), sizeof (run.startBytes));
+
+    if (received.size() >= sizeof (run.startBytes) + sizeof (run.workMilliseconds))
+        std::memcpy (&run.workMilliseconds, received.data() + sizeof (run.startBytes), sizeof (run.workMilliseconds));
 
     rusage usage {};
     int status = 0;
