@@ -46,9 +46,9 @@ int64_t maxProjectFileBytes (const ProjectLimits& limits);
 // nesting deeper than it writes, is refused at that cost: the tree is built only for a text that
 // passed.
 //
-// A read given a stop flag looks at it between its steps, while it counts and while it builds the
-// document, and once it is set gives up as soon as it sees it: unreadable, reason "stopped", no
-// document. The flag may be set on any thread. Any thread.
+// A read given a stop flag looks at it between its steps and while it reads the file, counts the
+// text and builds the document, and once it is set gives up as soon as it sees it: unreadable,
+// reason "stopped", no document. The flag may be set on any thread. Any thread.
 ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& limits, const std::atomic<bool>* stop = nullptr);
 
 // Whether readProjectFile would take this text: within maxProjectFileBytes and the counts of
