@@ -1,5 +1,7 @@
 #include "app/CrashHandler.h"
 
+#include "platform/ProcessRunner.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -217,6 +219,10 @@ void onCrash (int signal, siginfo_t*, void*)
 
         endProcess (signal);
     }
+
+    // First what must not outlive the process: ffmpeg and what a wrapper of it started, as the
+    // ending signals do. Only then the report, which may take a while or fail half way.
+    endRunningChildGroups();
 
     makeLogFolder();
 

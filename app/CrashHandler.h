@@ -7,7 +7,9 @@ namespace orlavo
 
 // Appends the crashing thread's backtrace to the log file when the process dies of a fatal signal
 // (segmentation fault, bus error, illegal instruction, arithmetic error, abort, bad system call),
-// then lets the signal end the process.
+// then lets the signal end the process. Before it writes anything it ends the process groups of
+// the children that runProcess is running (endRunningChildGroups), as SIGTERM and SIGHUP do: an
+// export's ffmpeg, and what a wrapper script of it started, never outlive a crash.
 //
 // Everything the handler needs is prepared by install: the file paths, an alternate signal stack
 // for the installing thread (so a stack overflow can still be reported) and a pipe through which

@@ -2,6 +2,7 @@
 
 #include "app/AppLogger.h"
 #include "app/CrashHandler.h"
+#include "app/DesktopWorkArea.h"
 #include "app/MainPieceRender.h"
 #include "app/ShellDialogBoxes.h"
 #include "backend/AssetManager.h"
@@ -34,8 +35,8 @@ WebPageOpener browserOr (WebPageOpener opener)
 
 juce::Rectangle<int> mainDisplayArea()
 {
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->userArea;
+    if (const auto area = mainDisplayWorkArea(); ! area.isEmpty())
+        return area;
 
     return { 900, 600 };
 }
@@ -99,9 +100,10 @@ MainComponent::MainComponent (Options options)
             AppLogger::startWithClient (c);
         },
         &client);
+    // While an open's card shows, the page takes no keys either, as it takes no clicks.
     playerKeys = std::make_unique<PlayerKeys> (*playerPage, [this]
                                                {
-                                                   return isPlayerShowing();
+                                                   return isPlayerShowing() && ! isReplacingProject();
                                                });
     onBoardingPage->setDelegate (this);
     loginPage->setDelegate (this);
@@ -291,6 +293,11 @@ void MainComponent::exportAudio()
 void MainComponent::exportVideo()
 {
     playerPage->chooseVideoExportFile();
+}
+
+bool MainComponent::isReplacingProject() const
+{
+    return projectController != nullptr && projectController->isOpening();
 }
 
 void MainComponent::closePopUp()

@@ -6,6 +6,7 @@
 #include "app/PlayerKeys.h"
 #include "app/ProjectController.h"
 #include "app/Settings.h"
+#include "app/StartupSweep.h"
 #include "backend/UserProfile.h"
 #include "engine/AudioKernel.h"
 #include "model/SectionSettingsManager.h"
@@ -115,6 +116,7 @@ public:
     void exportVideo() override;
     void closePopUp() override;
     Settings& getSettings() override { return *settings; }
+    bool isReplacingProject() const override;
     ShellDialogs& getDialogs() override { return *dialogs; }
 
     // For tests and the end-to-end run.
@@ -167,6 +169,9 @@ private:
 
     // The window that also passes keys to the command manager, once the menus are enabled.
     juce::Component::SafePointer<juce::Component> keyWindow;
+
+    // What killed exports and saves left behind, removed off the message thread as the app starts.
+    StartupSweep startupSweep;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

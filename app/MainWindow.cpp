@@ -1,6 +1,9 @@
 #include "app/MainWindow.h"
 
+#include "app/DesktopWorkArea.h"
+
 #include <limits>
+#include <utility>
 
 namespace orlavo
 {
@@ -10,6 +13,9 @@ namespace
 // How often, and how many times, the window looks for its frame.
 constexpr int framePollMs = 50;
 constexpr int maxFramePolls = 200;
+
+// For how many of those periods the moves and resizes after a restore are brought within the work area.
+constexpr int restoreWatchTicks = 10;
 } // namespace
 
 juce::String mainWindowTitle (const juce::String& applicationName)
@@ -20,6 +26,19 @@ juce::String mainWindowTitle (const juce::String& applicationName)
 juce::Rectangle<int> mainWindowContentArea (juce::Rectangle<int> workArea, juce::BorderSize<int> frame)
 {
     const auto area = frame.subtractedFrom (workArea);
+    return area.withSize (std::max (1, area.getWidth()), std::max (1, area.getHeight()));
+}
+
+juce::Rectangle<int> mainWindowContentWithin (juce::Rectangle<int> content, juce::BorderSize<int> frame, juce::Rectangle<int> workArea)
+{
+    const auto whole = frame.addedTo (content);
+
+    if (workArea.contains (whole) || workArea.isEmpty())
+        return content;
+
+    const auto within = whole.withSize (std::min (whole.getWidth(), workArea.getWidth()), std::min (whole.getHeight(), workArea.getHeight()))
+                            .constrainedWithin (workArea);
+    const auto area = frame.subtractedFrom (within);
     return area.withSize (std::max (1, area.getWidth()), std::max (1, area.getHeight()));
 }
 
@@ -61,22 +80,45 @@ void MainWindow::globalFocusChanged (juce::Component* focused)
 void MainWindow::timerCallback()
 {
     auto* peer = getPeer();
+
+    // What the window manager sent may wait, unread, for the next event.
+    if (peer != nullptr)
+        wakeWindowEvents (*peer);
+
+    if (! waitingForFrame)
+    {
+        // The moves and resizes that bring the window back from being maximised have come.
+        restoreTicks = std::max (0, restoreTicks - 1);
+
+        if (restoreTicks == 0)
+            stopTimer();
+
+        return;
+    }
+
     const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
 
     if (! frame)
     {
         if (++framePolls > maxFramePolls)
+        {
+            waitingForFrame = false;
             stopTimer();
+        }
         else if (! isTimerRunning())
+        {
             startTimer (framePollMs);
+        }
 
         return;
     }
 
+    waitingForFrame = false;
     stopTimer();
+    wasMaximised = isMaximised();
 
     // A maximised or minimised window stays as it is.
-    if (isFullScreen() || isMinimised())
+    if (wasMaximised || isMinimised())
         return;
 
     setBounds (mainWindowContentArea (workArea(), *frame));
@@ -84,10 +126,55 @@ void MainWindow::timerCallback()
 
 juce::Rectangle<int> MainWindow::workArea() const
 {
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->userArea;
+    if (const auto area = mainDisplayWorkArea(); ! area.isEmpty())
+        return area;
 
     return getScreenBounds();
+}
+
+bool MainWindow::isMaximised()
+{
+    // The framework knows of its own maximising only, not of the window manager's button.
+    auto* peer = getPeer();
+    return isFullScreen() || (peer != nullptr && isMaximisedByWindowManager (*peer));
+}
+
+void MainWindow::moved()
+{
+    DocumentWindow::moved();
+    followMaximisedState();
+}
+
+void MainWindow::resized()
+{
+    DocumentWindow::resized();
+    followMaximisedState();
+}
+
+void MainWindow::followMaximisedState()
+{
+    // Until the frame is known, the fit at its arrival places the window.
+    auto* peer = getPeer();
+
+    if (peer == nullptr || isWaitingForFrame() || ! isVisible())
+        return;
+
+    const auto frame = peer->getFrameSizeIfPresent();
+    const auto maximised = isMaximised();
+
+    // A window manager may flag the window as restored before it gives back the size: the moves
+    // and resizes that follow closely are part of the restore.
+    if (std::exchange (wasMaximised, maximised) && ! maximised)
+    {
+        restoreTicks = restoreWatchTicks;
+        startTimer (framePollMs);
+    }
+
+    if (restoreTicks == 0 || maximised || ! frame || isMinimised())
+        return;
+
+    if (const auto within = mainWindowContentWithin (getBounds(), *frame, workArea()); within != getBounds())
+        setBounds (within);
 }
 
 void MainWindow::activeWindowStatusChanged()

@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "backend/BackendConfig.h"
 #include "backend/UserProfile.h"
+#include "model/FileAddress.h"
 
 namespace orlavo
 {
@@ -87,7 +88,7 @@ juce::PopupMenu MenuBar::recentProjectsMenu()
     for (const auto& text : getSettings().getRecentProjects())
     {
         juce::PopupMenu::Item item (recentProjectTitle (text));
-        item.action = [self = juce::WeakReference<MenuBar> (this), url = juce::URL (text)]
+        item.action = [self = juce::WeakReference<MenuBar> (this), url = urlWithoutQuery (text)]
         {
             if (self != nullptr)
                 self->openUrl (url);
@@ -112,6 +113,9 @@ void MenuBar::getCommandInfo (juce::CommandID commandID, juce::ApplicationComman
         return;
 
     result.setInfo (info->shortName, info->description, info->category, 0);
+
+    if (actsOnTheProjectOnShow (commandID) && isReplacingProject())
+        result.setActive (false);
 
     if (info->key != 0)
         result.addDefaultKeypress (info->key, juce::ModifierKeys::commandModifier | (info->shift ? juce::ModifierKeys::shiftModifier : 0));

@@ -19,7 +19,9 @@ struct UserProfile;
 // the Help menu. The root component derives from it and implements the operations the commands
 // call. Before enableMenus the bar has no menus and no shortcut works.
 //
-// Every command, from a menu or a key, first closes an open pop-up.
+// Every command, from a menu or a key, first closes an open pop-up. While the project on show is
+// being replaced (isReplacingProject), the commands that work on it are disabled, in the menus
+// and for their keys: what they did would be lost when the new project comes in.
 //
 // Message thread. The chooser's answer arrives later and is dropped once the model is gone.
 class MenuBar : public juce::MenuBarModel,
@@ -51,6 +53,9 @@ public:
     virtual void exportVideo() = 0;
     virtual void closePopUp() = 0;
     virtual Settings& getSettings() = 0;
+
+    // Whether another project is on its way in (an open behind its card); false by default.
+    virtual bool isReplacingProject() const { return false; }
 
     // The boxes and choosers; the open chooser comes from here.
     virtual ShellDialogs& getDialogs() = 0;

@@ -33,6 +33,22 @@ const MenuCommandInfo* findMenuCommand (int32_t id)
     return nullptr;
 }
 
+bool actsOnTheProjectOnShow (int32_t id) noexcept
+{
+    switch (id)
+    {
+        case saveProjectCommand:
+        case saveProjectAsCommand:
+        case undoCommand:
+        case redoCommand:
+        case exportVideoCommand:
+        case exportAudioCommand:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::vector<MenuEntry> menuEntries (int menuIndex)
 {
     const auto item = [] (int32_t id)

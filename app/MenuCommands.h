@@ -43,6 +43,10 @@ const std::array<MenuCommandInfo, 13>& menuCommands();
 // The command with that id, or nullptr. Any thread.
 const MenuCommandInfo* findMenuCommand (int32_t id);
 
+// Whether the command works on the project on show (Save, Save As, Undo, Redo and both exports),
+// as opposed to one that replaces it (New, Open, Quit) or leaves it alone (Help). Any thread.
+bool actsOnTheProjectOnShow (int32_t id) noexcept;
+
 // The names of the menu bar's menus, left to right.
 inline constexpr std::array<const char*, 4> menuNames { "File", "Edit", "Export", "Help" };
 

@@ -33,7 +33,9 @@ public:
     // An open that reads its file off the message thread: a card with the title, a bar whose
     // progress is not known and "Cancel", over the dimmed page, until hideOpenProgress. "Cancel"
     // calls cancel later, on the message thread. Shown again, the card takes the new title and
-    // cancel.
+    // cancel. Without a cancel the card offers no "Cancel" and is on the screen when this
+    // returns, as far as the window system allows: the open's last step, which follows, holds
+    // the message thread and cannot be stopped.
     virtual void showOpenProgress (const juce::String& title, std::function<void()> cancel) = 0;
     virtual void hideOpenProgress() = 0;
 };

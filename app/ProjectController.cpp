@@ -3,8 +3,10 @@
 #include "app/ProjectFile.h"
 #include "app/ProjectNames.h"
 #include "app/Settings.h"
+#include "engine/SampleKinds.h"
 #include "model/AssetLibrary.h"
 #include "model/AssignUrl.h"
+#include "model/FileAddress.h"
 #include "model/JsonValues.h"
 #include "model/ProjectLimits.h"
 #include "model/SectionSettingsManager.h"
@@ -27,27 +29,74 @@ bool isEmpty (const juce::URL& url)
     return url.toString (true).isEmpty();
 }
 
-juce::File localFileOf (const juce::URL& url)
-{
-    return url.isLocalFile() ? url.getLocalFile() : juce::File();
-}
-
 void reportRefusedOpen (const juce::URL& project, const juce::String& reason)
 {
     writeDiagnostic ("Could not open the project " + localFileOf (project).getFullPathName().toStdString() + ": " + reason.toStdString() + "\n");
 }
 
-// The length in seconds of the piece as it was saved: where its latest event ends (the last
-// section's events end where the video did, on a whole beat). 0 when it has no events or no tempo.
-double savedPieceSeconds (const Score& score, double tempo)
+// Where a save records the length in seconds of the video the sections were laid out over, as
+// the layout took it. The sections keep their shares of that length when the next video comes; the
+// rest of the file cannot tell it: the last section of a Sonic Logo or Silence holds only one-offs,
+// which ring on past the end, and the scheduler's end is the length rounded to whole beats.
+// Readers that do not know the member ignore it.
+constexpr const char* videoDurationKey = "videoDuration";
+
+bool isPositive (double value) noexcept
 {
-    double endBeats = 0.0;
+    return std::isfinite (value) && value > 0.0;
+}
+
+// The length the file records, or 0 when it records none that a layout could use.
+double recordedVideoSeconds (const nlohmann::json& document)
+{
+    if (! document.is_object())
+        return 0.0;
+
+    const auto found = document.find (videoDurationKey);
+
+    if (found == document.end() || ! found->is_number())
+        return 0.0;
+
+    const auto seconds = found->get<double>();
+    return isPositive (seconds) ? seconds : 0.0;
+}
+
+// For a file that records no length (an earlier version saved it): where the piece ended, in
+// seconds. The last section's loops without a riser point start with it and are cut at the
+// piece's end, on a whole beat, or a little before it at a transient: that end is the whole beat
+// at or after the latest of them. One-offs ring on past the end (a crash of six beats near it),
+// and a loop with a riser point starts early and ends late, so they are not looked at, unless
+// the last section has no such loop; then the latest end of any event is all the file tells.
+// 0 without events or tempo.
+double pieceSecondsFromEvents (const Score& score, double lastSectionBeats, double tempo)
+{
+    double loopsEnd = 0.0;
+    double eventsEnd = 0.0;
 
     for (const auto& event : score.events)
-        endBeats = std::max (endBeats, totalBeats (event.start) + totalBeats (event.length));
+    {
+        const auto start = totalBeats (event.start);
+        const auto end = start + totalBeats (event.length);
+        eventsEnd = std::max (eventsEnd, end);
 
+        if (event.sample != nullptr && isLoop (*event.sample) && totalBeats (event.sample->riserPoint) == 0.0 && start == lastSectionBeats)
+            loopsEnd = std::max (loopsEnd, std::ceil (end));
+    }
+
+    const auto endBeats = loopsEnd > lastSectionBeats ? loopsEnd : eventsEnd;
     const auto seconds = tempo > 0.0 ? endBeats * 60.0 / tempo : 0.0;
     return std::isfinite (seconds) ? seconds : 0.0;
+}
+
+// The length of the video the opened sections were laid out over, in seconds.
+double openedVideoSeconds (const nlohmann::json& document, SectionSettingsManager& manager, double tempo)
+{
+    if (const auto recorded = recordedVideoSeconds (document); recorded > 0.0)
+        return recorded;
+
+    const auto count = manager.getSectionCount();
+    const auto lastSectionBeats = count > 0 ? totalBeats (manager.getSection (count - 1)->scoreTime) : 0.0;
+    return pieceSecondsFromEvents (*manager.getScore(), lastSectionBeats, tempo);
 }
 
 } // namespace
@@ -199,9 +248,26 @@ void ProjectController::readingEnded (const std::shared_ptr<OpenJob>& job)
     if (job != opening)
         return; // cancelled, or replaced by a later open
 
+    // What is left runs on the message thread and holds the window until the project shows.
+    // Nothing stops it once it runs, so the card says so first and no longer offers "Cancel"; a
+    // "Cancel" clicked before this arrived still arrives first, and ends the open.
+    player.showOpenProgress ("Finishing opening " + job->file.getFileName(), {});
+    postToMessageThread (juce::WeakReference<ProjectController> (this), [job] (ProjectController& controller)
+                         {
+                             controller.finishOpen (job);
+                         });
+}
+
+void ProjectController::finishOpen (const std::shared_ptr<OpenJob>& job)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (job != opening)
+        return; // cancelled meanwhile
+
     opening = nullptr;
-    player.hideOpenProgress();
     openRead (job->project, std::move (job->read), job->limits);
+    player.hideOpenProgress();
 }
 
 void ProjectController::cancelOpen()
@@ -247,13 +313,13 @@ void ProjectController::openRead (const juce::URL& project, ProjectFileRead read
     player.pausePlayback();
     settings.addRecentProject (project);
 
-    // The opened sections were laid out for this project's piece, not for whatever was open
-    // before: until its video plays (it may not), a later import keeps their shares of that
-    // piece, and never lays the default sections out over them.
+    // The opened sections were laid out over this project's video, not over whatever was open
+    // before: until that video plays (it may not), a later import keeps their shares of its
+    // length, as it does once it has played, and never lays the default sections out over them.
     const auto* package = library.getCurrentPackage();
     const auto tempo = package != nullptr ? static_cast<double> (package->tempo) : 0.0;
     manager.setTempo (tempo);
-    manager.setDuration (savedPieceSeconds (*manager.getScore(), tempo));
+    manager.setDuration (openedVideoSeconds (read.document, manager, tempo));
     player.setFreshLayout (false);
 
     player.showCurrentPackageName();
@@ -336,7 +402,12 @@ bool ProjectController::saveToUrl (const juce::URL& target)
 
     try
     {
-        text = toCompactText (manager.toJson());
+        auto document = manager.toJson();
+
+        if (const auto seconds = manager.getDuration(); isPositive (seconds))
+            document[videoDurationKey] = seconds;
+
+        text = toCompactText (document);
     }
     catch (const std::out_of_range&)
     {

@@ -77,17 +77,23 @@ public:
     // empty or names no existing file brings the missing-video box; a video that is there but
     // cannot be played opens the project all the same, without a video (the earlier project's
     // video and piece end either way), and the player reports its failure. The opened sections
-    // are the project's own: the next video keeps their shares of the saved piece.
+    // are the project's own: the next video keeps their shares of the video they were laid out
+    // over, whether that video played or not.
     //
     // A file of offThreadOpenBytes or more is read on a worker: this returns at once with the
     // progress card on show, and the steps above follow when the read has ended, unless the open
     // was cancelled before. A later open, a New Project or a quit that goes ahead cancels an
-    // open that runs; so does "Cancel" on its card.
+    // open that runs; so does "Cancel" on its card. Once the read has ended, the card says that
+    // the open is finishing and offers no "Cancel" before the steps above, one message later,
+    // hold the message thread; it goes when they have run.
     void openProject (const juce::URL& project);
 
     // Ends the open that runs off the message thread, if any: its result is dropped, the card
     // goes, and the project, its history, its file and the recent projects stay as they were.
     void cancelOpen();
+
+    // From the start of an open that reads off the message thread until its project has been
+    // put in place or it was cancelled: while the card shows.
     bool isOpening() const noexcept { return opening != nullptr; }
 
     // Whether a worker, of the open that runs or of one cancelled, has yet to return. A worker
@@ -102,7 +108,8 @@ public:
     // video is loaded.
     void openUrl (const juce::URL& project);
 
-    // Writes the current project to that file; on failure shows the save box and returns false.
+    // Writes the current project to that file, with the length of the video its sections were
+    // laid out over; on failure shows the save box and returns false.
     bool saveToUrl (const juce::URL& target);
 
     // Save to the current project file, or Save As when there is none.
@@ -145,6 +152,7 @@ private:
     void openRead (const juce::URL& project, ProjectFileRead read, const ProjectLimits& limits);
     void startReading (const juce::URL& project, const ProjectLimits& limits);
     void readingEnded (const std::shared_ptr<OpenJob>& job);
+    void finishOpen (const std::shared_ptr<OpenJob>& job);
 
     // Whether the document reads as a project within the limits (a trial read that changes nothing).
     bool opensWithinTheLimits (const nlohmann::json& document) const;

@@ -1,9 +1,12 @@
 #include "app/ProjectFile.h"
 
+#include "model/FileAddress.h"
 #include "model/JsonValues.h"
 #include "model/ProjectTextCount.h"
 #include "model/StoppableText.h"
+#include "platform/AppDataFolder.h"
 #include "platform/DescriptorWrite.h"
+#include "platform/JournalledTemporary.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,46 +58,35 @@ juce::File followLinks (const juce::File& file)
     return {};
 }
 
-// A hidden temporary of an earlier version's save of this file: "." + the file's name without its
-// extension + "_temp" + up to eight hexadecimal digits + the extension.
-bool isEarlierSaveTemporary (const juce::String& name, const juce::File& target)
+// Puts the written temporary in the target's place and tells whether the target then holds it.
+// Saves of files in one folder take turns here (a lock on the folder, held only for the rename
+// and the look after it), so that a save that finds its own file at the target knows no other
+// save replaced it in between; one that finds another file there reports a failure, and the
+// target holds the other save's complete text. The folder is flushed after the rename, so that
+// it is durable; some file systems cannot flush a folder, and the file itself was flushed before.
+bool placeTemporary (const JournalledTemporary& temporary, const juce::File& target, bool& renamed)
 {
-    const auto prefix = "." + target.getFileNameWithoutExtension() + "_temp";
-    const auto extension = target.getFileExtension();
-
-    if (! name.startsWith (prefix) || ! name.endsWith (extension))
-        return false;
-
-    const auto digits = name.substring (prefix.length(), name.length() - extension.length());
-    return digits.length() >= 1 && digits.length() <= 8 && digits.containsOnly ("0123456789abcdef");
-}
-
-// What a save that was killed before it could replace the target left beside it.
-void removeStaleTemporaries (const juce::File& target)
-{
-    const auto temporary = projectSaveTemporary (target);
-
-    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, "*", juce::File::findFiles))
-    {
-        const auto& file = entry.getFile();
-        const auto name = file.getFileName();
-
-        if (name.startsWithChar ('.') && (file == temporary || isEarlierSaveTemporary (name, target)))
-            ::unlink (pathOf (file));
-    }
-}
-
-// Makes the folder's entries (a rename) durable. Some file systems cannot flush a folder; the
-// file itself was flushed before the rename, so that is not a failure.
-void flushFolder (const juce::File& folder)
-{
+    const auto folder = target.getParentDirectory();
     const int descriptor = ::open (pathOf (folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
-    if (descriptor < 0)
-        return;
+    // Where folders take no locks the saves go without turns, and the look still tells.
+    if (descriptor >= 0)
+        while (::flock (descriptor, LOCK_EX) != 0 && errno == EINTR)
+        {
+        }
 
-    ::fsync (descriptor);
-    ::close (descriptor);
+    renamed = ::rename (pathOf (temporary.getFile()), pathOf (target)) == 0;
+    const bool holdsIt = renamed && temporary.isFileAt (target);
+
+    if (descriptor >= 0)
+    {
+        if (renamed)
+            ::fsync (descriptor);
+
+        ::close (descriptor);
+    }
+
+    return holdsIt;
 }
 
 bool isRegularFileOfAtMost (const struct stat& info, int64_t limit)
@@ -252,28 +245,40 @@ juce::File projectVideoFile (const nlohmann::json& document)
         return {};
 
     const auto& text = video->get_ref<const std::string&>();
-    const juce::URL url (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
-
-    if (text.empty() || ! url.isLocalFile())
-        return {};
-
-    return url.getLocalFile();
+    return localFileOfAddress (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
 }
 
-juce::File projectSaveTemporary (const juce::File& target)
+juce::File defaultSaveJournal()
 {
-    // Short, so that a target name near the file system's limit still leaves room for it, and the
-    // same at every save of the target, so that the next save finds what a killed one left.
-    const auto hash = juce::String::toHexString (static_cast<juce::int64> (target.getFileName().hashCode64())).paddedLeft ('0', 16);
-    return target.getSiblingFile (".orlavo-save-" + hash + ".tmp");
+    return getAppDataFolder().getChildFile ("save-temporaries");
 }
 
-bool writeProjectFile (const juce::File& file, const nlohmann::json& document)
+juce::String projectSaveTemporaryName (uint32_t number)
 {
-    return writeProjectText (file, toCompactText (document));
+    // Short, so that a target name near the file system's limit still leaves room for it.
+    return ".orlavo-save-" + juce::String::toHexString (static_cast<juce::int64> (number)).paddedLeft ('0', 8) + ".tmp";
 }
 
-bool writeProjectText (const juce::File& requested, const std::string& text)
+bool isProjectSaveTemporaryName (const juce::String& name)
+{
+    const juce::String prefix (".orlavo-save-");
+    const juce::String suffix (".tmp");
+    const auto digits = name.substring (prefix.length(), name.length() - suffix.length());
+    return name.length() == prefix.length() + 8 + suffix.length() && name.startsWith (prefix) && name.endsWith (suffix)
+           && digits.containsOnly ("0123456789abcdef");
+}
+
+void removeStaleSaveTemporaries (const juce::File& journal, const std::atomic<bool>* stop)
+{
+    removeStaleTemporaries (journal, isProjectSaveTemporaryName, stop);
+}
+
+bool writeProjectFile (const juce::File& file, const nlohmann::json& document, const juce::File& journal)
+{
+    return writeProjectText (file, toCompactText (document), journal);
+}
+
+bool writeProjectText (const juce::File& requested, const std::string& text, const juce::File& journal)
 {
     if (requested == juce::File())
         return false;
@@ -297,29 +302,38 @@ bool writeProjectText (const juce::File& requested, const std::string& text)
     if (! folder.createDirectory())
         return false;
 
-    removeStaleTemporaries (file);
+    // What saves that were killed left behind, wherever they wrote: only the files the journal
+    // recorded and their free locks show to be theirs.
+    removeStaleSaveTemporaries (journal);
 
     // A replaced file keeps its permissions; a new one gets the usual ones under the umask.
-    const auto temporary = projectSaveTemporary (file);
     const auto mode = exists ? static_cast<mode_t> (existing.st_mode & 0777) : static_cast<mode_t> (0666);
-    const int descriptor = ::open (pathOf (temporary), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    auto temporary = JournalledTemporary::create (folder, projectSaveTemporaryName, journal, static_cast<int> (mode));
 
-    if (descriptor < 0)
+    if (! temporary.isValid())
         return false;
 
     // The content reaches the disk before the rename, and the rename after it, so that a crash
     // of the system leaves either the old file or the new one whole.
-    bool written = (! exists || ::fchmod (descriptor, mode) == 0) && writeAll (descriptor, text) && ::fsync (descriptor) == 0;
-    written = ::close (descriptor) == 0 && written;
+    const auto descriptor = temporary.getDescriptor();
 
-    if (! written || ::rename (pathOf (temporary), pathOf (file)) != 0)
+    if (! ((! exists || ::fchmod (descriptor, mode) == 0) && writeAll (descriptor, text) && ::fsync (descriptor) == 0))
     {
-        ::unlink (pathOf (temporary));
+        temporary.remove();
         return false;
     }
 
-    flushFolder (folder);
-    return true;
+    bool renamed = false;
+    const bool placed = placeTemporary (temporary, file, renamed);
+
+    // Once renamed, the temporary's name is free again and may be another save's by now: only its
+    // record goes.
+    if (renamed)
+        temporary.release();
+    else
+        temporary.remove();
+
+    return placed;
 }
 
 } // namespace orlavo

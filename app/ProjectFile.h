@@ -59,22 +59,41 @@ juce::Result checkProjectTextReads (const std::string& text, const ProjectLimits
 // juce::File when the text is empty or names no local file. Any thread.
 juce::File projectVideoFile (const nlohmann::json& document);
 
+// The journal of project-save temporaries: "save-temporaries" in the application's data folder.
+// Any thread.
+juce::File defaultSaveJournal();
+
 // Writes the document as compact JSON for the project file: the whole text goes to a hidden
-// temporary file beside the target (projectSaveTemporary), which is flushed to disk and then
-// replaces the target, so a failed or interrupted write leaves the old file as it was; the folder
-// is flushed after the rename. Through a symbolic link the file it names is written and the link
-// stays. A replaced file keeps its permission bits. Temporaries that earlier saves of the same
-// target left behind (a save that was killed) are removed. Missing parent folders are created.
-// Fails, writing nothing, when the target exists but may not be written (a read-only file), when
-// the folder cannot be written or the disk is full. A target whose permissions allow nobody to
-// write it counts as read-only even for a user who may write anywhere. Any thread.
-bool writeProjectFile (const juce::File& file, const nlohmann::json& document);
+// temporary file of its own beside the target (a JournalledTemporary recorded in journal, named by
+// projectSaveTemporaryName, locked while it is written), which is flushed to disk and then
+// replaces the target, so that a failed or interrupted write leaves the old file as it was; the
+// folder is flushed after the rename. Through a symbolic link the file it names is written and
+// the link stays. A replaced file keeps its permission bits. Missing parent folders are created.
+//
+// True only when the target holds this save's text whole once the save is done. When another save
+// of the same file (in this process or another) put its own text there in between, false, and the
+// file holds that save's text whole. Fails, writing nothing, when the target exists but may not be
+// written (a read-only file), when the folder cannot be written or the disk is full. A target
+// whose permissions allow nobody to write it counts as read-only even for a user who may write
+// anywhere.
+//
+// Before it writes, the save removes what saves that were killed left behind
+// (removeStaleSaveTemporaries); no other file, whatever its name. Any thread.
+bool writeProjectFile (const juce::File& file, const nlohmann::json& document, const juce::File& journal = defaultSaveJournal());
 
 // The same for a document already written as text.
-bool writeProjectText (const juce::File& file, const std::string& text);
+bool writeProjectText (const juce::File& file, const std::string& text, const juce::File& journal = defaultSaveJournal());
 
-// The hidden temporary that a save of target writes beside it before it replaces target. Any
-// thread.
-juce::File projectSaveTemporary (const juce::File& target);
+// The name of a save's temporary for a random number: ".orlavo-save-" + 8 hexadecimal digits +
+// ".tmp". Any thread.
+juce::String projectSaveTemporaryName (uint32_t number);
+
+// Whether a name has the form projectSaveTemporaryName gives. Any thread.
+bool isProjectSaveTemporaryName (const juce::String& name);
+
+// Removes the temporaries of saves that were killed, as removeStaleTemporaries does: only
+// recorded files, still the very file recorded, free, with no other name and a save temporary's
+// name. With a stop flag, ends early once it is set. Any thread.
+void removeStaleSaveTemporaries (const juce::File& journal = defaultSaveJournal(), const std::atomic<bool>* stop = nullptr);
 
 } // namespace orlavo

@@ -1,5 +1,7 @@
 #include "app/ProjectNames.h"
 
+#include "model/FileAddress.h"
+
 namespace orlavo
 {
 
@@ -24,7 +26,9 @@ juce::File withProjectExtension (const juce::File& chosen)
 
 juce::String recentProjectTitle (const juce::String& urlText)
 {
-    auto title = juce::URL::removeEscapeChars (urlText.fromLastOccurrenceOf ("/", false, false));
+    // A query or fragment is no part of the file's name (the app writes neither).
+    const auto name = addressWithoutQuery (urlText).fromLastOccurrenceOf ("/", false, false);
+    auto title = unescapeAddressText (name, true).value_or (name);
 
     for (const auto* extension : { olderProjectExtension, projectExtension })
     {

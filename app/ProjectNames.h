@@ -20,8 +20,8 @@ juce::String saveAsFileName (const juce::String& videoPath);
 // Any thread.
 juce::File withProjectExtension (const juce::File& chosen);
 
-// How the recent-projects menu lists a stored project URL text: the part after the last "/",
-// with its URL escapes decoded and a ".olz" or ".olvp" extension (any case) removed. Any thread.
+// How the recent-projects menu lists a stored project URL text: the part after the last "/" of
+// the text before any "?" or "#", with its URL escapes decoded and a ".olz" or ".olvp" extension (any case) removed. Any thread.
 juce::String recentProjectTitle (const juce::String& urlText);
 
 // The message of the "Couldn't save the file!" box for a project that would not open again: the

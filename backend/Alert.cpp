@@ -3,12 +3,14 @@
 #include "platform/Diagnostics.h"
 #include "platform/PostToMessageThread.h"
 
+#include <algorithm>
+
 namespace orlavo
 {
 
 namespace
 {
-// Characters of one refusal a summary box shows: a name may be as long as the catalogue likes.
+// Characters of one report a summary box shows: a name may be as long as the catalogue likes.
 constexpr int summaryLineLength = 160;
 
 std::string shortened (const std::string& message)
@@ -20,27 +22,67 @@ std::string shortened (const std::string& message)
 
     return (text.substring (0, summaryLineLength) + "...").toStdString();
 }
-} // namespace
 
-std::string refusalSummary (const std::vector<std::string>& firstMessages, size_t count)
+// The first line of a kind's part of a summary box.
+std::string countLine (AlertType kind, size_t count)
 {
-    if (count == 1 && firstMessages.size() == 1)
-        return firstMessages.front();
+    const auto one = count == 1;
+    const auto number = std::to_string (count);
 
-    auto text = std::to_string (count) + " sample files were refused:";
+    switch (kind)
+    {
+        case unreferencedAudioFileAlert:
+            return number + (one ? " sample file was refused:" : " sample files were refused:");
+        case jsonErrorAlert:
+            return number + (one ? " key was missing from the catalogue:" : " keys were missing from the catalogue:");
+        case unknownSampleTypeAlert:
+            return number + (one ? " sample type was not known:" : " sample types were not known:");
+        default:
+            break;
+    }
 
-    for (const auto& message : firstMessages)
+    const auto title = alertTitle (kind);
+
+    if (title.empty())
+        return number + (one ? " other report:" : " other reports:");
+
+    return number + (one ? " report of " : " reports of ") + title + ":";
+}
+
+std::string kindSummary (const GatheredReports& reports)
+{
+    auto text = countLine (reports.kind, reports.count);
+
+    for (const auto& message : reports.first)
         text += "\n" + shortened (message);
 
-    if (count > firstMessages.size())
-        text += "\n... and " + std::to_string (count - firstMessages.size()) + " more.";
+    if (reports.count > reports.first.size())
+        text += "\n... and " + std::to_string (reports.count - reports.first.size()) + " more.";
 
     return text;
+}
+} // namespace
+
+ReportBox reportSummary (const std::vector<GatheredReports>& kinds)
+{
+    if (kinds.size() == 1 && kinds.front().count == 1 && kinds.front().first.size() == 1)
+        return { alertTitle (kinds.front().kind), kinds.front().first.front() };
+
+    ReportBox box;
+
+    for (const auto& reports : kinds)
+    {
+        if (const auto title = alertTitle (reports.kind); ! title.empty())
+            box.title += (box.title.empty() ? "" : " / ") + title;
+
+        box.message += (box.message.empty() ? "" : "\n\n") + kindSummary (reports);
+    }
+
+    return box;
 }
 
 void Alert::show (AlertType kind, const std::string& message)
 {
-    if (kind == unreferencedAudioFileAlert)
     {
         const std::lock_guard<std::mutex> lock (gatherMutex);
 
@@ -48,35 +90,43 @@ void Alert::show (AlertType kind, const std::string& message)
         {
             writeDiagnosticLine (alertTitle (kind) + ": " + message);
 
-            if (firstRefusals.size() < refusalsNamed)
-                firstRefusals.push_back (message);
+            auto reports = std::find_if (gathered.begin(), gathered.end(), [kind] (const GatheredReports& r)
+                                         {
+                                             return r.kind == kind;
+                                         });
 
-            ++refusalCount;
+            if (reports == gathered.end())
+                reports = gathered.insert (gathered.end(), GatheredReports { kind, 0, {} });
+
+            if (reports->first.size() < reportsNamed)
+                reports->first.push_back (message);
+
+            ++reports->count;
             return;
         }
     }
 
-    present (kind, message);
+    present (alertTitle (kind), message);
 }
 
-void Alert::present (AlertType kind, const std::string& message)
+void Alert::present (const std::string& title, const std::string& message)
 {
-    auto title = juce::String::fromUTF8 (alertTitle (kind).c_str());
+    auto titleText = juce::String::fromUTF8 (title.data(), static_cast<int> (title.size()));
     auto text = juce::String::fromUTF8 (message.data(), static_cast<int> (message.size()));
 
     if (const auto presenterToUse = getPresenter())
     {
         postToMessageThread (std::weak_ptr<AlertPresenter> (presenterToUse),
-                             [title, text] (AlertPresenter& p)
+                             [titleText, text] (AlertPresenter& p)
                              {
-                                 p.presentWarning (title, text);
+                                 p.presentWarning (titleText, text);
                              });
         return;
     }
 
-    juce::MessageManager::callAsync ([title, text]
+    juce::MessageManager::callAsync ([titleText, text]
                                      {
-                                         juce::Logger::writeToLog ("Warning: " + title + ": " + text);
+                                         juce::Logger::writeToLog ("Warning: " + titleText + ": " + text);
                                      });
 }
 
@@ -97,27 +147,27 @@ std::shared_ptr<AlertPresenter> Alert::getPresenter() const
     return presenter;
 }
 
-void Alert::startGatheringRefusals()
+void Alert::startGathering()
 {
     const std::lock_guard<std::mutex> lock (gatherMutex);
     gathering = true;
-    firstRefusals.clear();
-    refusalCount = 0;
+    gathered.clear();
 }
 
-void Alert::showGatheredRefusals()
+void Alert::showGathered()
 {
-    std::vector<std::string> first;
-    size_t count = 0;
+    std::vector<GatheredReports> reports;
     {
         const std::lock_guard<std::mutex> lock (gatherMutex);
         gathering = false;
-        first.swap (firstRefusals);
-        count = std::exchange (refusalCount, 0);
+        reports.swap (gathered);
     }
 
-    if (count > 0)
-        present (unreferencedAudioFileAlert, refusalSummary (first, count));
+    if (! reports.empty())
+    {
+        const auto box = reportSummary (reports);
+        present (box.title, box.message);
+    }
 }
 
 } // namespace orlavo

@@ -4,6 +4,7 @@
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
 #include "backend/BackendWire.h"
+#include "model/FileAddress.h"
 
 namespace orlavo
 {
@@ -20,12 +21,6 @@ void printDownloadFailure()
     writeDiagnostic ("can't download at this url, display an alert!\n");
 }
 } // namespace
-
-bool isDownloadableAddress (const juce::URL& url)
-{
-    const auto scheme = url.getScheme().toLowerCase();
-    return (scheme == "http" || scheme == "https") && url.getDomain().isNotEmpty();
-}
 
 AssetDownloader::AssetDownloader (AssetManager& owner)
     : manager (owner)
@@ -106,16 +101,19 @@ void AssetDownloader::queueAsset (Sample& sample, const std::string& folderName)
     if (! target.has_value() || target->exists())
         return;
 
-    const juce::URL url (juce::String::fromUTF8 (sample.sampleUrl.c_str()));
+    // Fetched as the catalogue gives it: the framework's parameter parsing costs the square of a
+    // long query, and its rewriting of the query could change what the server signed.
+    const auto address = juce::String::fromUTF8 (sample.sampleUrl.data(), static_cast<int> (sample.sampleUrl.size()));
 
-    if (! isDownloadableAddress (url))
+    // Only http and https addresses are fetched.
+    if (! isHttpAddress (address))
     {
         printDownloadFailure();
         return;
     }
 
     // Built in place: juce::URL's copy assignment trips over an empty POST body.
-    auto job = std::make_unique<DownloadJob> (DownloadJob { url, *target, nullptr, nullptr });
+    auto job = std::make_unique<DownloadJob> (DownloadJob { juce::URL::createWithoutParsing (address), *target, nullptr, nullptr });
 
     const std::lock_guard<std::mutex> lock (queueMutex);
     downloadQueue.push_back (std::move (job));

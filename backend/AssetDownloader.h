@@ -88,7 +88,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AssetDownloader)
 };
 
-// True for the addresses the downloader fetches: http and https.
-bool isDownloadableAddress (const juce::URL& url);
-
 } // namespace orlavo

@@ -110,9 +110,9 @@ void AssetManager::onAssetsReceived (bool ok, const juce::String& packagesText, 
         return;
     }
 
-    // The files the readers and the store refuse in this asset list share one box, shown once
-    // every refusal is known (whichever way this step ends).
-    const ScopedRefusalGathering refusals { alert };
+    // What the readers report of this asset list and the files the store refuses share one box,
+    // shown once every report is in (whichever way this step ends).
+    const ScopedAlertGathering reports { alert };
     canonicalAssetFolder.reset(); // worked out again once for this asset list
 
     auto packageReader = parsePackages (packagesText.toStdString(), &alert);

@@ -181,17 +181,24 @@ void AudioKernel::rebuildAll (const AssetLibrary& library, std::vector<TimeMarke
     mainSlot.song->rebuildAll (*package, std::move (markers), render);
 }
 
-void AudioKernel::reshuffleSection (const AssetLibrary& library, std::vector<TimeMarker> markers, int32_t index)
+bool AudioKernel::reshuffleSection (const AssetLibrary& library, std::vector<TimeMarker> markers, int32_t index)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const auto* package = library.getCurrentPackage();
 
     if (mainSlot.song == nullptr || package == nullptr)
-        return;
+        return false;
 
     const BusySection busy (*this, mainSlot);
-    mainSlot.song->rebuildAll (*package, std::move (markers), false);
-    mainSlot.song->reshuffleSection (*package, index);
+    const auto rebuilt = mainSlot.song->rebuildAll (*package, std::move (markers), false);
+
+    if (mainSlot.song->reshuffleSection (*package, index))
+        return true;
+
+    if (rebuilt)
+        mainSlot.song->rerender();
+
+    return rebuilt;
 }
 
 void AudioKernel::songDidRender (bool pushSnapshot)

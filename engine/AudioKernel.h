@@ -93,8 +93,9 @@ public:
     void rebuildAll (const AssetLibrary& library, std::vector<TimeMarker> markers, bool render);
 
     // Message thread. With a main song and a current package: brings its parts in line with the
-    // markers, then refills and renders the section at the index (ignored when outside).
-    void reshuffleSection (const AssetLibrary& library, std::vector<TimeMarker> markers, int32_t index);
+    // markers, then refills the section at the index (ignored when outside) and renders, once.
+    // When neither step changed the score nothing is rendered. True when it rendered.
+    bool reshuffleSection (const AssetLibrary& library, std::vector<TimeMarker> markers, int32_t index);
 
     // Audio thread (online), or the message thread for the export (offline). Writes
     // numSamples samples from out[c][startSample] on: online, the block of the playing song (the

@@ -111,6 +111,12 @@ bool isFull (const ScorePart& part) noexcept
     return static_cast<int64_t> (part.loopList.size()) >= part.loopCount && static_cast<int64_t> (part.eventList.size()) >= part.eventCount;
 }
 
+bool sameContent (const ScorePart& a, const ScorePart& b)
+{
+    return a.theme == b.theme && a.loopList == b.loopList && a.eventList == b.eventList && a.currentPartName == b.currentPartName
+           && a.loopCount == b.loopCount && a.eventCount == b.eventCount;
+}
+
 std::vector<Sample*> loopsWithTheme (const ScorePart& part)
 {
     auto loops = part.loopList;

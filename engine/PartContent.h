@@ -27,6 +27,10 @@ void resetPart (ScorePart& part);
 // The part holds at least as many loops and events as it counts.
 bool isFull (const ScorePart& part) noexcept;
 
+// The same theme, loops, events, name and counts: all that a refill sets. The marker and the
+// last-part flag are not compared.
+bool sameContent (const ScorePart& a, const ScorePart& b);
+
 // The loops followed by the theme, when there is one.
 std::vector<Sample*> loopsWithTheme (const ScorePart& part);
 

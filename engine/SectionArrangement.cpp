@@ -28,6 +28,12 @@ bool hasKick (const Sample* s)
     return s != nullptr && hasInstrument (*s, "kick");
 }
 
+bool sameMarkerValues (const TimeMarker& a, const TimeMarker& b)
+{
+    return a.type == b.type && a.scoreTime == b.scoreTime && a.usesTheme == b.usesTheme && a.id == b.id
+           && a.candidatePartNames == b.candidatePartNames;
+}
+
 // A Climax is built on bass and kick: bassLine loops first, then, in a second pass that
 // need not keep the first one's order, samples with a kick first.
 void orderForClimax (SamplePool& pool)
@@ -198,14 +204,16 @@ void fillScorePart (Arranger& arranger, ScorePart& part, const SamplePool& pool)
     }
 }
 
-void buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vector<TimeMarker>& markers)
+bool buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vector<TimeMarker>& markers)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
     auto* score = arranger.getScore();
 
     if (score == nullptr)
-        return;
+        return false;
+
+    auto changed = false;
 
     auto& parts = score->parts;
 
@@ -222,7 +230,10 @@ void buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vec
         if (const auto found = partsWithId.find (marker.id); found != partsWithId.end())
         {
             for (const auto i : found->second)
+            {
+                changed = changed || ! sameMarkerValues (parts[i].marker, marker);
                 parts[i].marker = marker;
+            }
 
             continue;
         }
@@ -231,6 +242,7 @@ void buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vec
         fillScorePart (arranger, part, pool);
         parts.push_back (std::move (part));
         partsWithId[marker.id].push_back (parts.size() - 1);
+        changed = true;
     }
 
     // The index of a part's marker in the list: the part's place among parts at one position,
@@ -250,7 +262,9 @@ void buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vec
     {
         return markerIndex (p) == markers.size();
     };
+    const auto partsBefore = parts.size();
     parts.erase (std::remove_if (parts.begin(), parts.end(), markerIsGone), parts.end());
+    changed = changed || parts.size() != partsBefore;
 
     const auto comesBefore = [&] (const ScorePart& a, const ScorePart& b)
     {
@@ -263,13 +277,19 @@ void buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vec
         return markerIndex (a) < markerIndex (b);
     };
 
-    std::stable_sort (parts.begin(), parts.end(), comesBefore);
+    if (! std::is_sorted (parts.begin(), parts.end(), comesBefore))
+    {
+        std::stable_sort (parts.begin(), parts.end(), comesBefore);
+        changed = true;
+    }
 
     for (auto& part : parts)
         part.isLastPart = false;
 
     if (! parts.empty())
         parts.back().isLastPart = true;
+
+    return changed;
 }
 
 void rebuildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vector<TimeMarker>& markers, bool generate)

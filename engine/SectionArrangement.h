@@ -28,8 +28,9 @@ void fillScorePart (Arranger& arranger, ScorePart& part, const SamplePool& pool)
 // the marker's values and keeps its samples; a marker without a part gets a new, filled part;
 // parts of markers that are gone are removed. The parts are then sorted by position, stably
 // (parts at the same position keep the order of their markers), and only the last is marked
-// last.
-void buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vector<TimeMarker>& markers);
+// last. True when the parts changed (a part added or removed, a marker's values taken, or the
+// order changed); false when they were in line with the markers already.
+bool buildScoreParts (Arranger& arranger, const SamplePool& pool, const std::vector<TimeMarker>& markers);
 
 // When generate is true, replaces every part by a new one per marker, fills each in order and
 // schedules the events; when false, does nothing.

@@ -87,7 +87,7 @@ void Song::prepare (const Package& package, double duration, std::vector<TimeMar
         collectCandidatePartNames (package, marker);
 
     const auto pool = collectSamplePool (package);
-    rebuildScoreParts (*arranger, pool, markers, score->events.empty());
+    rebuildScoreParts (*arranger, pool, markers, score->isEmpty());
     render (pushSnapshot);
 }
 
@@ -120,37 +120,46 @@ void Song::rerender()
     render (true);
 }
 
-void Song::reshuffleSection (const Package& package, int32_t index)
+bool Song::reshuffleSection (const Package& package, int32_t index)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (arranger == nullptr)
-        return;
+        return false;
 
     const auto pool = collectSamplePool (package);
     auto* part = arranger->partAt (index);
 
     if (part == nullptr)
-        return;
+        return false;
 
+    const auto before = *part;
     fillScorePart (*arranger, *part, pool);
+
+    // The events were scheduled from this very content: they stay, and so does the track.
+    if (sameContent (before, *part))
+        return false;
+
     rerender();
+    return true;
 }
 
-void Song::rebuildAll (const Package& package, std::vector<TimeMarker> markers, bool renderAgain)
+bool Song::rebuildAll (const Package& package, std::vector<TimeMarker> markers, bool renderAgain)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (arranger == nullptr)
-        return;
+        return false;
 
     for (auto& marker : markers)
         collectCandidatePartNames (package, marker);
 
-    buildScoreParts (*arranger, package.samples, markers);
+    const auto changed = buildScoreParts (*arranger, package.samples, markers);
 
     if (renderAgain)
         rerender();
+
+    return changed;
 }
 
 void Song::getNextBlock (float* const* out, int32_t numOutputChannels, int32_t numSamples, int32_t startSample,

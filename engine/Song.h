@@ -49,7 +49,8 @@ public:
     void setFormat (int64_t numChannelsToUse, double rateToUse);
 
     // Sizes the track for the duration (ceil (rate × duration) samples, at most 2^31 − 1),
-    // makes the arranger, arranges when the score holds no events, and renders. The score is not
+    // makes the arranger, arranges when the score holds nothing (Score::isEmpty: a score with
+    // parts and no events is a silent piece and stays as it is), and renders. The score is not
     // owned and must outlive the song. When the track cannot be allocated the song stays empty
     // and renders silence. A track taken over from a previous song of the same length keeps its
     // samples, and the render changes only what differs.
@@ -63,13 +64,16 @@ public:
     // Schedules the events again from the parts and renders (pushSnapshot true).
     void rerender();
 
-    // Refills one section from the package (sonic logo included) and renders again; an index
-    // outside the parts is ignored.
-    void reshuffleSection (const Package& package, int32_t index);
+    // Refills one section from the package (sonic logo included) and renders again. A refill
+    // that draws what the section held already (the same samples, name and counts) changes
+    // nothing and renders nothing. True when it rendered; false for that, and for an index
+    // outside the parts.
+    bool reshuffleSection (const Package& package, int32_t index);
 
     // Brings the parts in line with the markers (new sections are filled from the package's
-    // samples, without the sonic logo) and, when asked, renders again.
-    void rebuildAll (const Package& package, std::vector<TimeMarker> markers, bool renderAgain);
+    // samples, without the sonic logo) and, when asked, renders again. True when the parts
+    // changed.
+    bool rebuildAll (const Package& package, std::vector<TimeMarker> markers, bool renderAgain);
 
     // Writes numSamples samples of numOutputChannels channels into out[c][startSample ...]:
     // zeroes the range, then adds the track's samples from the read position (startSample when

@@ -2,6 +2,7 @@
 
 #include "model/AssetLibrary.h"
 #include "model/AssignUrl.h"
+#include "model/FileAddress.h"
 #include "model/JsonReadError.h"
 #include "model/JsonValues.h"
 #include "model/ProjectLimits.h"
@@ -136,7 +137,9 @@ juce::Result Project::loadFromJson (const nlohmann::json& value, AssetLibrary& l
             throw JsonReadError ("more sections than the editor makes");
 
         const auto url = readString (memberOrNull (top, "videoUrl"), "\"videoUrl\"");
-        fresh.videoUrl = juce::URL (juce::String::fromUTF8 (url.data(), static_cast<int> (url.size())));
+        // Without the framework's parameter parsing, whose cost grows with the square of a long
+        // query: the app writes a file's address, which has neither query nor fragment.
+        fresh.videoUrl = urlWithoutQuery (juce::String::fromUTF8 (url.data(), static_cast<int> (url.size())));
         fresh.packageId = readInt32 (memberOrNull (top, "packageId"), "\"packageId\"");
 
         if (auto* package = library.findPackageById (fresh.packageId))
@@ -194,16 +197,16 @@ void Project::addSection (std::unique_ptr<TimeMarker> marker)
     sortTimeMarkers (sections);
 }
 
-void Project::splitSection (int32_t index, double tempo, double duration)
+bool Project::splitSection (int32_t index, double tempo, double duration)
 {
     if (index < 0 || index >= sectionCount())
-        return;
+        return false;
 
     // A project of the most sections the limits allow takes no more: past them it would save
     // nothing. The editor's own splits stop there anyway, unless layouts over shorter videos have
     // moved starts closer together than splits place them.
     if (sections.size() >= projectLimits().maxSections)
-        return;
+        return false;
 
     const auto i = static_cast<size_t> (index);
     const auto start = sections[i]->scoreTime;
@@ -214,7 +217,7 @@ void Project::splitSection (int32_t index, double tempo, double duration)
     const auto rest = end - middle;
 
     if (totalBeats (rest) < 2.0)
-        return;
+        return false;
 
     auto marker = std::make_unique<TimeMarker>();
     marker->type = buildUpType;
@@ -222,20 +225,18 @@ void Project::splitSection (int32_t index, double tempo, double duration)
     marker->id = takeNextTimeMarkerId();
     sections.insert (sections.begin() + index + 1, std::move (marker));
     sortTimeMarkers (sections);
+    return true;
 }
 
-void Project::addSectionAt (double seconds, double tempo, double duration)
+bool Project::addSectionAt (double seconds, double tempo, double duration)
 {
     sortTimeMarkers (sections);
 
     for (auto index = sectionCount() - 1; index >= 0; --index)
-    {
         if (toSeconds (sections[static_cast<size_t> (index)]->scoreTime, tempo) <= seconds)
-        {
-            splitSection (index, tempo, duration);
-            return;
-        }
-    }
+            return splitSection (index, tempo, duration);
+
+    return false;
 }
 
 void Project::removeSectionAt (int32_t position)

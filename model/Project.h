@@ -70,11 +70,14 @@ public:
     // an odd length) with a new Build Up marker; nothing changes when the second half would be
     // shorter than 2 beats, when the project already holds the most sections the limits allow
     // (projectLimits), or when the index is outside the list. The last section ends at the end of
-    // the video. Tempo in beats per minute, duration in seconds. Message thread.
-    void splitSection (int32_t index, double tempo, double duration);
+    // the video. Tempo in beats per minute, duration in seconds. True when a section was added.
+    // Message thread.
+    bool splitSection (int32_t index, double tempo, double duration);
 
-    // Splits (at its middle) the last section that starts at or before the given time.
-    void addSectionAt (double seconds, double tempo, double duration);
+    // Splits (at its middle) the last section that starts at or before the given time. True
+    // when a section was added; false when the time lies before every section or that section
+    // is too short to halve.
+    bool addSectionAt (double seconds, double tempo, double duration);
 
     // Deletes the marker at that position when it is inside the list, then sorts.
     void removeSectionAt (int32_t position);

@@ -19,6 +19,18 @@ struct Score
     std::vector<ScoreEvent> events; // in scheduling order
     std::vector<ScorePart> parts; // in section order
 
+    // Nothing arranged: no events and no parts (a new project, a file without a score, or a score
+    // cleared for a fresh arrangement). Parts without events are an arranged piece that happens
+    // to be silent, and are kept as they are.
+    bool isEmpty() const noexcept { return events.empty() && parts.empty(); }
+
+    // Forgets the arrangement, so that the next piece made over this score is arranged afresh.
+    void clear() noexcept
+    {
+        events.clear();
+        parts.clear();
+    }
+
     // {"events", "parts"}, each null when empty.
     nlohmann::json toJson() const;
 

@@ -33,9 +33,9 @@ int32_t SectionSettingsManager::indexOfSection (const TimeMarker* marker) const 
     return -1;
 }
 
-void SectionSettingsManager::addSectionAt (double seconds)
+bool SectionSettingsManager::addSectionAt (double seconds)
 {
-    project.addSectionAt (seconds, tempo, duration);
+    return project.addSectionAt (seconds, tempo, duration);
 }
 
 bool SectionSettingsManager::removeSection (int32_t index)

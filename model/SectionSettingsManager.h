@@ -38,8 +38,8 @@ public:
     int32_t indexOfSection (const TimeMarker* marker) const noexcept;
 
     // Splits the section under the time (seconds) at its middle, with the manager's tempo and
-    // duration.
-    void addSectionAt (double seconds);
+    // duration. False when no section was added (nothing changed).
+    bool addSectionAt (double seconds);
 
     // Refused (false, nothing changes) below 3 sections. Otherwise deletes the marker when the
     // index is inside the list, sorts, moves the first marker to position 0, and returns true.

@@ -298,17 +298,7 @@ void untrackGroup (std::atomic<pid_t>* slot)
 
 void endChildrenThenThisProcess (int signal)
 {
-    // Set before the slots are read; untrackGroup empties a slot before it looks at this.
-    endingBySignal.store (true);
-
-    for (const auto& slot : runningGroups)
-    {
-        if (const pid_t group = slot.load(); group > 0)
-        {
-            ::kill (-group, SIGKILL);
-            ::kill (group, SIGKILL); // in case it left its group
-        }
-    }
+    endRunningChildGroups();
 
     // The signal stays blocked until the handler returns; then its default action ends the process.
     struct sigaction action
@@ -324,6 +314,21 @@ std::string errorText (int number)
     return std::strerror (number);
 }
 } // namespace
+
+void endRunningChildGroups()
+{
+    // Set before the slots are read; untrackGroup empties a slot before it looks at this.
+    endingBySignal.store (true);
+
+    for (const auto& slot : runningGroups)
+    {
+        if (const pid_t group = slot.load(); group > 0)
+        {
+            ::kill (-group, SIGKILL);
+            ::kill (group, SIGKILL); // in case it left its group
+        }
+    }
+}
 
 void ProcessCancel::cancel()
 {

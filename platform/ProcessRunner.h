@@ -105,6 +105,15 @@ ProcessResult runDetachedProcess (const std::vector<std::string>& arguments, con
 // calls only async-signal-safe functions.
 void endChildrenOnTerminationSignals();
 
+// Kills the process groups of the children runProcess is running (never those of
+// runDetachedProcess) with SIGKILL, for a process that is about to end by a signal: the handler of
+// the ending signals calls it, and so does a crash handler. From then on a runProcess whose child
+// ends leaves it unreaped and waits for the process to end, so that no group id a slot held can
+// be reused meanwhile; call it only on the way out.
+//
+// Thread contract: any thread, a signal handler included: async-signal-safe.
+void endRunningChildGroups();
+
 // The command line for ffmpeg (or another binary of it) with the options every caller shares:
 // no reading of the terminal, no banner, errors only, existing outputs overwritten.
 std::vector<std::string> ffmpegArguments (const std::vector<std::string>& arguments, const std::string& program = "ffmpeg");

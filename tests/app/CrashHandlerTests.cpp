@@ -1,10 +1,17 @@
 #include "app/AppLogger.h"
 #include "backend/BackendClient.h"
+#include "support/ChildProcesses.h"
 #include "support/LocalBackendProcess.h"
+#include "support/MessageLoop.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,8 +29,10 @@ namespace
 {
 const juce::String header = juce::String (AppLogger::headerLine) + "\r\n";
 
-// Starts the crashing child with its own application-data folder; -1 when it cannot start.
-pid_t startCrashChild (const juce::String& mode, const juce::File& configHome)
+// Starts the crashing child with its own application-data folder, the further arguments and
+// environment entries; -1 when it cannot start.
+pid_t startCrashChild (const juce::String& mode, const juce::File& configHome, std::vector<std::string> arguments = {},
+                       const std::vector<std::string>& moreEnvironment = {})
 {
     std::vector<std::string> environment;
 
@@ -32,6 +41,7 @@ pid_t startCrashChild (const juce::String& mode, const juce::File& configHome)
             environment.emplace_back (*e);
 
     environment.push_back ("XDG_CONFIG_HOME=" + configHome.getFullPathName().toStdString());
+    environment.insert (environment.end(), moreEnvironment.begin(), moreEnvironment.end());
 
     std::vector<char*> envp;
     for (auto& entry : environment)
@@ -39,11 +49,14 @@ pid_t startCrashChild (const juce::String& mode, const juce::File& configHome)
     envp.push_back (nullptr);
 
     std::string program = ORLAVO_CRASH_CHILD;
-    std::string argument = mode.toStdString();
-    char* argv[] = { program.data(), argument.data(), nullptr };
+    arguments.insert (arguments.begin(), { program, mode.toStdString() });
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
 
     pid_t child = 0;
-    if (posix_spawn (&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    if (posix_spawn (&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;
 
     return child;
@@ -136,6 +149,68 @@ TEST (CrashHandler, ACrashLeavesTheHeaderAndABacktraceWithCrLf)
 
         EXPECT_FALSE (logFile.getParentDirectory().getChildFile (".Log.txt.crash").exists());
     }
+}
+
+// A crash during a video export whose ffmpeg is a wrapper script, which runs the program as its
+// child and waits for it: the crash ends both, as SIGTERM would, and the report is still written.
+TEST (CrashHandler, ACrashEndsTheRunningExportsFfmpegAndWhatItStartedAndStillWritesTheReport)
+{
+    const test::ScratchFolder work;
+    const auto wrapper = work.file.getChildFile ("ffmpeg");
+    ASSERT_TRUE (wrapper.replaceWithText ("#!/bin/sh\n/bin/sleep 100000\necho done\n", false, false, "\n"));
+    ASSERT_TRUE (wrapper.setExecutePermission (true));
+    const auto video = work.file.getChildFile ("video.mp4");
+    ASSERT_TRUE (video.replaceWithText ("a video"));
+    const auto configHome = work.file.getChildFile ("config");
+
+    // The crashing process and every process the export starts carry it.
+    const auto marker = "ORLAVO_CRASH_EXPORT=" + work.file.getFullPathName().toStdString();
+    const auto processes = [&marker]
+    {
+        return test::processesWithEnvironment (marker);
+    };
+
+    const auto child = startCrashChild ("export", configHome,
+                                        { wrapper.getFullPathName().toStdString(), video.getFullPathName().toStdString(),
+                                          work.file.getChildFile ("out.mp4").getFullPathName().toStdString() },
+                                        { marker });
+    ASSERT_GT (child, 0);
+
+    // Whatever the outcome, nothing is left running.
+    struct Reaper
+    {
+        std::function<std::vector<int>()> processes;
+
+        ~Reaper()
+        {
+            for (const auto process : processes())
+                ::kill (process, SIGKILL);
+        }
+    } reaper { processes };
+
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return processes().size() == 3;
+                                  }))
+        << "the crashing process, the wrapper and its program";
+
+    ASSERT_EQ (::kill (child, SIGSEGV), 0);
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGSEGV) << "status " << status;
+
+    EXPECT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return processes().empty();
+                                  }))
+        << processes().size() << " of the export's processes outlived the crash";
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (logFileIn (configHome).loadFileAsData (bytes));
+    const auto text = bytes.toString();
+    EXPECT_TRUE (text.startsWith (header)) << text;
+    EXPECT_TRUE (text.contains ("orlavo_crash_child")) << "the backtrace names the program's frames";
+    EXPECT_TRUE (text.endsWith ("\r\n"));
 }
 
 TEST (CrashHandler, TwoCrashesBeforeASignInBothReachTheBackendAtTheNextSignIn)

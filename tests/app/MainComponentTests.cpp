@@ -5,10 +5,12 @@
 #include "ScriptedShellDialogs.h"
 #include "SilentKeyring.h"
 #include "TestWindowOptions.h"
+#include "app/MenuCommands.h"
 #include "app/ProjectFile.h"
 #include "app/Settings.h"
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
+#include "model/JsonValues.h"
 #include "model/SectionLayout.h"
 #include "support/ChildProcesses.h"
 #include "support/DemoLibrary.h"
@@ -17,13 +19,17 @@
 #include "support/TestCatalogue.h"
 #include "support/TestAudioDeviceType.h"
 #include "VideoTestClips.h"
+#include "ui/export/ExportFiles.h"
 #include "ui/pages/LoginPage.h"
 #include "ui/pages/OnBoardingPage.h"
 #include "ui/player/PlayerPage.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace orlavo
 {
@@ -113,6 +119,31 @@ TEST_F (MainComponentTest, AtStartOnlyTheLoginPageShowsAndNoMenuOrShortcutWorks)
     main().quit();
     EXPECT_EQ (quits, 1);
     EXPECT_TRUE (dialogs->shown.empty());
+}
+
+// What killed saves and exports left is removed as the application starts, not only at the next
+// save or export: here a record of each journal that cannot be read (the sweep's own tests cover
+// the rest of what it removes and keeps).
+TEST_F (MainComponentTest, AStartSweepsTheJournalsOfSavesAndExports)
+{
+    main().getCommandManager().removeListener (&commands);
+    window = nullptr;
+
+    const juce::File records[] { defaultSaveJournal().getChildFile ("left.record"), defaultExportJournal().getChildFile ("left.record") };
+
+    for (const auto& record : records)
+    {
+        ASSERT_TRUE (record.getParentDirectory().createDirectory());
+        ASSERT_TRUE (record.replaceWithText ("not a record"));
+    }
+
+    window = std::make_unique<MainWindow> ("Orlavo", makeOptions());
+    main().getCommandManager().addListener (&commands);
+
+    EXPECT_TRUE (test::pumpUntil ([&records]
+                                  {
+                                      return ! records[0].exists() && ! records[1].exists();
+                                  }));
 }
 
 TEST_F (MainComponentTest, ASilentKeyringHoldsTheLoginPageBackOnlyBriefly)
@@ -364,6 +395,118 @@ TEST_F (MainComponentTest, ALargeProjectOpensBehindTheCardOnThePlayerPageAndAQui
         quits = 0;
         EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), quit ? juce::String() : juce::URL (file).toString (true));
         EXPECT_TRUE (dialogs->shown.empty());
+    }
+}
+
+// While the card of an open shows, the project under it takes no edit, from a key, a menu or the
+// page: what was done then would be lost without a question when the opened project comes in.
+// The commands that work on the project on show are disabled meanwhile, and work again after.
+TEST_F (MainComponentTest, WhileAnOpensCardShowsTheCommandsAndKeysLeaveTheProjectUnderItAlone)
+{
+    test::loadDemoUniverses (main().getAssetManager(), juce::File (ORLAVO_DEMO_UNIVERSES_DIR));
+    main().onBoardingFinished();
+    ASSERT_TRUE (work.createDirectory());
+    auto& manager = main().getSectionSettingsManager();
+    auto& page = main().getPlayerPage();
+    auto& controller = main().getProjectController();
+
+    // The project on show: over a clip, from a file, with a step to undo.
+    auto document = manager.toJson();
+    document["videoUrl"] = juce::URL (test::VideoTestClips::get().mp4).toString (true).toStdString();
+    const auto current = work.getChildFile ("current.olvp");
+    ASSERT_TRUE (writeProjectFile (current, document));
+    main().openUrl (juce::URL (current));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return page.isVideoLoaded() && manager.getHistorySize() == 1;
+                                  }));
+    manager.snapshot();
+    const auto currentText = current.loadFileAsString();
+
+    // A large project, whose read goes on until the test lets it end.
+    document["extra"] = std::string (static_cast<size_t> (ProjectController::offThreadOpenBytes), 'x');
+    const auto large = work.getChildFile ("large.olvp");
+    ASSERT_TRUE (writeProjectFile (large, document));
+    auto release = std::make_shared<std::atomic<bool>> (false);
+    controller.setReader ([release] (const juce::File& file, const ProjectLimits& limits, const std::atomic<bool>* stop)
+                          {
+                              const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (2); // only a failed test
+                              while (! release->load() && ! stop->load() && std::chrono::steady_clock::now() < giveUp)
+                                  std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+                              return readProjectFile (file, limits, stop);
+                          });
+    dialogs->questionAnswers = { ShellDialogs::dontSaveAnswer };
+    main().openUrl (juce::URL (large));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return page.getOpenProgress() != nullptr;
+                                  }));
+    dialogs->shown.clear();
+    const auto projectText = toCompactText (manager.toJson());
+    const auto position = manager.getHistoryPosition();
+
+    const struct
+    {
+        const char* name;
+        int id;
+        juce::KeyPress key; // none for a command without a shortcut
+    } cases[] = {
+        { "Undo", undoCommand, undoKey },
+        { "Redo", redoCommand, juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0) },
+        { "Save Project", saveProjectCommand, juce::KeyPress ('s', juce::ModifierKeys::commandModifier, 0) },
+        { "Save Project As ...", saveProjectAsCommand, juce::KeyPress ('s', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0) },
+        { "Export Video", exportVideoCommand, {} },
+        { "Export Audio", exportAudioCommand, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::ApplicationCommandInfo info (c.id);
+        main().getCommandInfo (c.id, info);
+        EXPECT_NE (info.flags & juce::ApplicationCommandInfo::isDisabled, 0) << "shown disabled in its menu";
+
+        commands.ids.clear();
+
+        if (c.key.isValid())
+        {
+            pressKey (c.key);
+            EXPECT_TRUE (commands.ids.empty()) << "the key does nothing";
+        }
+
+        EXPECT_FALSE (main().getCommandManager().invokeDirectly (c.id, false)) << "nor the menu";
+        ASSERT_TRUE (test::deliverPostedMessages());
+
+        EXPECT_TRUE (controller.isOpening());
+        EXPECT_EQ (toCompactText (manager.toJson()), projectText);
+        EXPECT_EQ (manager.getHistoryPosition(), position);
+        EXPECT_EQ (current.loadFileAsString(), currentText);
+        EXPECT_TRUE (dialogs->shown.empty());
+        EXPECT_FALSE (page.isExporting());
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "no chooser";
+    }
+
+    // Nor do the page's own keys act, as its clicks do not.
+    pressKey (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_FALSE (page.getVideoPlayer().getVideoView().isPlaying());
+    EXPECT_FALSE (main().getKernel().isPlaying());
+
+    release->store (true);
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return ! controller.isOpening() && ! controller.isReadingOffThread();
+                                  }));
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (large).toString (true));
+    EXPECT_EQ (page.getOpenProgress(), nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::ApplicationCommandInfo info (c.id);
+        main().getCommandInfo (c.id, info);
+        EXPECT_EQ (info.flags & juce::ApplicationCommandInfo::isDisabled, 0) << "available again";
     }
 }
 

@@ -50,6 +50,97 @@ TEST (MainWindowUnderAWindowManager, TheWholeWindowWithItsFrameFitsTheWorkArea)
     EXPECT_TRUE (fits) << "the window with its frame is " << test::outerWindowBounds (*window.getPeer()).toString() << ", the work area " << workArea.toString();
 }
 
+// A desktop with panels at its edges, as openbox's screen margins make them: the window with its
+// frame, by the window manager's own figures, fills the work area the window manager publishes at
+// start, and lies within it after a maximise and a restore, also when a panel came or went while
+// the window was maximised (it comes back to the size it had before).
+TEST (MainWindowUnderAWindowManager, TheWindowWithItsFrameStaysWithinTheWorkAreaThatPanelsLeave)
+{
+    using Margins = test::WindowManagerProcess::Margins;
+    const Margins panels { 30, 48, 60, 0 }; // top, bottom, left, right
+    const Margins none {};
+
+    // Long enough for a loaded machine; a window that never fits fails within the test's time.
+    constexpr int settleMs = 30000;
+
+    test::WindowManagerProcess manager (panels);
+    ASSERT_TRUE (manager.isRunning()) << manager.describe();
+    test::XTestInput input;
+    ASSERT_TRUE (input.isAvailable());
+
+    const struct
+    {
+        const char* what;
+        Margins atStart, whileMaximised;
+    } cases[] = {
+        { "panels from the start", panels, panels },
+        { "panels that appear while the window is maximised", none, panels },
+        { "panels that go while the window is maximised", panels, none },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (manager.setMargins (c.atStart));
+
+        OpenedMainWindow opened;
+        auto& window = *opened.window;
+        ASSERT_NE (window.getPeer(), nullptr);
+        auto& peer = *window.getPeer();
+
+        // The pointer rests over the window and moves a little now and then, as a user's does
+        // around a click on the title bar. The framework reads the window system's events only
+        // when more arrive, so a display where nothing else happens could hold the window's own
+        // configure events back.
+        int steps = 0;
+        const auto settle = [&] (const std::function<bool()>& condition)
+        {
+            return test::pumpUntil ([&]
+                                    {
+                                        if (++steps % 25 == 0)
+                                            input.moveTo (window.getScreenBounds().getCentre().translated ((steps / 25) % 2, 0));
+
+                                        return condition();
+                                    },
+                                    settleMs);
+        };
+
+        const auto framed = [&peer]
+        {
+            return test::WindowManagerProcess::framedWindowBounds (peer);
+        };
+        const auto describe = [&]
+        {
+            return "the window with its frame is " + framed().toString() + ", the work area " + test::WindowManagerProcess::publishedWorkArea().toString();
+        };
+
+        ASSERT_TRUE (settle ([&]
+                             {
+                                 return ! window.isWaitingForFrame();
+                             }));
+        const auto fills = settle ([&]
+                                   {
+                                       return framed() == test::WindowManagerProcess::publishedWorkArea();
+                                   });
+        EXPECT_TRUE (fills) << "at start: " << describe();
+
+        ASSERT_TRUE (manager.setMaximised (peer, true));
+        ASSERT_TRUE (manager.setMargins (c.whileMaximised));
+        const auto maximised = settle ([&]
+                                       {
+                                           return framed() == test::WindowManagerProcess::publishedWorkArea();
+                                       });
+        EXPECT_TRUE (maximised) << "maximised: " << describe();
+
+        ASSERT_TRUE (manager.setMaximised (peer, false));
+        const auto within = settle ([&]
+                                    {
+                                        return ! framed().isEmpty() && test::WindowManagerProcess::publishedWorkArea().contains (framed());
+                                    });
+        EXPECT_TRUE (within) << "restored: " << describe();
+    }
+}
+
 // A page that fills itself with one colour, over the whole window.
 class PlainPage final : public juce::Component
 {

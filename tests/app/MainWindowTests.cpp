@@ -49,6 +49,37 @@ TEST (MainWindow, TheContentLeavesRoomForTheFrameInTheWorkArea)
     }
 }
 
+TEST (MainWindow, ARestoredWindowIsBroughtWithinTheWorkAreaOnlyWhereItRunsOut)
+{
+    // A work area that panels leave on a 1600 x 1000 screen, and a frame with a 20-pixel title bar.
+    const juce::Rectangle<int> workArea { 60, 30, 1540, 922 };
+    const juce::BorderSize<int> frame { 20, 2, 2, 2 }; // top, left, bottom, right
+
+    const struct
+    {
+        const char* what;
+        juce::Rectangle<int> content, expected;
+    } cases[] = {
+        { "fits where it is", { 300, 200, 800, 600 }, { 300, 200, 800, 600 } },
+        { "fills the work area exactly", { 62, 50, 1536, 900 }, { 62, 50, 1536, 900 } },
+        { "the screen's size at the screen's corner", { 2, 20, 1596, 978 }, { 62, 50, 1536, 900 } },
+        { "runs off the right and the bottom", { 900, 600, 800, 600 }, { 798, 350, 800, 600 } },
+        { "title bar above the work area", { 300, 35, 800, 600 }, { 300, 50, 800, 600 } },
+        { "left of the work area", { 0, 200, 800, 600 }, { 62, 200, 800, 600 } },
+        { "taller than the work area only", { 300, 40, 800, 2000 }, { 300, 50, 800, 900 } },
+        { "wider than the work area only", { -100, 200, 3000, 600 }, { 62, 200, 1536, 600 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (mainWindowContentWithin (c.content, frame, workArea), c.expected);
+    }
+
+    SCOPED_TRACE ("a work area smaller than the frame");
+    EXPECT_EQ (mainWindowContentWithin ({ 0, 0, 800, 600 }, { 20, 20, 20, 20 }, { 0, 0, 10, 10 }), (juce::Rectangle<int> { 20, 20, 1, 1 }));
+}
+
 // A page that counts its paints, over the whole window.
 class CountingPage final : public juce::Component
 {

@@ -136,6 +136,55 @@ TEST_F (MenuBarTest, RecentProjectsAreListedByNameAndOpenTheirUrl)
     EXPECT_EQ (menuBar.log, Log { "open file:///home/ann/My%20Spot.OLVP" });
 }
 
+TEST_F (MenuBarTest, RecentProjectsOfAMegabyteAreListedAndOpenWithoutTheFrameworksParsing)
+{
+    // Entries of the settings file whose parsing by juce::URL, or unescaping, costs the square of
+    // their length: minutes for a megabyte each.
+    const auto megabyte = 1 << 20;
+    const auto project = juce::String ("file:///home/ann/spot.olvp");
+    const struct
+    {
+        juce::String entry;
+        std::string title;
+        juce::String opened;
+    } rows[] = {
+        { project + "?" + juce::String::repeatedString ("&", megabyte), "spot", project },
+        { project + "#" + juce::String::repeatedString ("%41", megabyte / 3), "spot", project },
+        { "file:///home/ann/" + juce::String::repeatedString ("%26", megabyte / 3) + ".olvp",
+          std::string (megabyte / 3, '&'), "file:///home/ann/" + juce::String::repeatedString ("%26", megabyte / 3) + ".olvp" },
+    };
+
+    // Written, then read from the file as at the next start.
+    for (auto row = std::rbegin (rows); row != std::rend (rows); ++row)
+        settings.addRecentProject (juce::URL::createWithoutParsing (row->entry));
+
+    settings.saveRecentProjects();
+    Settings reread { settingsFile.getFile(), nullptr };
+    RecordingMenuBar rereadBar { &profile, dialogs, reread };
+
+    juce::PopupMenu recent;
+    const auto fileMenu = rereadBar.getMenuForIndex (0, "File");
+
+    for (juce::PopupMenu::MenuItemIterator it (fileMenu); it.next();)
+        if (it.getItem().subMenu != nullptr)
+            recent = *it.getItem().subMenu;
+
+    juce::PopupMenu::MenuItemIterator it (recent);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.title.substr (0, 20));
+        ASSERT_TRUE (it.next());
+        EXPECT_EQ (it.getItem().text.toStdString(), row.title);
+
+        rereadBar.log.clear();
+        it.getItem().action();
+        EXPECT_EQ (rereadBar.log, Log { "open " + row.opened.toStdString() });
+    }
+
+    EXPECT_FALSE (it.next());
+}
+
 TEST_F (MenuBarTest, EveryCommandClosesAPopUpFirstThenActs)
 {
     profile.firstName = "Ann Marie";

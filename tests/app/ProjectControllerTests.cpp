@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -133,6 +134,7 @@ protected:
         manager.snapshot();
         ASSERT_EQ (manager.getHistorySize(), 2u);
         player.calls.clear();
+        player.everything.clear();
         player.videoLoaded = true;
     }
 
@@ -227,7 +229,7 @@ TEST_F (ProjectControllerTest, AFileThatCannotBeOpenedLeavesProjectHistoryAndRec
             controller.openProject (c.file == juce::File() ? juce::URL() : juce::URL (c.file));
             waitForTheOpen();
 
-            EXPECT_EQ (player.progress.size(), offThread ? 2u : 0u) << "the card shows while the file is read, and goes";
+            EXPECT_EQ (player.progress.size(), offThread ? 3u : 0u) << "the card shows while the file is read, says the open is finishing, and goes";
             EXPECT_EQ (dialogs.shown, std::vector<std::string> { c.shown });
             EXPECT_EQ (projectText(), before);
             EXPECT_EQ (manager.getHistorySize(), 2u);
@@ -263,7 +265,11 @@ TEST_F (ProjectControllerTest, ALargeFileIsReadOffTheMessageThreadBehindTheCardT
     EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
 
     waitForTheOpen();
-    EXPECT_EQ (player.progress, (std::vector<std::string> { "show Opening big.olvp", "hide" }));
+
+    // Before the project is put in place, which holds the message thread, the card says so and
+    // offers no "Cancel"; it goes once the project is in.
+    EXPECT_EQ (player.everything, (std::vector<std::string> { "show Opening big.olvp", "show Finishing opening big.olvp, no Cancel", "pause",
+                                                              "kept layout", "name", "load keep snapshot", "hide" }));
     EXPECT_EQ (dialogs.shown, std::vector<std::string>());
     EXPECT_EQ (player.calls, (Calls { "pause", "kept layout", "name", "load keep snapshot" }));
     EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (file).toString (true));
@@ -419,6 +425,45 @@ TEST_F (ProjectControllerTest, WhileAFileIsReadTheMessagesRunAndCancelALaterOpen
             EXPECT_EQ (player.calls, Calls());
         }
     }
+}
+
+// A "Cancel" clicked on the card once the read has ended and posted its result, but before that
+// result arrived, still ends the open: the card's click arrives one message later, before the
+// project is put in place. Once the card says the open is finishing, it offers no "Cancel".
+TEST_F (ProjectControllerTest, ACancelClickedAfterTheReadPostedItsResultStillEndsTheOpen)
+{
+    openFirstProject();
+    player.videoLoaded = false;
+    const auto before = projectText();
+    const auto recentBefore = settings.getRecentProjects();
+    const auto slow = writeProject ("slow.olvp", otherVideo, 4);
+    controller.setOffThreadOpenBytes (0);
+    controller.openUrl (juce::URL (slow));
+    ASSERT_TRUE (controller.isOpening());
+    const auto cancel = player.cancelOpen;
+    ASSERT_TRUE (cancel != nullptr);
+
+    // The worker posts its result, then returns; no message is delivered meanwhile.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (2); // only a failed test
+    while (controller.isReadingOffThread() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    ASSERT_FALSE (controller.isReadingOffThread());
+
+    // The click, as the page's card passes it on: one message later.
+    juce::MessageManager::callAsync (cancel);
+    ASSERT_TRUE (test::pumpUntil ([this]
+                                  {
+                                      return ! controller.isOpening();
+                                  }));
+    ASSERT_TRUE (test::deliverPostedMessages());
+
+    EXPECT_EQ (player.everything, (std::vector<std::string> { "show Opening slow.olvp", "show Finishing opening slow.olvp, no Cancel", "hide" }));
+    EXPECT_TRUE (projectText() == before);
+    EXPECT_NE (manager.getPackageId(), 4);
+    EXPECT_EQ (manager.getHistorySize(), 2u);
+    EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (first).toString (true));
+    EXPECT_EQ (settings.getRecentProjects(), recentBefore);
+    EXPECT_EQ (dialogs.shown, std::vector<std::string>());
 }
 
 TEST_F (ProjectControllerTest, AControllerThatGoesWhileAFileIsReadStopsTheReadAndReceivesNothing)
@@ -1244,37 +1289,111 @@ TEST_F (ProjectControllerTest, SavingThroughLinksReplacesTheFileTheyNameAndKeeps
     EXPECT_EQ (modeOf (fresh), 0666u & ~mask);
 }
 
-TEST_F (ProjectControllerTest, ASaveRemovesTheTemporariesThatKilledSavesOfTheSameFileLeft)
+// Beside the project, files of the user's named as temporaries of its saves (by this version or
+// earlier ones) and of every kind: a plain file, a hard link to a precious file, a symbolic link,
+// a FIFO, a folder, another user's file. Saves remove none of them, nor change any.
+TEST_F (ProjectControllerTest, ASaveRemovesNoFileItDidNotMakeWhateverItsNameOrKind)
 {
-    const auto target = folder.getChildFile ("Saved/spot.olvp");
+    const auto target = folder.getChildFile ("Saved/proj.olvp");
     ASSERT_TRUE (target.getParentDirectory().createDirectory());
-    const auto in = [&target] (const char* name)
+    ASSERT_TRUE (target.replaceWithText ("the old project"));
+    const auto precious = target.getSiblingFile ("precious.dat");
+    ASSERT_TRUE (precious.replaceWithText ("precious"));
+    const auto pathOf = [&target] (const juce::String& name)
     {
-        return target.getSiblingFile (name);
+        return target.getSiblingFile (name).getFullPathName().toStdString();
     };
 
-    // Left by killed saves: this version's temporary, and those of earlier versions.
-    const juce::File stale[] = { projectSaveTemporary (target), in (".spot_temp1a2b3c4d.olvp"), in (".spot_tempf.olvp") };
-    // Not temporaries of this file.
-    const juce::File others[] = { in (".other_temp1a2b3c4d.olvp"), in ("spot_temp1a2b3c4d.olvp"), in (".spot_tempnothex.olvp"),
-                                  in (".spot_temp1a2b3c4d.olvp.bak"), in (".spot_temp123456789.olvp"), projectSaveTemporary (in ("other.olvp")) };
+    // The fixed name an earlier version's saves of this target used.
+    const auto earlierFixedName = ".orlavo-save-" + juce::String::toHexString (static_cast<juce::int64> (target.getFileName().hashCode64())).paddedLeft ('0', 16) + ".tmp";
 
-    for (const auto& file : stale)
-        ASSERT_TRUE (file.replaceWithText (R"({"packageId":3,"vid)"));
+    struct Case
+    {
+        juce::String name;
+        mode_t kind;
+        std::function<bool (const std::string&)> make;
+        const char* text; // what a regular file holds; nullptr for others
+    };
 
-    for (const auto& file : others)
-        ASSERT_TRUE (file.replaceWithText ("kept"));
+    const auto plain = [] (const char* text)
+    {
+        return [text] (const std::string& path)
+        {
+            return juce::File (path).replaceWithText (text);
+        };
+    };
 
-    ASSERT_NE (projectSaveTemporary (target), projectSaveTemporary (in ("other.olvp")));
-    ASSERT_TRUE (controller.saveToUrl (juce::URL (target)));
+    const Case cases[] = {
+        { ".proj_tempcafe.olvp", S_IFREG, plain ("the user's"), "the user's" },
+        { ".proj_tempbeef.olvp", S_IFREG, [&] (const std::string& path)
+          {
+              return ::link (precious.getFullPathName().toRawUTF8(), path.c_str()) == 0;
+          },
+          "precious" },
+        { ".proj_temp1.olvp", S_IFLNK, [&] (const std::string& path)
+          {
+              return ::symlink (precious.getFullPathName().toRawUTF8(), path.c_str()) == 0;
+          },
+          nullptr },
+        { ".proj_temp2.olvp", S_IFIFO, [] (const std::string& path)
+          {
+              return ::mkfifo (path.c_str(), 0600) == 0;
+          },
+          nullptr },
+        { ".proj_temp3.olvp", S_IFDIR, [] (const std::string& path)
+          {
+              return ::mkdir (path.c_str(), 0700) == 0;
+          },
+          nullptr },
+        { ".proj_tempc0ffee.olvp", S_IFREG, [] (const std::string& path)
+          {
+              // Another user's where this test may give it away (as root); the user's own otherwise.
+              if (! juce::File (path).replaceWithText ("another user's"))
+                  return false;
 
-    EXPECT_EQ (target.loadFileAsString().toStdString(), projectText());
+              if (::geteuid() == 0)
+                  return ::chown (path.c_str(), 65534, 65534) == 0;
 
-    for (const auto& file : stale)
-        EXPECT_FALSE (file.exists()) << file.getFileName();
+              return true;
+          },
+          "another user's" },
+        { earlierFixedName, S_IFREG, plain (R"({"packageId":3,"vid)"), R"({"packageId":3,"vid)" },
+        { ".orlavo-save-0000cafe.tmp", S_IFREG, plain ("named as this version names them"), "named as this version names them" },
+    };
 
-    for (const auto& file : others)
-        EXPECT_EQ (file.loadFileAsString(), "kept") << file.getFileName();
+    for (const auto& c : cases)
+        ASSERT_TRUE (c.make (pathOf (c.name))) << c.name;
+
+    const auto before = namesIn (target.getParentDirectory()).joinIntoString ("|");
+
+    // Two saves: the second finds beside the target whatever the first left.
+    for (int save = 0; save < 2; ++save)
+    {
+        ASSERT_TRUE (controller.saveToUrl (juce::URL (target)));
+        EXPECT_EQ (target.loadFileAsString().toStdString(), projectText());
+    }
+
+    EXPECT_EQ (namesIn (target.getParentDirectory()).joinIntoString ("|"), before);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        struct stat info
+        {};
+        ASSERT_EQ (::lstat (pathOf (c.name).c_str(), &info), 0);
+        EXPECT_EQ (info.st_mode & S_IFMT, c.kind);
+
+        if (c.text != nullptr)
+        {
+            EXPECT_EQ (juce::File (pathOf (c.name)).loadFileAsString(), c.text);
+        }
+    }
+
+    struct stat info
+    {};
+    ASSERT_EQ (::stat (precious.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_nlink, 2u) << "the hard link to the precious file";
+    EXPECT_EQ (precious.loadFileAsString(), "precious");
 }
 
 TEST_F (ProjectControllerTest, TheQuitGateAsksOnlyWhileThePlayerShowsAVideo)
@@ -1457,6 +1576,71 @@ TEST_F (ProjectControllerTest, UndoAndRedoRenderTheRestoredCopyOnlyWhenThereIsOn
     EXPECT_EQ (manager.getPackageId(), 4);
     EXPECT_EQ (player.calls, (Calls { "pause", "name", "load keep", "pause", "name", "load keep" }));
     EXPECT_EQ (manager.getHistorySize(), 2u);
+}
+} // namespace
+} // namespace orlavo
+
+namespace orlavo
+{
+namespace
+{
+TEST_F (ProjectControllerTest, VideoAddressesOfAMegabyteOpenAsTheirFileWithoutTheFrameworksParsing)
+{
+    // Shapes whose parsing by juce::URL costs the square of their length: minutes for a megabyte.
+    const auto written = juce::URL (video).toString (true);
+    const auto folderAddress = juce::URL (video.getParentDirectory()).toString (true);
+    const auto repeated = [] (const char* piece, int count)
+    {
+        return juce::String::repeatedString (piece, count);
+    };
+    const auto megabyte = 1 << 20;
+    const struct
+    {
+        const char* name;
+        juce::String address;
+        bool opens; // else the video is missing
+    } rows[] = {
+        { "a query of ampersands", written + "?" + repeated ("&", megabyte), true },
+        { "a query of empty names and values", written + "?" + repeated ("=&", megabyte / 2), true },
+        { "a fragment of escapes", written + "#" + repeated ("%41", megabyte / 3), true },
+        { "a file name of escapes", folderAddress + "/" + repeated ("%26", megabyte / 3), false },
+        { "a scheme of letters", repeated ("f", megabyte), false },
+    };
+
+    controller.setPlayerReady();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        dialogs.shown.clear();
+        player.calls.clear();
+
+        SectionSettingsManager source { &library };
+        source.setPackageId (3);
+        auto document = source.toJson();
+        document["videoUrl"] = row.address.toStdString();
+        const auto file = folder.getChildFile ("long-address.olvp");
+        ASSERT_TRUE (writeProjectFile (file, document));
+        ASSERT_GT (file.getSize(), megabyte - 1024);
+
+        controller.openProject (juce::URL (file));
+        waitForTheOpen();
+
+        if (row.opens)
+        {
+            EXPECT_EQ (dialogs.shown, std::vector<std::string>());
+            EXPECT_EQ (player.calls.back(), "load keep snapshot");
+
+            // The project's video is the file's own address; nothing was taken apart.
+            const auto kept = manager.getVideoUrl();
+            EXPECT_EQ (kept.toString (true), written);
+            EXPECT_TRUE (kept.getParameterNames().isEmpty());
+        }
+        else
+        {
+            EXPECT_EQ (dialogs.shown, std::vector<std::string> { "missing video" });
+        }
+    }
 }
 } // namespace
 } // namespace orlavo

@@ -3,7 +3,9 @@
 // the editor made opens with its sections and events as saved, whichever video the file names by
 // then and whichever universes the catalogue still offers.
 #include "app/PlayerControls.h"
+#include "app/ProjectFile.h"
 #include "app/ProjectController.h"
+#include "app/ProjectFile.h"
 #include "app/Settings.h"
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
@@ -11,6 +13,7 @@
 #include "engine/Song.h"
 #include "model/JsonValues.h"
 #include "model/NameTables.h"
+#include "model/ProjectLimits.h"
 #include "model/SectionSettingsManager.h"
 #include "platform/ProcessRunner.h"
 #include "ScriptedShellDialogs.h"
@@ -28,10 +31,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace orlavo
 {
@@ -55,12 +60,39 @@ public:
 
     bool isPlayerShowing() const override { return true; }
     bool isVideoLoaded() const override { return page.isVideoLoaded(); }
-    void pausePlayback() override { page.pausePlayback(); }
     void showCurrentPackageName() override { page.showCurrentPackageName(); }
     void loadVideo (bool keepSections, bool snapshot) override { page.loadVideo (keepSections, snapshot); }
     void setFreshLayout (bool fresh) override { page.setFreshLayout (fresh); }
-    void showOpenProgress (const juce::String& title, std::function<void()> cancel) override { page.showOpenProgress (title, std::move (cancel)); }
     void hideOpenProgress() override { page.hideOpenProgress(); }
+
+    // An opened project is put in place from here on.
+    void pausePlayback() override
+    {
+        cardWhenPutInPlace = describeCard();
+        page.pausePlayback();
+    }
+
+    void showOpenProgress (const juce::String& title, std::function<void()> cancel) override
+    {
+        page.showOpenProgress (title, std::move (cancel));
+
+        if (afterCardShown)
+            afterCardShown();
+    }
+
+    // The open's card as it stands: its title and whether it offers "Cancel"; "none" without one.
+    std::string describeCard() const
+    {
+        auto* card = page.getOpenProgress();
+
+        if (card == nullptr)
+            return "none";
+
+        return card->getTitleText().toStdString() + (card->getCancelButton().isVisible() ? ", Cancel" : ", no Cancel");
+    }
+
+    std::string cardWhenPutInPlace;
+    std::function<void()> afterCardShown;
 
 private:
     PlayerPage& page;
@@ -135,11 +167,11 @@ protected:
         folder.deleteRecursively();
     }
 
-    // A small silent clip of that many seconds.
-    juce::File clipOf (int seconds, const juce::String& name)
+    // A small silent clip of that many seconds (tenths at most).
+    juce::File clipOf (double seconds, const juce::String& name)
     {
         const auto clip = folder.getChildFile (name);
-        const auto made = runFfmpeg ({ "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=" + std::to_string (seconds), "-c:v", "libx264",
+        const auto made = runFfmpeg ({ "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=" + juce::String (seconds).toStdString(), "-c:v", "libx264",
                                        "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-y", clip.getFullPathName().toStdString() });
         EXPECT_TRUE (made.succeeded()) << made.describe() << "\n"
                                        << made.output;
@@ -295,6 +327,20 @@ protected:
                                           return manager.getHistorySize() == 1 || ! alerts.boxes.empty();
                                       }));
         EXPECT_TRUE (alerts.boxes.empty()) << alerts.text();
+    }
+
+    // Opens the file in the fresh editor through its own controller and waits until its piece is
+    // rendered.
+    void openInFresh (FreshEditor& fresh, const juce::File& file)
+    {
+        dialogs.shown.clear();
+        fresh.controller.openProject (juce::URL (file));
+        ASSERT_EQ (dialogs.shown, std::vector<std::string>());
+        ASSERT_TRUE (test::pumpUntil ([&]
+                                      {
+                                          return fresh.manager.getHistorySize() == 1 || ! alerts.boxes.empty();
+                                      }));
+        ASSERT_TRUE (alerts.boxes.empty()) << alerts.text();
     }
 
     // The section starts in beats, in list order.
@@ -555,6 +601,105 @@ TEST_F (ProjectRoundTripTest, EveryUniverseTheReaderTakesMakesProjectsThatSaveHo
     }
 }
 
+// Whether every sample of the main piece's track is 0.
+::testing::AssertionResult silentTrack (const AudioKernel& kernel)
+{
+    const auto* song = kernel.getMainSong();
+
+    if (song == nullptr)
+        return ::testing::AssertionFailure() << "no main piece";
+
+    const auto& track = song->getTrack();
+
+    for (int64_t channel = 0; channel < track.getNumChannels(); ++channel)
+    {
+        const auto* samples = track.getChannel (channel);
+        const auto* loud = std::find_if (samples, samples + track.getLength(), [] (float sample)
+                                         {
+                                             return sample != 0.0f;
+                                         });
+
+        if (loud != samples + track.getLength())
+            return ::testing::AssertionFailure() << "channel " << channel << " sounds at sample " << (loud - samples);
+    }
+
+    return ::testing::AssertionSuccess() << track.getLength() << " samples of silence";
+}
+
+// A piece the editor's own steps leave without a single event (every sample's riser point lies
+// a thousand beats before the section it leads into, far before a one-second clip begins) is an
+// arranged piece all the same: it opens in a fresh editor with the parts it was saved with, and
+// silent, even once the catalogue would schedule those parts. Only a file without a score is
+// arranged anew.
+TEST_F (ProjectRoundTripTest, ASilentPieceOpensAgainAsSavedAndOnlyAFileWithoutAScoreIsArrangedAnew)
+{
+    const auto one = clipOf (1, "one.mp4");
+    const auto ten = clipOf (10, "ten.mp4");
+
+    // A file whose score was left out, over the ten-second clip.
+    import (ten);
+    auto document = manager.toJson();
+    document.erase ("score");
+    const auto withoutScore = folder.getChildFile ("without a score.olvp");
+    ASSERT_TRUE (writeProjectFile (withoutScore, document));
+
+    {
+        SCOPED_TRACE ("a file without a score");
+        FreshEditor fresh (assets, client, alerts, settings, dialogs);
+        openInFresh (fresh, withoutScore);
+        ASSERT_FALSE (HasFatalFailure());
+        EXPECT_EQ (sectionsOf (fresh.manager.toJson()), sectionsOf (document));
+        EXPECT_EQ (fresh.manager.getScore()->parts.size(), static_cast<size_t> (fresh.manager.getSectionCount()));
+        EXPECT_FALSE (fresh.manager.getScore()->events.empty());
+        EXPECT_FALSE (silentTrack (fresh.kernel));
+    }
+
+    std::vector<std::pair<Sample*, ScoreTime>> riserPoints;
+
+    for (auto& package : *assets.getPackages())
+    {
+        for (auto* sample : package.samples)
+            riserPoints.emplace_back (sample, sample->riserPoint);
+
+        if (package.sonicLogo != nullptr)
+            riserPoints.emplace_back (package.sonicLogo, package.sonicLogo->riserPoint);
+    }
+
+    for (auto& [sample, point] : riserPoints)
+        sample->riserPoint = parseScoreTime ("1000.0");
+
+    // The silent piece, made by an import, a type change and a reshuffle.
+    import (one);
+    ASSERT_GE (manager.getSectionCount(), 2);
+    page->setSectionType (climaxType, manager.getSection (0));
+    page->reshuffleSection (manager.getSection (1));
+    ASSERT_TRUE (test::deliverPostedMessages());
+    const auto& parts = manager.getScore()->parts;
+    ASSERT_EQ (parts.size(), static_cast<size_t> (manager.getSectionCount()));
+    ASSERT_TRUE (std::any_of (parts.begin(), parts.end(), [] (const ScorePart& part)
+                              {
+                                  return ! part.loopList.empty();
+                              }));
+    ASSERT_TRUE (manager.getScore()->events.empty());
+    EXPECT_TRUE (silentTrack (kernel));
+    const auto saved = sectionsAndScoreOf (manager.toJson());
+    const auto silent = save ("silent");
+
+    // The catalogue as it was: parts arranged or scheduled now would sound.
+    for (auto& [sample, point] : riserPoints)
+        sample->riserPoint = point;
+
+    {
+        SCOPED_TRACE ("the silent piece");
+        FreshEditor fresh (assets, client, alerts, settings, dialogs);
+        openInFresh (fresh, silent);
+        ASSERT_FALSE (HasFatalFailure());
+        EXPECT_EQ (sectionsAndScoreOf (fresh.manager.toJson()), saved);
+        EXPECT_TRUE (fresh.manager.getScore()->events.empty());
+        EXPECT_TRUE (silentTrack (fresh.kernel));
+    }
+}
+
 TEST_F (ProjectRoundTripTest, AVideoThatIsThereButCannotBePlayedOpensTheProjectAndThePlayerSaysSo)
 {
     import (clipOf (10, "ten.mp4"));
@@ -625,14 +770,8 @@ TEST_F (ProjectRoundTripTest, AReopenedProjectHasTheEventsItWasSavedWithAndSound
         const auto file = save (juce::String (name).replace ("+", "plus"));
 
         FreshEditor fresh (assets, client, alerts, settings, dialogs);
-        dialogs.shown.clear();
-        fresh.controller.openProject (juce::URL (file));
-        ASSERT_EQ (dialogs.shown, std::vector<std::string>());
-        ASSERT_TRUE (test::pumpUntil ([&]
-                                      {
-                                          return fresh.manager.getHistorySize() == 1 || ! alerts.boxes.empty();
-                                      }));
-        ASSERT_TRUE (alerts.boxes.empty()) << alerts.text();
+        openInFresh (fresh, file);
+        ASSERT_FALSE (HasFatalFailure());
 
         const auto& reopened = fresh.manager.getScore()->events;
         ASSERT_EQ (reopened.size(), saved.size());
@@ -785,6 +924,175 @@ TEST_F (ProjectRoundTripTest, AnUnplayableVideoOpensItsProjectAloneAndTheNextImp
         EXPECT_EQ (sectionBeats(), keptOverTen);
         EXPECT_EQ (visibleSectionViews(), 7);
         EXPECT_EQ (manager.getVideoUrl().getLocalFile(), ten);
+    }
+}
+
+// The next import over a project opened without its video (the file there is no video) lays the
+// sections out as over the same project opened with its video: each keeps its share of the video
+// the project was made over, also where one-offs ring on past that video's end, and where the
+// video does not last a whole number of beats. A file of an earlier version, which does not record
+// the video's length, does so too where its last section's loops mark the end.
+TEST_F (ProjectRoundTripTest, TheNextImportGivesTheSameStartsWhetherTheOpenedProjectsVideoPlayedOrNot)
+{
+    const auto notAVideo = folder.getChildFile ("overwritten.mp4");
+    ASSERT_TRUE (notAVideo.replaceWithText ("not a video"));
+
+    const struct
+    {
+        const char* name;
+        double madeOver; // the clip the project is made over, in seconds
+        std::vector<double> presses; // "+" with the playhead there, in seconds
+        double imported; // the clip imported after the open
+        bool earlierFileToo; // its last section's loops end with the video
+        std::vector<double> starts; // the starts over the imported clip, where known
+    } cases[] = {
+        { "a short Build Up after the Sonic Logo, its crash past the end", 10.0, { 0.5, 2.5, 7.0 }, 30.0, true, { 0, 8, 12, 20, 24, 36, 48 } },
+        { "the default layout, its Sonic Logo last", 10.0, {}, 30.0, false, {} },
+        { "a video of 20.6 beats", 10.3, { 0.5, 2.5, 7.0 }, 30.0, false, {} },
+        { "five sections, the Sonic Logo halved", 25.0, { 22.0 }, 12.0, true, {} },
+        { "the last event ends with the video", 30.0, { 3.0, 20.0 }, 10.0, true, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto tag = juce::String (&c - cases);
+        newProject();
+        import (clipOf (c.madeOver, "made over " + tag + ".mp4"));
+        auto& transport = page->getVideoPlayer().getTransport();
+
+        for (const auto seconds : c.presses)
+        {
+            placePlayhead (seconds);
+            transport.getAddButton().triggerClick();
+            ASSERT_TRUE (test::deliverPostedMessages());
+        }
+
+        ASSERT_EQ (manager.getSectionCount(), (c.madeOver > 20.0 ? 5 : 4) + static_cast<int> (c.presses.size()));
+        const auto saved = sectionsAndScoreOf (manager.toJson());
+        const auto videoBeats = c.madeOver * manager.getTempo() / 60.0;
+        double latestEnd = 0.0;
+
+        for (const auto& event : manager.getScore()->events)
+            latestEnd = std::max (latestEnd, totalBeats (event.start) + totalBeats (event.length));
+
+        const auto playable = save ("playable " + tag);
+        manager.setVideoUrl (juce::URL (notAVideo));
+        const auto unplayable = save ("unplayable " + tag);
+
+        // As an earlier version saved it: the same file without the video's length.
+        auto document = readProjectFile (unplayable, projectLimits()).document;
+        document.erase ("videoDuration");
+        const auto earlier = folder.getChildFile ("earlier " + tag + ".olvp");
+        ASSERT_TRUE (writeProjectFile (earlier, document));
+
+        const auto clip = clipOf (c.imported, "imported " + tag + ".mp4");
+        expectOpensAs (playable, saved);
+        import (clip);
+        const auto overPlayable = sectionBeats();
+
+        if (! c.starts.empty())
+        {
+            EXPECT_GT (latestEnd, videoBeats) << "a one-off rings on past the end";
+            EXPECT_EQ (overPlayable, c.starts);
+        }
+
+        std::vector<juce::File> opened { unplayable };
+
+        if (c.earlierFileToo)
+            opened.push_back (earlier);
+
+        for (const auto& file : opened)
+        {
+            SCOPED_TRACE (file.getFileName());
+            alerts.boxes.clear();
+            controller.openProject (juce::URL (file));
+            ASSERT_TRUE (test::pumpUntil ([this]
+                                          {
+                                              return ! alerts.boxes.empty();
+                                          }));
+            ASSERT_TRUE (test::deliverPostedMessages());
+            EXPECT_FALSE (page->isVideoLoaded());
+            EXPECT_EQ (sectionsAndScoreOf (manager.toJson()), saved);
+
+            alerts.boxes.clear();
+            import (clip);
+            EXPECT_EQ (sectionBeats(), overPlayable);
+        }
+    }
+}
+
+// A "Cancel" clicked on the open's card after the read has posted its result either ends the open
+// (clicked before that result arrived) or is no longer offered (clicked once it has): before the
+// project is put in place, which holds the message thread, the card says that the open is
+// finishing and shows no "Cancel".
+TEST_F (ProjectRoundTripTest, ACancelClickedOnTheCardAfterTheReadEndedEndsTheOpenOrIsNotOffered)
+{
+    import (clipOf (10, "ten.mp4"));
+    const auto saved = save ("read off the thread");
+    import (clipOf (20, "twenty.mp4"));
+    controller.setOffThreadOpenBytes (0);
+
+    for (const bool once : { false, true })
+    {
+        SCOPED_TRACE (once ? "clicked once the card says that the open is finishing" : "clicked before the read's result arrived");
+        const auto before = sectionsAndScoreOf (manager.toJson());
+        const auto currentBefore = controller.getCurrentProjectUrl().toString (true);
+        controls.cardWhenPutInPlace.clear();
+        bool clicked = false;
+
+        const auto clickCancel = [this, &clicked]
+        {
+            auto& button = page->getOpenProgress()->getCancelButton();
+            test::TestMouse mouse (button);
+            mouse.click (button.getLocalBounds().getCentre().toFloat());
+            clicked = true;
+        };
+
+        controls.afterCardShown = [&]
+        {
+            if (once && page->getOpenProgress() != nullptr && controls.describeCard().find ("Finishing") == 0)
+                clickCancel();
+        };
+
+        controller.openProject (juce::URL (saved));
+        ASSERT_TRUE (controller.isOpening());
+        EXPECT_EQ (controls.describeCard(), "Opening read off the thread.olvp, Cancel");
+
+        if (! once)
+        {
+            // The worker posts its result, then returns; no message is delivered meanwhile.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (2); // only a failed test
+            while (controller.isReadingOffThread() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            ASSERT_FALSE (controller.isReadingOffThread());
+            clickCancel();
+        }
+
+        ASSERT_TRUE (test::pumpUntil ([this]
+                                      {
+                                          return ! controller.isOpening();
+                                      }));
+        ASSERT_TRUE (test::deliverPostedMessages());
+        controls.afterCardShown = nullptr;
+        EXPECT_TRUE (clicked);
+        EXPECT_EQ (page->getOpenProgress(), nullptr);
+
+        if (! once)
+        {
+            EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), currentBefore) << "the open ended";
+            EXPECT_EQ (sectionsAndScoreOf (manager.toJson()), before);
+            EXPECT_EQ (controls.cardWhenPutInPlace, "");
+            continue;
+        }
+
+        EXPECT_EQ (controls.cardWhenPutInPlace, "Finishing opening read off the thread.olvp, no Cancel");
+        EXPECT_EQ (controller.getCurrentProjectUrl().toString (true), juce::URL (saved).toString (true));
+        ASSERT_TRUE (test::pumpUntil ([this]
+                                      {
+                                          return manager.getHistorySize() == 1 || ! alerts.boxes.empty();
+                                      }));
+        EXPECT_TRUE (alerts.boxes.empty()) << alerts.text();
     }
 }
 

@@ -425,10 +425,10 @@ TEST_F (AssetStoreTest, ThousandsOfRefusedNamesShareOneBoxAndGetALineEach)
     EXPECT_TRUE (box.message.startsWith ("2000 sample files were refused:")) << box.message;
     EXPECT_TRUE (box.message.endsWith ("... and 1995 more.")) << box.message;
 
-    for (size_t i = 0; i < Alert::refusalsNamed; ++i)
+    for (size_t i = 0; i < Alert::reportsNamed; ++i)
         EXPECT_TRUE (box.message.contains ("File : " + refused[i] + " / not a plain file name\n")) << refused[i];
 
-    EXPECT_FALSE (box.message.contains (refused[Alert::refusalsNamed] + " /"));
+    EXPECT_FALSE (box.message.contains (refused[Alert::reportsNamed] + " /"));
 
     // One diagnostic line each.
     const auto text = output.text();
@@ -454,6 +454,138 @@ TEST_F (AssetStoreTest, ThousandsOfRefusedNamesShareOneBoxAndGetALineEach)
     EXPECT_TRUE (deliverPostedMessages());
     ASSERT_EQ (presenter->boxes.size(), 2u);
     EXPECT_TRUE (presenter->boxes.back().message.startsWith ("2000 sample files were refused:"));
+}
+
+TEST_F (AssetStoreTest, EveryKindOfReportOfARefreshSharesOneBoxThatCountsEachKind)
+{
+    // Besides the universe's own: 2,000 samples that lack "gain", 2,000 of a type that is not
+    // known and one whose name the store refuses, all of a package the catalogue does not list
+    // (so nothing is fetched for them).
+    auto catalogue = servedCatalogue();
+    const auto sample = [] (int id, const std::string& name, const std::string& type)
+    {
+        return nlohmann::json { { "gain", 0 }, { "id", id }, { "instruments", "" }, { "isTheme", 0 }, { "loopIn", "" }, { "loopOut", "" }, { "name", name }, { "package", 99 }, { "parts", "" }, { "riserPoint", "" }, { "sampleUrl", "" }, { "subType", "drums" }, { "transients", "" }, { "type", type } };
+    };
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        auto lacking = sample (1000 + i, "j" + std::to_string (i), "loop");
+        lacking.erase ("gain");
+        catalogue["samples"].push_back (lacking);
+    }
+
+    for (int i = 0; i < 2000; ++i)
+        catalogue["samples"].push_back (sample (3000 + i, "t" + std::to_string (i), "Loopy"));
+
+    catalogue["samples"].push_back (sample (5000, "../x.wav", "loop"));
+    backend.control ("override", { { "path", "api/private/assets" }, { "status", 200 }, { "body", catalogue.dump() } });
+
+    const test::DiagnosticCapture output;
+    auto manager = makeManager();
+    refreshAndWait (*manager);
+    ASSERT_EQ (delegate.ready(), 1);
+
+    // Exactly one box, each kind counted in the order it first came, with its first messages.
+    ASSERT_EQ (presenter->boxes.size(), 1u) << presenter->text().substring (0, 2000);
+    const auto& box = presenter->boxes.front();
+    EXPECT_TRUE (box.onMessageThread);
+    EXPECT_EQ (box.title, "Json Error / Unknow Sample Type / Unreferenced Audio File");
+
+    const std::vector<std::string> expectedParts {
+        "2000 keys were missing from the catalogue:\nCannot find key gain\nCannot find key gain\nCannot find key gain\n"
+        "Cannot find key gain\nCannot find key gain\n... and 1995 more.",
+        "2000 sample types were not known:\nFile : t0 / type : Loopy\nFile : t1 / type : Loopy\nFile : t2 / type : Loopy\n"
+        "File : t3 / type : Loopy\nFile : t4 / type : Loopy\n... and 1995 more.",
+        "1 sample file was refused:\nFile : ../x.wav / not a plain file name",
+    };
+    EXPECT_EQ (box.message.toStdString(), expectedParts[0] + "\n\n" + expectedParts[1] + "\n\n" + expectedParts[2]);
+
+    // A diagnostic line for each report.
+    const auto text = output.text();
+    EXPECT_EQ (occurrences (text, "Json Error: Cannot find key gain\n"), 2000);
+
+    for (int i = 0; i < 2000; ++i)
+        EXPECT_EQ (occurrences (text, "Unknow Sample Type: File : t" + std::to_string (i) + " / type : Loopy\n"), 1) << i;
+
+    EXPECT_EQ (occurrences (text, "Unreferenced Audio File: File : ../x.wav / not a plain file name\n"), 1);
+
+    // The store is usable.
+    EXPECT_FALSE (sampleNamed (*manager, "kick.wav")->localPath.empty());
+    EXPECT_EQ (manager->getPackages()->size(), 2u);
+}
+
+TEST_F (AssetStoreTest, ASingleReportOfARefreshShowsAsItsOwnBox)
+{
+    const struct
+    {
+        const char* key; // taken out of one sample, or a type given to it
+        const char* type;
+        const char* title;
+        const char* message;
+    } rows[] = {
+        { "gain", "loop", "Json Error", "Cannot find key gain" },
+        { nullptr, "Loopy", "Unknow Sample Type", "File : odd.wav / type : Loopy" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.message);
+        auto catalogue = servedCatalogue();
+        auto odd = catalogue["samples"][0];
+        odd["name"] = "odd.wav";
+        odd["id"] = 900;
+        odd["package"] = 99;
+        odd["type"] = row.type;
+
+        if (row.key != nullptr)
+            odd.erase (row.key);
+
+        catalogue["samples"].push_back (odd);
+        backend.control ("override", { { "path", "api/private/assets" }, { "status", 200 }, { "body", catalogue.dump() } });
+
+        presenter->boxes.clear();
+        auto manager = makeManager();
+        refreshAndWait (*manager);
+
+        ASSERT_EQ (presenter->boxes.size(), 1u) << presenter->text();
+        EXPECT_EQ (presenter->boxes[0].title, row.title);
+        EXPECT_EQ (presenter->boxes[0].message, row.message);
+    }
+}
+
+TEST_F (AssetStoreTest, DownloadAddressesNearAMegabyteAreFetchedAsGivenWithoutTheFrameworksParsing)
+{
+    // Shapes whose parsing by juce::URL costs the square of their length: minutes for these.
+    const struct
+    {
+        const char* name;
+        std::string tail;
+        bool fetched; // a query this long is refused; the fragment is never sent
+    } rows[] = {
+        { "a query of ampersands", "?" + std::string (900000, '&'), false },
+        { "a fragment of escapes", "#" + juce::String::repeatedString ("%41", 300000).toStdString(), true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        assetFolder.deleteRecursively();
+        auto catalogue = servedCatalogue();
+
+        for (auto& sample : catalogue["samples"])
+            if (sample["name"] == "kick.wav")
+                sample["sampleUrl"] = sample["sampleUrl"].get<std::string>() + row.tail;
+
+        backend.control ("override", { { "path", "api/private/assets" }, { "status", 200 }, { "body", catalogue.dump() } });
+
+        const test::DiagnosticCapture output;
+        auto manager = makeManager();
+        refreshAndWait (*manager);
+        ASSERT_EQ (delegate.ready(), (int) (&row - rows) + 1);
+
+        EXPECT_EQ (sampleNamed (*manager, "kick.wav")->localPath.empty(), ! row.fetched);
+        EXPECT_FALSE (sampleNamed (*manager, "pad.wav")->localPath.empty());
+    }
 }
 
 TEST_F (AssetStoreTest, ALargeCatalogueWhoseFilesArePresentIsReadyWithEverySampleInItsPackage)
@@ -537,7 +669,11 @@ TEST (AlertSummary, OneRefusalIsShownAsItIsAndManyAreCountedWithTheFirstNamed)
     };
 
     for (const auto& row : rows)
-        EXPECT_EQ (refusalSummary (row.first, row.count), row.expected);
+    {
+        const auto box = reportSummary ({ GatheredReports { unreferencedAudioFileAlert, row.count, row.first } });
+        EXPECT_EQ (box.title, "Unreferenced Audio File");
+        EXPECT_EQ (box.message, row.expected);
+    }
 }
 
 TEST_F (AssetStoreTest, APackageFolderThatCannotBeMadeIsReportedAndTheRestIsUsable)

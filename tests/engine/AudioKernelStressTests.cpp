@@ -199,9 +199,11 @@ TEST (AudioKernelStress, MessageThreadChangesSongsWhileTheAudioThreadPlays)
                 break;
 
             case 2:
-                kernel.reshuffleSection (catalogue.library, markers, round % 5);
+                // A refill that draws what the section held renders nothing.
+                if (kernel.reshuffleSection (catalogue.library, markers, round % 5))
+                    ++expectedRenders;
+
                 kernel.seek (duration - 0.01);
-                ++expectedRenders;
                 break;
 
             case 3:

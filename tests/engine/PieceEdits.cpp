@@ -41,10 +41,20 @@ PieceEdits::PieceEdits (AudioKernel& kernelToUse, const AssetLibrary& libraryToU
         kernel.rebuildAll (library, markers, true);
     };
 
+    // A refill that draws what the section held renders nothing: reshuffled until one differs.
+    auto reshuffle = [this] (int32_t index)
+    {
+        for (int attempt = 0; attempt < 200; ++attempt)
+            if (kernel.reshuffleSection (library, markers, index))
+                return;
+
+        ADD_FAILURE() << "no reshuffle of section " << index << " drew anything new";
+    };
+
     edits = {
-        { "reshuffle", [this]
+        { "reshuffle", [reshuffle]
           {
-              kernel.reshuffleSection (library, markers, 2);
+              reshuffle (2);
           } },
         { "brand melody off", [this, rebuild]
           {
@@ -59,8 +69,7 @@ PieceEdits::PieceEdits (AudioKernel& kernelToUse, const AssetLibrary& libraryToU
         { "type change", [this]
           {
               markers[1].type = climaxType;
-              kernel.rebuildAll (library, markers, false);
-              kernel.reshuffleSection (library, markers, 1);
+              EXPECT_TRUE (kernel.reshuffleSection (library, markers, 1)) << "a new type renders whatever the refill draws";
           } },
         { "move", [this, rebuild]
           {
@@ -91,9 +100,9 @@ PieceEdits::PieceEdits (AudioKernel& kernelToUse, const AssetLibrary& libraryToU
               score = savedScore;
               kernel.createMainSong (library, duration, markers, &score, false);
           } },
-        { "reshuffle after the open", [this]
+        { "reshuffle after the open", [reshuffle]
           {
-              kernel.reshuffleSection (library, markers, 3);
+              reshuffle (3);
           } },
     };
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -329,6 +330,64 @@ TEST (SectionArrangement, BuildingKeepsExistingPartsAndFollowsTheMarkers)
             EXPECT_EQ (part.theme, old->theme);
             EXPECT_EQ (part.currentPartName, old->currentPartName);
         }
+    }
+}
+
+// Whether a build changed the parts decides whether an edit renders and records anything.
+TEST (SectionArrangement, BuildingTellsWhetherItChangedTheParts)
+{
+    RichCatalogue catalogue;
+    Score score;
+    Arranger arranger (120.0, 60.0, &score);
+    const auto markers = markersFor (layouts[0], catalogue.package);
+    const auto pool = collectSamplePool (catalogue.package);
+    rebuildScoreParts (arranger, pool, markers, true);
+    const auto arranged = score;
+    EXPECT_FALSE (buildScoreParts (arranger, pool, markers)) << "the parts follow the markers already";
+
+    const struct
+    {
+        const char* name;
+        std::function<void (std::vector<TimeMarker>&, Score&)> change;
+    } cases[] = {
+        { "a section moved", [] (std::vector<TimeMarker>& m, Score&)
+          {
+              m[4].scoreTime = scoreTimeFromBeats (113);
+          } },
+        { "a section retyped", [] (std::vector<TimeMarker>& m, Score&)
+          {
+              m[1].type = silenceType;
+          } },
+        { "a brand melody switched", [] (std::vector<TimeMarker>& m, Score&)
+          {
+              m[3].usesTheme = ! m[3].usesTheme;
+          } },
+        { "other candidate names", [] (std::vector<TimeMarker>& m, Score&)
+          {
+              m[2].candidatePartNames = { "bridge" };
+          } },
+        { "a section added", [] (std::vector<TimeMarker>& m, Score&)
+          {
+              m.push_back (marker (silenceType, 116));
+          } },
+        { "a section removed", [] (std::vector<TimeMarker>& m, Score&)
+          {
+              m.erase (m.begin() + 2);
+          } },
+        { "parts out of order", [] (std::vector<TimeMarker>&, Score& s)
+          {
+              std::reverse (s.parts.begin(), s.parts.end());
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        score = arranged;
+        auto changed = markers;
+        c.change (changed, score);
+        EXPECT_TRUE (buildScoreParts (arranger, pool, changed));
+        EXPECT_FALSE (buildScoreParts (arranger, pool, changed)) << "in line after the first build";
     }
 }
 

@@ -1,11 +1,13 @@
 #include "AudioFixtures.h"
 
 #include "engine/EventRenderer.h"
+#include "engine/PartContent.h"
 #include "engine/Song.h"
 #include "model/NameTables.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -234,6 +236,19 @@ TEST_F (SongWithEvents, OutputChannelsBeyondTheSongsAreSilent)
 
 // With an empty score the song arranges the sections itself; section changes arrange and
 // render again, and each render replaces the track rather than adding to it.
+// A start at beat 0, a climax at beat 8 and a sonic logo at beat 16.
+std::vector<TimeMarker> threeSections()
+{
+    std::vector<TimeMarker> markers;
+    for (const auto& [type, beat] : { std::pair { startType, 0 }, std::pair { climaxType, 8 }, std::pair { sonicLogoType, 16 } })
+    {
+        auto marker = makeTimeMarker (type, {});
+        marker->scoreTime = scoreTimeFromBeats (beat);
+        markers.push_back (*marker);
+    }
+    return markers;
+}
+
 TEST (SongArrangement, ArrangesAndRendersAgainAfterChanges)
 {
     AudioFolder folder;
@@ -242,13 +257,7 @@ TEST (SongArrangement, ArrangesAndRendersAgainAfterChanges)
     RenderLog log;
     Score score;
 
-    std::vector<TimeMarker> markers;
-    for (const auto& [type, beat] : { std::pair { startType, 0 }, std::pair { climaxType, 8 }, std::pair { sonicLogoType, 16 } })
-    {
-        auto marker = makeTimeMarker (type, {});
-        marker->scoreTime = scoreTimeFromBeats (beat);
-        markers.push_back (*marker);
-    }
+    auto markers = threeSections();
 
     Song song (&log);
     song.setFormat (2, 44100.0);
@@ -273,11 +282,26 @@ TEST (SongArrangement, ArrangesAndRendersAgainAfterChanges)
 
     EXPECT_TRUE (matchesFreshRender());
 
-    song.reshuffleSection (package, 3);
-    song.reshuffleSection (package, -1);
+    EXPECT_FALSE (song.reshuffleSection (package, 3));
+    EXPECT_FALSE (song.reshuffleSection (package, -1));
     EXPECT_EQ (log.flags.size(), 1u) << "an index outside the parts is ignored";
 
-    song.reshuffleSection (package, 1);
+    // A refill that draws what the section held renders nothing; one that differs renders once.
+    auto rendered = false;
+
+    for (int attempt = 0; attempt < 200 && ! rendered; ++attempt)
+    {
+        const auto before = score;
+        rendered = song.reshuffleSection (package, 1);
+        EXPECT_EQ (log.flags.size(), rendered ? 2u : 1u);
+
+        if (! rendered)
+        {
+            EXPECT_TRUE (sameContent (score.parts[1], before.parts[1]));
+        }
+    }
+
+    ASSERT_TRUE (rendered);
     EXPECT_EQ (log.flags, (std::vector<bool> { true, true }));
     EXPECT_TRUE (matchesFreshRender());
 
@@ -289,6 +313,71 @@ TEST (SongArrangement, ArrangesAndRendersAgainAfterChanges)
     song.rebuildAll (package, markers, true);
     EXPECT_EQ (log.flags, (std::vector<bool> { true, true, true }));
     EXPECT_TRUE (matchesFreshRender());
+}
+
+// Preparing arranges only a score that holds nothing. Parts without events are a piece whose
+// every sample fell outside it: they stay as they are, and the piece stays silent.
+TEST (SongArrangement, OnlyAScoreThatHoldsNothingIsArrangedWhenPrepared)
+{
+    AudioFolder folder;
+    test::TestCatalogue catalogue (folder);
+    auto& package = catalogue.package();
+    RenderLog log;
+
+    auto markers = threeSections();
+
+    Score arranged;
+    {
+        Song song (&log);
+        song.setFormat (2, 44100.0);
+        song.prepare (package, 10.0, markers, &arranged, true);
+    }
+    ASSERT_EQ (arranged.parts.size(), 3u);
+    ASSERT_FALSE (arranged.events.empty());
+
+    Score partsOnly = arranged;
+    partsOnly.events.clear();
+    Score eventsOnly = arranged;
+    eventsOnly.parts.clear();
+
+    const struct
+    {
+        const char* name;
+        Score score;
+        bool arrangesAnew;
+        bool silent;
+    } cases[] = {
+        { "no events and no parts", Score {}, true, false },
+        { "parts and no events", partsOnly, false, true },
+        { "events and no parts", eventsOnly, false, false },
+        { "parts and events", arranged, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto score = c.score;
+        Song song (&log);
+        song.setFormat (2, 44100.0);
+        song.prepare (package, 10.0, markers, &score, true);
+
+        if (c.arrangesAnew)
+        {
+            EXPECT_EQ (score.parts.size(), markers.size());
+            EXPECT_FALSE (score.events.empty());
+        }
+        else
+        {
+            EXPECT_EQ (score.toJson(), c.score.toJson());
+        }
+
+        const auto left = channelOf (song.getTrack(), 0);
+        const auto silent = std::all_of (left.begin(), left.end(), [] (float sample)
+                                         {
+                                             return sample == 0.0f;
+                                         });
+        EXPECT_EQ (silent, c.silent);
+    }
 }
 
 TEST (Song, PositionFromSeconds)

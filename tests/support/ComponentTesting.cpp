@@ -14,6 +14,26 @@ juce::Image renderComponent (juce::Component& component, float scale)
         .convertedToFormat (juce::Image::ARGB);
 }
 
+int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.getBounds() != b.getBounds())
+        return std::max (a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight());
+
+    const auto differ = [tolerance] (juce::Colour p, juce::Colour q)
+    {
+        return std::abs (p.getAlpha() - q.getAlpha()) > tolerance || std::abs (p.getRed() - q.getRed()) > tolerance
+               || std::abs (p.getGreen() - q.getGreen()) > tolerance || std::abs (p.getBlue() - q.getBlue()) > tolerance;
+    };
+
+    int differing = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += differ (a.getPixelAt (x, y), b.getPixelAt (x, y)) ? 1 : 0;
+
+    return differing;
+}
+
 juce::Button* findButton (juce::Component& parent, const juce::String& text)
 {
     if (auto* button = dynamic_cast<juce::Button*> (&parent))
@@ -93,15 +113,55 @@ public:
     void toBehind (ComponentPeer*) override {}
     bool isFocused() const override { return focused; }
     void grabFocus() override { focused = true; }
-    void repaint (const juce::Rectangle<int>&) override {}
+    void repaint (const juce::Rectangle<int>& area) override { invalid.add (area); }
     void performAnyPendingRepaintsNow() override {}
     void setAlpha (float) override {}
     juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
     void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
 
+    // What a window shows: the whole held component at first and after a change of size, then
+    // only the areas asked to be repainted since it last painted, cleared and painted again as a
+    // window's peer paints them; the rest keeps its earlier pixels.
+    juce::Image shownPicture()
+    {
+        const auto area = bounds.withZeroOrigin();
+
+        if (picture.getBounds() != area || ! picture.isValid())
+        {
+            picture = juce::Image (juce::Image::ARGB, std::max (1, area.getWidth()), std::max (1, area.getHeight()), true);
+            invalid.clear();
+            invalid.add (area);
+        }
+
+        paintPendingAreas();
+        return picture.createCopy();
+    }
+
+    // Once a picture is kept, it is painted after every event, as a window paints between the
+    // events of a pointer that a user moves.
+    void paintPendingAreas()
+    {
+        if (! picture.isValid())
+            return;
+
+        invalid.clipTo (picture.getBounds());
+
+        if (invalid.isEmpty())
+            return;
+
+        for (const auto& r : invalid)
+            picture.clear (r);
+
+        juce::LowLevelGraphicsSoftwareRenderer context (picture, {}, invalid);
+        invalid.clear();
+        handlePaint (context);
+    }
+
 private:
     void* cursorWindow;
     juce::Rectangle<int> bounds;
+    juce::Image picture; // none until the first look
+    juce::RectangleList<int> invalid;
     bool minimised = false, fullScreen = false, focused = false;
 };
 
@@ -168,6 +228,19 @@ public:
         auto* cursorPeer = cursorWindow != nullptr ? cursorWindow->getPeer() : nullptr;
         auto* nativeWindow = cursorPeer != nullptr ? cursorPeer->getNativeHandle() : nullptr;
         return new HeadlessPeer (*this, styleFlags, nativeWindow); // owned by the component, as every peer is
+    }
+
+    // The component's area as the window shows it, in the component's own coordinates.
+    juce::Image shownPicture (juce::Component& within)
+    {
+        auto* peer = dynamic_cast<HeadlessPeer*> (getPeer());
+
+        if (peer == nullptr)
+            return {};
+
+        fitToHeld();
+        const auto area = getLocalArea (&within, within.getLocalBounds());
+        return peer->shownPicture().getClippedImage (area).createCopy();
     }
 
 private:
@@ -251,7 +324,10 @@ void TestMouse::dispatch (juce::ComponentPeer& peer, juce::Point<float> position
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock);
 
     if (headless != nullptr) // the host, and so its peer, lives as long as this mouse
+    {
         headless->pointerOutside = false;
+        headless->paintPendingAreas();
+    }
 }
 
 void TestMouse::move (juce::Point<float> position)
@@ -323,6 +399,19 @@ void TestMouse::wheel (juce::Point<float> position, float deltaX, float deltaY)
         peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
                                 peer->getComponent().getLocalPoint (target.getComponent(), position), clock, details);
     }
+}
+
+juce::Image TestMouse::shownPicture()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (host == nullptr || target == nullptr)
+    {
+        ADD_FAILURE() << "only a target held on the headless desktop has a picture of its window";
+        return {};
+    }
+
+    return host->shownPicture (*target);
 }
 
 void TestMouse::advanceClock (int milliseconds)

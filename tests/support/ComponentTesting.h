@@ -18,6 +18,10 @@ juce::Image renderComponent (juce::Component& component, float scale = 1.0f);
 // transparent black.
 juce::Colour pixelAt (const juce::Image& image, int x, int y);
 
+// How many pixels of the two images differ by more than the tolerance in a channel (alpha, red,
+// green or blue levels); every pixel when their sizes differ.
+int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0);
+
 // The button with that text among the component and its children at any depth; null when none.
 juce::Button* findButton (juce::Component& parent, const juce::String& text);
 
@@ -67,6 +71,14 @@ public:
 
     void advanceClock (int milliseconds);
     juce::int64 now() const noexcept { return clock; }
+
+    // The target as its window would show it now. The headless desktop window keeps a picture
+    // as a real one does: painted whole at the first look (and after a change of size), and from
+    // then on painted again, after every event of this mouse and at each look, only over the
+    // areas that components asked to repaint. So a component whose look changes without a
+    // repaint keeps its old pixels here, as on screen, where renderComponent would paint it anew.
+    // Only for a target held on the headless desktop (the test fails otherwise). Message thread only.
+    juce::Image shownPicture();
 
 private:
     class HeadlessHost;

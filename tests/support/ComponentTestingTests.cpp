@@ -56,6 +56,8 @@ public:
         return kept;
     }
 
+    juce::Colour colour;
+
 private:
     void record (const juce::String& kind, const juce::MouseEvent& e)
     {
@@ -65,7 +67,6 @@ private:
         times.push_back (e.eventTime.toMilliseconds());
     }
 
-    juce::Colour colour;
     juce::juce_wchar key;
 };
 
@@ -101,6 +102,50 @@ TEST (ComponentTesting, RendersAComponentAndItsChildrenAtAnyScale)
         EXPECT_EQ (pixelAt (image, 0, 0), panelColour);
         EXPECT_EQ (pixelAt (image, juce::roundToInt (30 * scale), juce::roundToInt (30 * scale)), squareColour);
         EXPECT_EQ (pixelAt (image, juce::roundToInt (70 * scale), juce::roundToInt (30 * scale)), panelColour);
+    }
+}
+
+// The picture a window keeps: a look changed without a repaint stays as it was painted, a
+// repainted area shows the new look, and events of the mouse paint what was asked meanwhile.
+TEST (ComponentTesting, TheShownPictureIsPaintedAgainOnlyWhereARepaintWasAsked)
+{
+    const auto changed = juce::Colour (0xff10c040);
+
+    const struct
+    {
+        const char* what;
+        bool repaint, event;
+        juce::Colour shown;
+    } cases[] = {
+        { "a new look without a repaint", false, false, squareColour },
+        { "the same after a mouse event", false, true, squareColour },
+        { "a repaint, then a look", true, false, changed },
+        { "a repaint, then a mouse event that paints it", true, true, changed },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Panel panel;
+        TestMouse mouse (panel);
+        const auto atRest = mouse.shownPicture();
+        ASSERT_EQ (atRest.getBounds(), panel.getLocalBounds());
+        panel.square.colour = changed;
+
+        if (c.repaint)
+            panel.square.repaint();
+
+        if (c.event)
+        {
+            mouse.move ({ 90.0f, 70.0f });
+            panel.square.colour = squareColour; // what the window painted stays
+        }
+
+        const auto picture = mouse.shownPicture();
+        EXPECT_EQ (pixelAt (picture, 30, 30), c.shown);
+        EXPECT_EQ (pixelAt (picture, 80, 10), panelColour);
+        EXPECT_EQ (differingPixels (picture, atRest), c.shown == squareColour ? 0 : 40 * 30);
+        EXPECT_EQ (differingPixels (picture, renderComponent (panel)), panel.square.colour == c.shown ? 0 : 40 * 30);
     }
 }
 

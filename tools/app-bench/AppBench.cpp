@@ -327,7 +327,7 @@ public:
     void cutInto (int sections)
     {
         layOutDemoSections (manager, manager.getTempo(), manager.getDuration(), sections);
-        manager.getScore()->events.clear();
+        manager.getScore()->clear();
         page->loadVideo (true, true);
     }
 

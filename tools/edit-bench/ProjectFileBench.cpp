@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace orlavo
@@ -106,8 +107,8 @@ ProjectFileTrial saveThroughController (AssetLibrary& library, SectionSettingsMa
 
 namespace
 {
-// A catalogue of one package with a loop (id 1) and a one-off event (id 3), current.
-void fillCraftedLibrary (AssetLibrary& library)
+// A catalogue of one package with a loop (id 1) and a one-off event (id 3).
+void fillBenchLibrary (AssetLibrary& library)
 {
     library.setCatalogue (parsePackages (R"([{"id":3,"name":"Calm","brand":"B","tempo":120,"sonicLogo":"logo3.wav","sonicLogoUrl":"","introParts":"intro","climaxParts":"climax"}])", nullptr),
                           parseSamples (R"([{"id":1,"name":"a.wav","type":"loop","subType":"drums","package":3,"isTheme":0,"gain":0},
@@ -116,6 +117,22 @@ void fillCraftedLibrary (AssetLibrary& library)
     library.setCurrentPackage (library.findPackageById (3));
 }
 
+// Whether the file opened through the controller, and the median time of its opens.
+std::pair<bool, double> medianOpen (AssetLibrary& library, const juce::File& file, int runs)
+{
+    std::vector<double> times;
+    bool opened = false;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        SectionSettingsManager manager (&library);
+        const auto trial = openThroughController (library, manager, file);
+        times.push_back (trial.milliseconds);
+        opened = trial.succeeded;
+    }
+
+    return { opened, median (times) };
+}
 // A three-section project over a stand-in video in the folder, with the score given as text.
 std::function<std::string (const std::string&)> craftedProjects (const juce::File& folder)
 {
@@ -145,8 +162,15 @@ void writeText (const juce::File& file, const std::string& text)
 int runCraftedFiles (const juce::File& folder, int runs)
 {
     AssetLibrary library;
-    fillCraftedLibrary (library);
-    const auto project = craftedProjects (folder);
+    fillBenchLibrary (library);
+
+    const auto video = folder.getChildFile ("clip.mp4");
+    video.replaceWithText ("the open does not read the video");
+    const auto videoText = juce::URL (video).toString (true).toStdString();
+    const auto project = [&] (const std::string& score)
+    {
+        return crafted::projectText (score, crafted::listOf (3, crafted::section, false), videoText);
+    };
     using crafted::event;
     using crafted::listOf;
     const auto part = [] (const std::string& loops)
@@ -173,19 +197,8 @@ int runCraftedFiles (const juce::File& folder, int runs)
     for (const auto& c : cases)
     {
         const auto file = folder.getChildFile ("crafted.olvp");
-        writeText (file, c.text);
-        std::vector<double> times;
-        bool opened = false;
-
-        for (int run = 0; run < runs; ++run)
-        {
-            SectionSettingsManager manager (&library);
-            const auto trial = openThroughController (library, manager, file);
-            times.push_back (trial.milliseconds);
-            opened = trial.succeeded;
-        }
-
-        const auto time = median (times);
+        file.replaceWithData (c.text.data(), c.text.size());
+        const auto [opened, time] = medianOpen (library, file, runs);
 
         if (peer == 0.0)
             peer = time;
@@ -198,10 +211,79 @@ int runCraftedFiles (const juce::File& folder, int runs)
     return 0;
 }
 
+int runAddresses (const juce::File& folder, int runs)
+{
+    AssetLibrary library;
+    fillBenchLibrary (library);
+
+    const auto video = folder.getChildFile ("clip.mp4");
+    video.replaceWithText ("the open does not read the video");
+    const auto written = juce::URL (video).toString (true);
+    const auto megabyte = 1 << 20;
+    const auto repeated = [] (const char* piece, int count)
+    {
+        return juce::String::repeatedString (piece, count);
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::String address;
+    } cases[] = {
+        { "the clip's address (peer)", written },
+        { "20,000 \"&\" after \"?\"", written + "?" + repeated ("&", 20000) },
+        { "40,000 \"&\" after \"?\"", written + "?" + repeated ("&", 40000) },
+        { "80,000 \"&\" after \"?\"", written + "?" + repeated ("&", 80000) },
+        { "1 MiB of \"&\" after \"?\"", written + "?" + repeated ("&", megabyte - written.length() - 1) },
+        { "1 MiB fragment of escapes", written + "#" + repeated ("%41", (megabyte - written.length() - 1) / 3) },
+        { "1 MiB scheme of letters", repeated ("f", megabyte) },
+    };
+
+    // The framework's share of the open as it was: each address built as a juce::URL and its
+    // local file read, once to find the video and once to load the project.
+    const auto frameworkMs = [] (const juce::String& address)
+    {
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const juce::URL url (address);
+
+            if (url.isLocalFile())
+                (void) url.getLocalFile();
+        }
+
+        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    };
+
+    std::printf ("\nvideo addresses in project files through ProjectController::openProject; medians of %d runs\n", runs);
+    std::printf ("  the framework's parsing of the same address, as the open did it before, is timed once up to 80,000 characters\n");
+    double peer = 0.0;
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile ("address.olvp");
+        const auto text = crafted::projectText (R"({"parts":[)" + crafted::partListing ("[1,1]") + "]}", crafted::listOf (3, crafted::section, false),
+                                                c.address.toStdString());
+        file.replaceWithData (text.data(), text.size());
+        const auto [opened, time] = medianOpen (library, file, runs);
+
+        if (peer == 0.0)
+            peer = time;
+
+        const auto before = c.address.length() <= 80100 ? juce::String (frameworkMs (c.address), 1) + " ms" : juce::String ("not run");
+        std::printf ("  %-30s %9zu bytes  %-10s %8.2f ms  (%5.1f x the peer)   framework before: %s\n", c.name, text.size(),
+                     opened ? "opened" : "not opened", time, time / std::max (peer, 1e-3), before.toRawUTF8());
+        std::fflush (stdout);
+    }
+
+    return 0;
+}
+
 int runNestingFiles (const juce::File& folder)
 {
     AssetLibrary library;
-    fillCraftedLibrary (library);
+    fillBenchLibrary (library);
     const auto project = craftedProjects (folder);
     using crafted::Nesting;
     using crafted::nestedText;

@@ -28,6 +28,10 @@ ProjectFileTrial saveThroughController (AssetLibrary& library, SectionSettingsMa
 // clip: prints the time each open takes to refuse (or open) beside a plain project's open.
 int runCraftedFiles (const juce::File& folder, int runs);
 
+// Video addresses of up to a megabyte that the framework's URL parsing takes apart at a cost of
+// the square of their length: prints the time each open takes beside a plain address's open, and
+// the framework's parsing of the same address as the open used it (up to 80,000 characters).
+int runAddresses (const juce::File& folder, int runs);
 // Files of nesting alone ("[" repeated, up to the size cap too, nested arrays, nested objects),
 // each opened in a forked child: prints the time to the refusal, the child's processor time, its
 // peak memory and how far that rose above the child's start, beside a plain project's open and

@@ -1,7 +1,8 @@
-// ui1-: the look-and-feels' controls in every state, the popup menus, an alert box, the icons,
+// ui1-: the look-and-feels' controls in every state, the popup menus, alert boxes, the icons,
 // the font styles, the embedded images and the debug view.
 #include "SnapshotSheet.h"
 
+#include "backend/Alert.h"
 #include "model/Palette.h"
 #include "model/ScorePart.h"
 #include "ResourceImages.h"
@@ -19,6 +20,8 @@
 #include "ui/resources/EmbeddedResources.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace orlavo::snapshots
 {
@@ -328,21 +331,35 @@ void writeMenuBar()
 
 // An alert window measures itself against the screen, so it needs a display (scripts/snapshots
 // runs the tool under a virtual one when there is none).
-void writeAlertBox()
+void writeAlertBox (const juce::String& title, const juce::String& message, const juce::String& name)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
-        std::cout << "no display: ui1-alert-box skipped" << std::endl;
+        std::cout << "no display: " << name << " skipped" << std::endl;
         return;
     }
 
     CustomLookAndFeel custom;
-    juce::AlertWindow alert ("Couldn't load the file!", "The project file could not be read: it is not a project of this application.",
-                             juce::MessageBoxIconType::WarningIcon);
+    juce::AlertWindow alert (title, message, juce::MessageBoxIconType::WarningIcon);
     alert.setLookAndFeel (&custom);
     alert.addButton ("OK", 1);
-    write (alert, "ui1-alert-box");
+    write (alert, name);
     alert.setLookAndFeel (nullptr);
+}
+
+// The one box of a refresh whose catalogue holds every kind of fault.
+void writeCatalogueReportBox()
+{
+    std::vector<std::string> missing (5, "Cannot find key gain");
+    std::vector<std::string> types;
+
+    for (int i = 0; i < 5; ++i)
+        types.push_back ("File : t" + std::to_string (i) + ".wav / type : Loopy");
+
+    const auto box = reportSummary ({ { jsonErrorAlert, 2000, missing },
+                                      { unknownSampleTypeAlert, 2000, types },
+                                      { unreferencedAudioFileAlert, 1, { "File : ../x.wav / not a plain file name" } } });
+    writeAlertBox (juce::String::fromUTF8 (box.title.c_str()), juce::String::fromUTF8 (box.message.c_str()), "ui1-catalogue-report-box");
 }
 
 // A call-out box inside a parent (so it needs no display) over the page background.
@@ -508,7 +525,8 @@ void writeLookAndFeelSnapshots()
     writeControlsSheet();
     writeMenus();
     writeMenuBar();
-    writeAlertBox();
+    writeAlertBox ("Couldn't load the file!", "The project file could not be read: it is not a project of this application.", "ui1-alert-box");
+    writeCatalogueReportBox();
     writeCallOutBox();
     writeIcons();
     writeFonts();

@@ -120,6 +120,21 @@ void writePopUpSnapshots()
         writeOnBackground (popUp, progress < 0.0 ? "ui4-export-progress-ffmpeg" : "ui4-export-progress");
     }
 
+    // An open of a large project: its file being read, then its last step, which nothing stops.
+    for (const bool finishing : { false, true })
+    {
+        ExportProgressPopUp popUp (finishing ? "Finishing opening Spot.olvp" : "Opening Spot.olvp", []
+                                   {
+                                       return -1.0;
+                                   });
+
+        if (finishing)
+            popUp.hideCancel();
+
+        popUp.setSize (300, 104);
+        writeOnBackground (popUp, finishing ? "ui4-open-progress-finishing" : "ui4-open-progress");
+    }
+
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 

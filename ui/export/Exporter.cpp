@@ -1,5 +1,6 @@
 #include "ui/export/Exporter.h"
 
+#include "model/FileAddress.h"
 #include "platform/PostToMessageThread.h"
 #include "platform/ProcessRunner.h"
 #include "ui/export/ExportFiles.h"
@@ -93,7 +94,7 @@ bool Exporter::start (ExportKind kind, const juce::File& target, Finished finish
     job->journal = journal;
 
     const auto videoUrl = manager.getVideoUrl();
-    job->video = videoUrl.isLocalFile() ? videoUrl.getLocalFile() : juce::File();
+    job->video = localFileOf (videoUrl);
 
     const auto videoReady = job->video != juce::File() && job->video.existsAsFile() && ffmpeg != juce::File();
     const auto ready = target.getFileName().isNotEmpty() && ! target.isDirectory()
@@ -147,14 +148,11 @@ bool Exporter::run (Job& job)
 
     // What exports that were killed left behind, wherever they wrote: only the files the journal
     // recorded and their free locks show to be theirs.
-    removeStaleTemporaries (job.journal, [] (const juce::String& name)
-                            {
-                                return isTemporaryExportName (name) || isTemporaryWavName (name);
-                            });
+    removeStaleExportTemporaries (job.journal);
 
     if (job.kind == ExportKind::audio)
     {
-        auto output = ExportTemporary::create (folder, besideTarget, job.journal);
+        auto output = JournalledTemporary::create (folder, besideTarget, job.journal);
         const auto ok = output.isValid() && writeWav (job.piece, output.getFile(), keepGoing) && job.commit (output.getFile());
         job.piece = RenderedPiece();
 
@@ -167,7 +165,7 @@ bool Exporter::run (Job& job)
     }
 
     const auto base = exportBaseName (job.target.getFullPathName());
-    auto wav = ExportTemporary::create (
+    auto wav = JournalledTemporary::create (
         temporaryFolder, [&base] (uint32_t number)
         {
             return temporaryWavName (number, base);
@@ -178,7 +176,7 @@ bool Exporter::run (Job& job)
 
     if (ok)
     {
-        auto output = ExportTemporary::create (folder, besideTarget, job.journal);
+        auto output = JournalledTemporary::create (folder, besideTarget, job.journal);
         ok = output.isValid();
 
         if (ok)

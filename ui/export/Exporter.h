@@ -36,7 +36,7 @@ namespace orlavo
 // Each temporary file is locked while its export runs and recorded in the export journal
 // (defaultExportJournal) until its export has removed or placed it. An export that could not
 // remove its own (the process was killed) leaves them unlocked and recorded, and every later
-// export removes such files wherever they lie, provided each is still the very file recorded; a
+// export (and the application's next start) removes such files wherever they lie, provided each is still the very file recorded; a
 // file that a running export, of this process or another, holds is never touched, and no file
 // the journal does not name is, whatever its name.
 //

@@ -1,59 +1,19 @@
 #include "ui/player/MediaSelector.h"
 
+#include "model/FileAddress.h"
 #include "model/Palette.h"
 #include "model/SectionSettingsManager.h"
 #include "ui/player/PlayerLayout.h"
 #include "ui/resources/EmbeddedResources.h"
 
-#include <optional>
-#include <vector>
-
 namespace orlavo
 {
-
-namespace
-{
-// The framework's URL unescaping, except that bytes which do not form valid UTF-8 give no
-// text (the framework asserts on them and would show a garbled name).
-std::optional<juce::String> unescape (const juce::String& text)
-{
-    const auto spaced = text.replaceCharacter ('+', ' ');
-    std::vector<char> bytes (spaced.toRawUTF8(), spaced.toRawUTF8() + spaced.getNumBytesAsUTF8());
-    std::vector<char> decoded;
-    decoded.reserve (bytes.size());
-
-    for (size_t i = 0; i < bytes.size(); ++i)
-    {
-        if (bytes[i] == '%' && i + 2 < bytes.size())
-        {
-            const auto high = juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (bytes[i + 1])));
-            const auto low = juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (bytes[i + 2])));
-
-            if (high >= 0 && low >= 0)
-            {
-                decoded.push_back (static_cast<char> ((high << 4) + low));
-                i += 2;
-                continue;
-            }
-        }
-
-        decoded.push_back (bytes[i]);
-    }
-
-    if (decoded.empty())
-        return juce::String();
-
-    if (! juce::CharPointer_UTF8::isValidString (decoded.data(), static_cast<int> (decoded.size())))
-        return std::nullopt;
-
-    return juce::String::fromUTF8 (decoded.data(), static_cast<int> (decoded.size()));
-}
-} // namespace
 
 juce::String videoFileName (const juce::String& urlText, const juce::String& placeholder)
 {
     const auto name = urlText.containsChar ('/') ? urlText.fromLastOccurrenceOf ("/", false, false) : urlText;
-    const auto shown = unescape (name).value_or (name);
+    // Bytes that do not form UTF-8 show as written (the framework would show a garbled name).
+    const auto shown = unescapeAddressText (name, true).value_or (name);
     return shown.isNotEmpty() ? shown : placeholder;
 }
 

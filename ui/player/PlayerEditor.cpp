@@ -81,7 +81,10 @@ void PlayerEditor::setSectionType (int type, const TimeMarker* marker)
 
     section->type = type;
     pause();
-    kernel.rebuildAll (library, manager.getTimeMarkerValues(), false);
+
+    // The reshuffle first brings every part in line with the markers (new candidates for every
+    // section, the new type for this one), so it renders once even when the refill draws the
+    // samples the section held.
     kernel.reshuffleSection (library, manager.getTimeMarkerValues(), index);
     refreshAllSectionsLater();
 }
@@ -127,7 +130,7 @@ void PlayerEditor::previewPackage (const Package* package)
     }
 
     previewedPackage = package;
-    previewScore.events.clear();
+    previewScore.clear();
     kernel.setPreviewPlaying (false);
     kernel.createPreviewSong (*package, 60.0 / static_cast<double> (package->tempo) * previewBeats, previewMarkers,
                               &previewScore);
@@ -153,7 +156,7 @@ void PlayerEditor::choosePackage (Package* package)
 
     listener.packageNameChanged (package->name);
     manager.setPackageId (package->id);
-    manager.getScore()->events.clear();
+    manager.getScore()->clear();
     layoutSections (false, true, true);
 }
 

@@ -26,8 +26,9 @@ namespace orlavo
 // removal replaced or deleted it), so a stale view or pop-up can never reach another section.
 //
 // Undo history: a render that follows an edit pushes exactly one copy of the project; an edit
-// that changes nothing (the same value, the current universe, a marker that is gone) renders
-// nothing and pushes nothing; a preview pushes nothing.
+// that changes nothing (the same value, the current universe, a marker that is gone, a "+" that
+// splits nothing, a reshuffle that draws what the section held) renders nothing and pushes
+// nothing; a preview pushes nothing.
 //
 // None of the references is owned; all must outlive the editor. Message thread only (renders
 // run there too, and the refreshes are posted there).
@@ -41,7 +42,8 @@ public:
     // Stops the main piece, then pauses the video where it is.
     void pause();
 
-    // Refills the marker's section with other samples and renders (one snapshot).
+    // Refills the marker's section with other samples and renders (one snapshot); nothing is
+    // rendered or recorded when the refill draws what the section held.
     void reshuffleSection (const TimeMarker* marker);
 
     // Switches the section's brand melody; nothing when it already has that value.

@@ -2,6 +2,7 @@
 
 #include "backend/AssetManager.h"
 #include "engine/AudioKernel.h"
+#include "model/FileAddress.h"
 #include "model/Palette.h"
 #include "model/SectionSettingsManager.h"
 #include "platform/PostToMessageThread.h"
@@ -173,7 +174,7 @@ void PlayerPage::loadVideoFrom (const juce::URL& url, bool keepSections, bool sn
             self->videoPlayer->rebuildSections();
 
             if (! keepSections)
-                self->sectionSettingsManager->getScore()->events.clear();
+                self->sectionSettingsManager->getScore()->clear();
 
             self->layoutSections (! keepSections, false, snapshot);
         },
@@ -451,7 +452,8 @@ void PlayerPage::chooseExportFile (ExportKind kind)
     stopPreview();
 
     const auto* package = assetManager->getCurrentPackage();
-    const auto videoPath = url.isLocalFile() ? url.getLocalFile().getFullPathName() : url.toString (false);
+    const auto local = localFileOf (url);
+    const auto videoPath = local != juce::File() ? local.getFullPathName() : url.toString (false);
     const auto suggested = defaultExportFile (defaultExportFolder(), videoPath,
                                               package != nullptr ? juce::String (package->name) : juce::String(), kind);
     juce::Component::SafePointer<PlayerPage> self (this);
@@ -544,13 +546,24 @@ void PlayerPage::showOpenProgress (const juce::String& title, std::function<void
                                                           {
                                                               return -1.0;
                                                           });
+
+    if (! cancel)
+    {
+        openProgress->hideCancel();
+        showProgressCard (*openProgress);
+
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+
+        return;
+    }
+
     // One message later: the cancel deletes the pop-up whose button is still calling.
     openProgress->onCancel = [self = juce::Component::SafePointer<PlayerPage> (this), cancel = std::move (cancel)]
     {
         postToMessageThread (self, [cancel] (PlayerPage&)
                              {
-                                 if (cancel)
-                                     cancel();
+                                 cancel();
                              });
     };
     showProgressCard (*openProgress);

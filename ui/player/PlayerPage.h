@@ -93,7 +93,9 @@ public:
 
     // An open that reads a large file: its card (the export's, titled for the open, with a bar
     // whose progress is not known) over the dimmed page until hideOpenProgress. "Cancel" calls
-    // cancel one message later. Shown again, the card takes the new title and cancel.
+    // cancel one message later. Shown again, the card takes the new title and cancel. Without a
+    // cancel the card offers no "Cancel", and it is drawn at once where the window system lets
+    // it: the step that follows holds the message thread.
     void showOpenProgress (const juce::String& title, std::function<void()> cancel);
     void hideOpenProgress();
     ExportProgressPopUp* getOpenProgress() const noexcept { return openProgress.get(); }

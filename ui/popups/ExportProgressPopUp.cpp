@@ -38,6 +38,14 @@ ExportProgressPopUp::~ExportProgressPopUp()
     stopTimer();
 }
 
+void ExportProgressPopUp::hideCancel()
+{
+    cancelButton.setVisible (false);
+    cancelButton.setEnabled (false);
+    resized();
+    repaint();
+}
+
 void ExportProgressPopUp::paint (juce::Graphics& g)
 {
     paintCards (g, twoButtonRowHeights());
@@ -73,7 +81,7 @@ void ExportProgressPopUp::resized()
     PopUpBase::resized();
     const auto layout = twoButtonLayout (getWidth());
     title.setBounds (layout.title);
-    barArea = layout.left;
+    barArea = cancelButton.isVisible() ? layout.left : layout.left.getUnion (layout.right);
     cancelButton.setBounds (layout.right);
 }
 

@@ -21,11 +21,17 @@ public:
 
     std::function<void()> onCancel;
 
+    // For a step that nothing stops once it runs: "Cancel" goes (and takes no click), and the bar
+    // takes its place too.
+    void hideCancel();
+    bool offersCancel() const noexcept { return cancelButton.isVisible(); }
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
     // For tests.
     juce::Button& getCancelButton() noexcept { return cancelButton; }
+    juce::String getTitleText() const { return title.getText(); }
     double getShownProgress() const noexcept { return shownProgress; }
 
 private:

@@ -188,9 +188,8 @@ void SectionView::mouseDrag (const juce::MouseEvent& e)
     else
     {
         // A running edge drag also shows the dragging look from its second step on.
-        bodyDragging = true;
+        setBodyDragging (true);
         hideHandles();
-        repaint();
     }
 
     if (edgeDragging)
@@ -231,7 +230,16 @@ void SectionView::mouseUp (const juce::MouseEvent& e)
         return;
 
     edgeDragging = false;
-    bodyDragging = false;
+    setBodyDragging (false);
+}
+
+void SectionView::setBodyDragging (bool dragging)
+{
+    if (bodyDragging == dragging)
+        return;
+
+    bodyDragging = dragging;
+    repaint();
 }
 
 void SectionView::reportClick (int64_t now)

@@ -21,7 +21,9 @@ class SectionViewDelegate;
 // mouse into section gestures and reports them to its delegate; it never changes a marker.
 //
 // A drag that starts within 24 pixels of an inner edge moves that boundary; any other drag moves
-// the body. A press and release without a drag step is a click; a click less than 400 ms after
+// the body. While a drag runs (from the second step of an edge drag on) the section is drawn
+// inset, without handles; the view repaints itself whenever that look starts or ends, so that
+// after any release it is drawn at rest whatever the drag moved. A press and release without a drag step is a click; a click less than 400 ms after
 // the previous one also reports a double click. Clicks are timed by the mouse events' own times,
 // so whoever sends the events sets the clock.
 //
@@ -89,6 +91,9 @@ private:
     // Makes the children on first use.
     Parts& getParts();
     void hideHandles() noexcept;
+
+    // Sets the drawn dragging state, repainting when it changes.
+    void setBodyDragging (bool dragging);
 
     // The event's x as a fraction of the score view's width; nothing without a sized parent.
     std::optional<float> positionInParent (const juce::MouseEvent& e) const;

@@ -147,8 +147,10 @@ void TransportComponent::addSection()
     if (videoIsPlaying && listener != nullptr)
         listener->togglePlayPause();
 
-    if (manager != nullptr)
-        manager->addSectionAt (slider->getValue());
+    // A press that splits nothing (the section under the playhead is too short to halve) changes
+    // nothing: the views stay, and the page neither renders nor records an undo step.
+    if (manager == nullptr || ! manager->addSectionAt (slider->getValue()))
+        return;
 
     rebuildSections();
 

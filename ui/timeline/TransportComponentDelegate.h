@@ -26,7 +26,7 @@ public:
     virtual void removeSectionClicked (SectionView* view) = 0;
     virtual void sectionsMoved() = 0;
 
-    // "+" was clicked with a video loaded, whether or not a section was split.
+    // "+" was clicked with a video loaded and split a section.
     virtual void sectionAdded() = 0;
 
     virtual void sectionClicked (SectionView* view) = 0;

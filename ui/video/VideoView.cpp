@@ -2,6 +2,7 @@
 
 #include "media/VideoPlayback.h"
 #include "model/AssignUrl.h"
+#include "model/FileAddress.h"
 #include "platform/PostToMessageThread.h"
 
 #include <cmath>
@@ -30,7 +31,9 @@ void VideoView::loadAsync (const juce::URL& url, LoadCompletion completion, Leng
     const auto load = loadCount;
     const juce::Component::SafePointer<VideoView> safeThis (this);
 
-    if (! url.isLocalFile())
+    const auto file = localFileOf (url);
+
+    if (file == juce::File())
     {
         // Dropped like any other result once a later load or a close has overtaken it.
         postToMessageThread (safeThis, [load, url, completion] (VideoView& view)
@@ -68,7 +71,7 @@ void VideoView::loadAsync (const juce::URL& url, LoadCompletion completion, Leng
     assignUrl (loadingURL, url);
     loadingCompletion = std::move (completion);
     loadingCheck = std::move (check);
-    loading = std::make_unique<VideoPlayback> (url.getLocalFile(), timeSource, std::move (callbacks), decoderThreads);
+    loading = std::make_unique<VideoPlayback> (file, timeSource, std::move (callbacks), decoderThreads);
     loading->setFrameArea (frameArea.getWidth(), frameArea.getHeight());
 }
 

@@ -13,6 +13,7 @@
 #include "support/DemoLibrary.h"
 #include "support/LocalBackendProcess.h"
 #include "support/MessageLoop.h"
+#include "support/ScratchFolder.h"
 #include "support/Signal.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +40,7 @@ namespace
 
 using test::ExportWorld;
 
-// A folder of its own, removed afterwards.
-struct Folder
-{
-    Folder() { file.createDirectory(); }
-    ~Folder() { file.deleteRecursively(); }
-
-    juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orlavo-export", "");
-};
+using Folder = test::ScratchFolder;
 
 // Runs one export to its end, pumping the message loop meanwhile.
 Exporter::Outcome exportAndWait (Exporter& exporter, ExportKind kind, const juce::File& target)
@@ -930,7 +924,7 @@ TEST (ExportSweep, RemovesOnlyRecordedFilesThatAreStillTheRecordedFileAndFree)
 
         if (owner == 0)
         {
-            auto made = ExportTemporary::create (
+            auto made = JournalledTemporary::create (
                 folder.file, [&name] (uint32_t)
                 {
                     return name;
@@ -994,7 +988,7 @@ TEST (ExportSweep, RemovesOnlyRecordedFilesThatAreStillTheRecordedFileAndFree)
     for (const auto& c : cases)
         c.sinceThen (leftByAKilledExport (c.name));
 
-    auto running = ExportTemporary::create (
+    auto running = JournalledTemporary::create (
         folder.file, [] (uint32_t)
         {
             return juce::String (".orlavo-8.wav");

@@ -2,8 +2,10 @@
 // markers, the piece and the undo history.
 #include "ui/player/PlayerEditor.h"
 
+#include "model/JsonValues.h"
 #include "support/DemoLibrary.h"
 #include "support/MessageLoop.h"
+#include "support/TestCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -428,6 +430,79 @@ TEST_F (PlayerEditorTest, WithoutAVideoTheMarkersStayAndAnEmptyPieceIsStillMade)
     // The empty piece replaces the 24-second one under the sections too.
     ASSERT_EQ (listener.waveformChanges.size(), 2u);
     EXPECT_TRUE (listener.waveformChanges.back().spans.empty());
+}
+
+// A universe without samples, so that a refill has nothing to choose from: every section of a
+// type draws the same content again (no theme, no loops, only the sonic logo in "Sonic Logo",
+// the one intro name in "Start" and "Build Down", no name in the others).
+class BareUniverseEditorTest : public ::testing::Test
+{
+protected:
+    BareUniverseEditorTest()
+    {
+        testcatalogue::fill (library, { testcatalogue::package (5, "Bare") }, {});
+        library.setCurrentPackage (library.findPackageById (5));
+        manager.setPackageId (5);
+        kernel.setDelegate (&counter);
+        editor.layoutSections (true, false, true);
+    }
+
+    ~BareUniverseEditorTest() override { kernel.setDelegate (nullptr); }
+
+    TimeMarker* section (int index) { return manager.getSection (index); }
+    std::string projectText() const { return toCompactText (manager.toJson()); }
+
+    AssetLibrary library;
+    SectionSettingsManager manager { &library };
+    AudioKernel kernel;
+    RecordingListener listener;
+    PlayerEditor editor { manager, kernel, library, listener };
+    CountingDelegate counter { editor };
+};
+
+TEST_F (BareUniverseEditorTest, AReshuffleThatDrawsWhatTheSectionHeldIsNoEditButATypeChangeStillIs)
+{
+    ASSERT_EQ (manager.getSectionCount(), 5);
+    ASSERT_EQ (manager.getHistorySize(), 1u);
+
+    // A real edit first, so that an undo has something to step back over.
+    const auto beforeTheEdit = projectText();
+    editor.setUsesTheme (! section (0)->usesTheme, section (0));
+    const auto afterTheEdit = projectText();
+    ASSERT_EQ (manager.getHistorySize(), 2u);
+
+    const auto entries = manager.getHistorySize();
+    const auto position = manager.getHistoryPosition();
+    const auto renders = counter.renders;
+
+    // Every section but the climax, whose loop count is drawn anew.
+    for (int i = 0; i < manager.getSectionCount(); ++i)
+    {
+        if (section (i)->type == climaxType)
+            continue;
+
+        SCOPED_TRACE (sectionTypeName (section (i)->type));
+        editor.reshuffleSection (section (i));
+        EXPECT_EQ (manager.getHistorySize(), entries);
+        EXPECT_EQ (manager.getHistoryPosition(), position);
+        EXPECT_EQ (counter.renders, renders);
+        EXPECT_EQ (projectText(), afterTheEdit);
+    }
+
+    ASSERT_TRUE (manager.undo());
+    EXPECT_EQ (projectText(), beforeTheEdit);
+    ASSERT_TRUE (manager.redo());
+
+    // "Start" to "Build Down" draws the same content (the intro name, nothing else), yet the
+    // section's type changed: one render, one entry.
+    ASSERT_EQ (section (0)->type, startType);
+    editor.setSectionType (buildDownType, section (0));
+    EXPECT_EQ (manager.getHistorySize(), entries + 1);
+    EXPECT_EQ (counter.renders, renders + 1);
+    ASSERT_FALSE (manager.getScore()->parts.empty());
+    EXPECT_EQ (manager.getScore()->parts.front().marker.type, buildDownType);
+    ASSERT_TRUE (manager.undo());
+    EXPECT_EQ (projectText(), afterTheEdit);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "backend/AssetManager.h"
 #include "backend/BackendClient.h"
 #include "engine/AudioKernel.h"
+#include "model/JsonValues.h"
 #include "model/ProjectLimits.h"
 #include "model/SectionSettingsManager.h"
 #include "support/ComponentTesting.h"
@@ -508,6 +509,117 @@ TEST (PlayerPage, SectionPopUpsReachTheEditsOfTheirMarker)
     EXPECT_EQ (world.manager.getHistorySize(), entries + 3);
 }
 
+// Edits through the page's own controls that change nothing leave the undo history as it was:
+// no copy of the project is pushed, so the next undo steps back over the last real edit.
+TEST (PlayerPage, AnEditThatChangesNothingLeavesTheHistoryAndUndoStepsBackOverTheLastRealEdit)
+{
+    PageWorld world;
+    ASSERT_TRUE (world.import (test::VideoTestClips::get().mp4));
+    auto& manager = world.manager;
+    auto& page = *world.page;
+    auto& player = page.getVideoPlayer();
+
+    const auto projectText = [&]
+    {
+        return toCompactText (manager.toJson());
+    };
+
+    const auto sectionBeats = [&] (int i)
+    {
+        const auto end = i + 1 < manager.getSectionCount() ? manager.getSection (i + 1)->scoreTime
+                                                           : scoreTimeFromSeconds (manager.getTempo(), manager.getDuration());
+        return totalBeats (end - manager.getSection (i)->scoreTime);
+    };
+
+    // Undo and redo as the menu runs them: the restored copy is rendered, nothing is pushed.
+    const auto step = [&] (bool back)
+    {
+        if (! (back ? manager.undo() : manager.redo()))
+            return false;
+
+        page.pausePlayback();
+        page.loadVideo (true, false);
+        return test::deliverPostedMessages();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+
+    const Case cases[] {
+        { "\"+\" over a section too short to halve", [&]
+          {
+              int tooShort = -1;
+
+              for (int i = 0; i < manager.getSectionCount() && tooShort < 0; ++i)
+                  if (sectionBeats (i) < 4.0)
+                      tooShort = i;
+
+              ASSERT_GE (tooShort, 0);
+              const auto seconds = toSeconds (manager.getSection (tooShort)->scoreTime, manager.getTempo()) + 0.01;
+              player.seekVideo (static_cast<float> (seconds));
+              player.getTransport().setPosition (seconds);
+              player.getTransport().getAddButton().triggerClick();
+              ASSERT_TRUE (test::deliverPostedMessages());
+          } },
+        { "the type the section has", [&]
+          {
+              auto* marker = manager.getSection (1);
+              page.setSectionType (marker->type, marker);
+          } },
+        { "the brand melody the section has", [&]
+          {
+              auto* marker = manager.getSection (1);
+              page.setUsesTheme (marker->usesTheme, marker);
+          } },
+        { "the universe that is current", [&]
+          {
+              page.choosePackage (world.assets.getCurrentPackage());
+          } },
+        { "a boundary dragged away and back", [&]
+          {
+              auto* view = world.scoreView().getSectionView (0);
+              ASSERT_NE (view, nullptr);
+              const auto from = page.getLocalPoint (view, juce::Point<float> ((float) view->getWidth() - 4.0f, (float) view->getHeight() / 2.0f));
+              test::TestMouse mouse (page);
+              mouse.press (from);
+              mouse.drag (from + juce::Point<float> (20.0f, 0.0f));
+              mouse.drag (from + juce::Point<float> (40.0f, 0.0f));
+              mouse.drag (from);
+              mouse.release (from);
+              ASSERT_TRUE (test::deliverPostedMessages());
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // A real edit first: the first section's brand melody switched.
+        const auto beforeTheEdit = projectText();
+        auto* first = manager.getSection (0);
+        page.setUsesTheme (! first->usesTheme, first);
+        ASSERT_TRUE (test::deliverPostedMessages());
+        const auto afterTheEdit = projectText();
+        ASSERT_NE (afterTheEdit, beforeTheEdit);
+
+        const auto entries = manager.getHistorySize();
+        const auto position = manager.getHistoryPosition();
+        c.edit();
+        ASSERT_FALSE (HasFatalFailure());
+        EXPECT_EQ (manager.getHistorySize(), entries);
+        EXPECT_EQ (manager.getHistoryPosition(), position);
+        EXPECT_EQ (projectText(), afterTheEdit);
+
+        ASSERT_TRUE (step (true));
+        EXPECT_EQ (projectText(), beforeTheEdit);
+        ASSERT_TRUE (step (false));
+        EXPECT_EQ (projectText(), afterTheEdit);
+    }
+}
+
 TEST (PlayerPage, ExportsAskWhereWithTheDefaultNameAndShowTheResult)
 {
     PageWorld world;
@@ -660,7 +772,7 @@ TEST (PlayerPage, AnExportShowsItsProgressOverTheDimmedPageUntilCancelEndsIt)
     folder.deleteRecursively();
 }
 
-TEST (PlayerPage, AnOpenShowsTheExportsCardOverTheDimmedPageAndItsCancelComesOneMessageLater)
+TEST (PlayerPage, AnOpenShowsTheExportsCardOverTheDimmedPageAndItsCancelComesOneMessageLaterUntilItSaysItIsFinishing)
 {
     PageWorld world;
     int cancels = 0;
@@ -690,6 +802,27 @@ TEST (PlayerPage, AnOpenShowsTheExportsCardOverTheDimmedPageAndItsCancelComesOne
                                   {
                                       return cancels == 1;
                                   }));
+
+    // The open's last step, which nothing stops once it runs: shown again without a cancel, the
+    // card says so and offers no "Cancel", and a click where the button was does nothing.
+    const auto buttonArea = card->getCancelButton().getBounds();
+    world.page->showOpenProgress ("Finishing opening big.olvp", {});
+    card = world.page->getOpenProgress();
+    ASSERT_NE (card, nullptr);
+    EXPECT_EQ (card->getTitleText(), "Finishing opening big.olvp");
+    EXPECT_TRUE (card->isVisible());
+    EXPECT_FALSE (card->getCancelButton().isVisible());
+    EXPECT_NE (dynamic_cast<BlackOverlay*> (world.page->getComponentAt (20, 20)), nullptr) << "the page still takes no click";
+
+    {
+        test::TestMouse mouse (*card);
+        mouse.click (buttonArea.getCentre().toFloat());
+    }
+
+    card->getCancelButton().triggerClick();
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ (cancels, 1);
+    EXPECT_EQ (world.page->getOpenProgress(), card);
 
     world.page->hideOpenProgress();
     EXPECT_EQ (world.page->getOpenProgress(), nullptr);

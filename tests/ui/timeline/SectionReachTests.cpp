@@ -53,7 +53,7 @@ protected:
         duration = seconds;
         transport.setDuration (seconds);
         transport.rebuildSections();
-        manager.getScore()->events.clear();
+        manager.getScore()->clear();
         editor.layoutSections (true, false, true);
     }
 

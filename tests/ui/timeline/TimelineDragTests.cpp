@@ -54,10 +54,10 @@ void dragThrough (TestMouse& mouse, std::initializer_list<juce::Point<float>> po
 class SliderDrags : public testing::Test
 {
 protected:
-    void show (const std::vector<int>& beats, double tempo = 120.0, double duration = 40.0)
+    void show (const std::vector<int>& beats, double tempo = 120.0, double duration = 40.0, const std::vector<int>& types = {})
     {
         testcatalogue::fillStandard (library);
-        setSections (manager, beats);
+        setSections (manager, beats, types);
         slider.setBounds (0, 0, 1000, 150);
         slider.setTimeRange (duration);
         slider.rebuildSections();
@@ -318,6 +318,62 @@ TEST_F (SliderDrags, AReleaseThatMovesNoSectionChangesNothing)
         {
             EXPECT_EQ (strip().getSectionView (i)->getBounds(), bounds[static_cast<size_t> (i)]) << "at " << i;
             EXPECT_EQ (strip().getSectionView (i)->getMarker(), order[static_cast<size_t> (i)]) << "at " << i;
+        }
+    }
+}
+
+TEST_F (SliderDrags, AfterAnyReleaseTheWindowShowsEveryViewAtRest)
+{
+    // 30 s at 120 BPM over 1000 pixels: Start, Build Up, Climax (x 400 to 700), Build Down and
+    // Sonic Logo. The window's picture is painted again only where something asked for it, so a
+    // view that changes its look without a repaint stays drawn as it was. After the release the
+    // pointer leaves from the strip without crossing the slider's own area (the slider repaints
+    // itself whole when the pointer enters or leaves it), as it does towards the video above.
+    const std::vector<int> beats { 0, 12, 24, 42, 54 };
+    const std::vector<int> types { startType, buildUpType, climaxType, buildDownType, sonicLogoType };
+    const auto away = juce::Point<float> { 500.0f, -200.0f };
+
+    const struct
+    {
+        const char* what;
+        std::vector<float> path; // pressed at the first x, dragged through the others, released at the last
+        bool moves;
+    } cases[] = {
+        { "a body drag of 12 pixels that moves nothing", { 550.0f, 556.0f, 562.0f }, false },
+        { "a body drag back to where it started", { 550.0f, 590.0f, 550.0f }, false },
+        { "a body drag past the next section's start", { 550.0f, 545.0f, 880.0f }, true },
+        { "an edge drag that moves the boundary", { 405.0f, 410.0f, 450.0f }, true },
+        { "an edge drag released where it started", { 405.0f, 420.0f, 401.0f }, false },
+        { "an edge drag of one step", { 405.0f, 401.0f }, false },
+        { "a drag from the left edge zone into the body", { 410.0f, 440.0f, 422.0f }, false },
+        { "a drag from the right edge zone into the body", { 690.0f, 660.0f, 678.0f }, false },
+        { "a press and release without a drag", { 550.0f }, false },
+        { "a press and release in an edge zone", { 405.0f }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        show (beats, 120.0, 30.0, types);
+        TestMouse mouse (slider);
+        const auto atRest = mouse.shownPicture();
+
+        mouse.press (onStrip (c.path.front()));
+
+        for (size_t i = 1; i < c.path.size(); ++i)
+            mouse.drag (onStrip (c.path[i]));
+
+        mouse.release (onStrip (c.path.back()));
+        mouse.exit (away);
+
+        // A scaled icon painted again over a part of it may differ by a level where it is cut.
+        constexpr int levels = 2;
+        const auto shown = mouse.shownPicture();
+        EXPECT_EQ (test::differingPixels (shown, test::renderComponent (slider), levels), 0) << "pixels not drawn as the views now are";
+
+        if (! c.moves)
+        {
+            EXPECT_EQ (test::differingPixels (shown, atRest, levels), 0) << "pixels changed by a gesture that moved nothing";
         }
     }
 }

@@ -130,7 +130,8 @@ TEST_F (TransportBar, PlusSplitsTheSectionUnderThePlayhead)
         { "no video loaded", { 0, 24, 48 }, 0.0, false, 0.5, {}, { 0, 24, 48 } },
         { "while paused", { 0, 24, 48 }, 40.0, false, 15.0, { "added" }, { 0, 24, 36, 48 } },
         { "while playing: paused first, not resumed", { 0, 24, 48 }, 40.0, true, 15.0, { "toggle", "added" }, { 0, 24, 36, 48 } },
-        { "over a section shorter than 4 beats", { 0, 24, 27 }, 40.0, false, 12.5, { "added" }, { 0, 24, 27 } },
+        { "over a section shorter than 4 beats: nothing split, nothing to render", { 0, 24, 27 }, 40.0, false, 12.5, {}, { 0, 24, 27 } },
+        { "the same while playing: paused, nothing else", { 0, 24, 27 }, 40.0, true, 12.5, { "toggle" }, { 0, 24, 27 } },
     };
 
     for (const auto& c : cases)
