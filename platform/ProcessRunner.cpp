@@ -1,5 +1,7 @@
 #include "platform/ProcessRunner.h"
 
+#include "platform/ChildDescriptors.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -112,6 +114,7 @@ struct ChildSetup
     ChildOutput output, errors;
     int pipeWriteEnd; // above the standard streams; -1 when nothing is captured
     int failureWriteEnd; // receives errno when the child cannot be set up or exec fails
+    int descriptorLimit; // for closing the inherited descriptors where neither the kernel nor /proc helps
     pid_t parent;
     const sigset_t* mask; // the starting thread's signal mask, for the program
     bool detached; // the user's program: a session of its own, outliving this process
@@ -166,6 +169,11 @@ struct ChildSetup
         direct (0, ChildOutput::discard, O_RDONLY);
         direct (1, output, O_WRONLY);
         direct (2, errors, O_WRONLY);
+
+        // The program gets its three streams and nothing else of this process, whatever the flags
+        // of the descriptors: a browser that outlives the app must not hold its files. Only the
+        // failure pipe stays until the exec, which closes it.
+        closeDescriptorsAboveStandardStreams (failureWriteEnd, descriptorLimit);
 
         // This process's handlers must not run in the child while signals are unblocked before
         // the exec (which resets them anyway); ignored signals stay ignored, as exec keeps them.
@@ -440,7 +448,8 @@ ProcessResult runChild (const std::vector<std::string>& arguments, const Process
     sigset_t all, previous;
     sigfillset (&all);
     const ChildSetup setup { path.c_str(), argv.data(), options.environment.empty() ? environ : envp.data(),
-                             options.output, options.errors, pipeEnds[1], failureEnds[1], ::getpid(), &previous, detached };
+                             options.output, options.errors, pipeEnds[1], failureEnds[1], descriptorNumberLimit(),
+                             ::getpid(), &previous, detached };
 
     // No signal handler of this process may run in the child before its exec.
     ::pthread_sigmask (SIG_SETMASK, &all, &previous);

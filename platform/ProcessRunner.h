@@ -68,7 +68,8 @@ private:
 
 // Runs arguments[0] (looked up on PATH when it has no slash) with the rest as its arguments,
 // without a shell, its standard input on /dev/null, and waits for it to end. Captured output is
-// read while the child runs, so a talkative child never blocks on a full pipe.
+// read while the child runs, so a talkative child never blocks on a full pipe. The child inherits
+// these three streams and no other descriptor of this process, close-on-exec or not.
 //
 // The child leads a process group of its own, so that a cancel reaches whatever it starts in
 // turn, and it is killed when the thread that started it ends (which, since that thread waits
@@ -83,9 +84,11 @@ ProcessResult runProcess (const std::vector<std::string>& arguments, const Proce
                           ProcessCancel* cancel = nullptr);
 
 // Runs a program that belongs to the user rather than to this process, such as the browser a web
-// page opens in, as runProcess does otherwise: it starts a session of its own (no controlling
-// terminal, so a closed terminal's SIGHUP or a Ctrl-C never reaches it), has no parent-death
-// signal and is not among the children that the ending signals kill. Nothing this process does
+// page opens in, as runProcess does otherwise (with the three streams and no other descriptor of
+// this process, so that none of its files stays held for as long as the user keeps the program):
+// it starts a session of its own (no controlling terminal, so a closed terminal's SIGHUP or a
+// Ctrl-C never reaches it), has no parent-death signal and is not among the children that the
+// ending signals kill. Nothing this process does
 // or suffers (a quit, SIGTERM, SIGHUP, a crash) ends it or what it starts. The caller waits for it
 // and so reaps it; once this process has gone, the system reaps it instead.
 // Thread contract: any thread; blocks the caller until the program has ended.

@@ -3,6 +3,7 @@
 #include "platform/ProcessRunner.h"
 
 #include "support/ChildProcesses.h"
+#include "support/HeldDescriptors.h"
 #include "support/MessageLoop.h"
 #include "support/Signal.h"
 
@@ -93,6 +94,43 @@ TEST (ProcessRunner, ExtraEnvironmentJoinsTheInheritedOne)
 
     ::unsetenv ("ORLAVO_RUNNER_KEPT");
     ::unsetenv ("ORLAVO_RUNNER_REPLACED");
+}
+
+// A child, the user's detached one too, inherits its three streams and none of the descriptors this
+// process holds, whether they are close-on-exec or not: here a file and a socket pair without it.
+TEST (ProcessRunner, AChildInheritsItsStreamsAndNoOtherDescriptor)
+{
+    const test::HeldDescriptors held;
+    ASSERT_FALSE (held.numbers().empty());
+
+    struct Case
+    {
+        const char* name;
+        ProcessResult (*run) (const std::vector<std::string>&, const ProcessOptions&);
+        ProcessOptions options;
+    };
+
+    const Case cases[] {
+        { "runProcess, output captured", [] (const std::vector<std::string>& a, const ProcessOptions& o)
+          {
+              return runProcess (a, o);
+          },
+          { ChildOutput::capture, ChildOutput::discard, {} } },
+        { "runProcess, both captured", [] (const std::vector<std::string>& a, const ProcessOptions& o)
+          {
+              return runProcess (a, o);
+          },
+          { ChildOutput::capture, ChildOutput::capture, {} } },
+        { "runDetachedProcess", runDetachedProcess, { ChildOutput::capture, ChildOutput::discard, {} } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = c.run ({ "sh", "-c", test::listOwnDescriptorsCommand }, c.options);
+        ASSERT_TRUE (result.succeeded()) << result.describe();
+        EXPECT_EQ (test::listedDescriptors (result.output), (std::vector<int> { 0, 1, 2 })) << result.output;
+    }
 }
 
 // A child that would run for ten minutes, ended from another thread through the switch: at once,

@@ -1,7 +1,10 @@
+#include "VideoTestClips.h"
 #include "backend/BackendConfig.h"
+#include "media/VideoDecoder.h"
 #include "platform/ProcessRunner.h"
 #include "support/ChildProcesses.h"
 #include "support/DiagnosticCapture.h"
+#include "support/HeldDescriptors.h"
 #include "support/MessageLoop.h"
 #include "ui/WebPageOpener.h"
 
@@ -11,9 +14,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orlavo
 {
@@ -180,16 +186,31 @@ constexpr const char* fakeOpenerScript = R"(#!/bin/sh
 printf "opener ended\n" >> "$ORLAVO_BROWSER_RESULT"
 )";
 
+// Makes folder with the given script in it as an executable "xdg-open", to be put first on PATH.
+bool makeOpenerFolder (const juce::File& folder, const char* script)
+{
+    const auto opener = folder.getChildFile ("xdg-open");
+    return folder.createDirectory() && opener.replaceWithText (script, false, false, "\n")
+           && ::chmod (opener.getFullPathName().toRawUTF8(), 0755) == 0;
+}
+
 // The app as the tests end it: it installs its ending handler as the app does, opens a web page
 // through the system's opener (the stand-in, first on PATH) and waits to be ended. SIGUSR1 stands
-// for a quit: the process ends normally, its threads with it.
-[[noreturn]] void runAppThatOpensAPage (const juce::File& openerFolder, const std::string& fifo, const std::string& result)
+// for a quit: the process ends normally, its threads with it. With a video, it holds that open
+// through the video layer first, as the player does.
+[[noreturn]] void runAppThatOpensAPage (const juce::File& openerFolder, const std::string& fifo, const std::string& result,
+                                        const juce::File& video = {})
 {
     ::signal (SIGUSR1, [] (int)
               {
                   ::_exit (0);
               });
     endChildrenOnTerminationSignals();
+
+    VideoDecoder decoder;
+
+    if (video != juce::File() && decoder.open (video, { 1, {} }).failed())
+        ::_exit (4);
 
     const std::string path = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "/usr/bin:/bin";
     ::setenv ("PATH", (openerFolder.getFullPathName().toStdString() + ":" + path).c_str(), 1);
@@ -203,16 +224,35 @@ printf "opener ended\n" >> "$ORLAVO_BROWSER_RESULT"
         ::pause();
 }
 
+// Tells the stand-in browser to end. Its shell opens the FIFO for reading some time after it has
+// started; until then a non-blocking open for writing finds no reader (ENXIO), so the open is
+// tried again until a reader is there or no process carries the entry any more. Returns "" once
+// the line is written, otherwise why it was not.
+std::string tellTheBrowserToEnd (const std::string& fifo, const std::function<std::vector<int>()>& browserProcesses)
+{
+    int writer = -1;
+    test::pumpUntil ([&]
+                     {
+                         writer = ::open (fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                         return writer >= 0 || browserProcesses().empty();
+                     });
+
+    if (writer < 0)
+        return browserProcesses().empty() ? "neither the browser nor its opener was left: the app's end took them with it"
+                                          : "the browser, still running, never opened its FIFO for reading";
+
+    const auto written = ::write (writer, "end\n", 4);
+    ::close (writer);
+    return written == 4 ? "" : "the line for the browser could not be written";
+}
+
 // A browser that the opener runs in the foreground belongs to the user: the app's end, whether a
 // quit, SIGTERM, SIGHUP (a closed terminal) or a crash, ends neither it nor the opener.
 TEST (WebPageBrowser, OutlivesTheAppHoweverTheAppEnds)
 {
     const juce::TemporaryFile scratch;
     const auto folder = scratch.getFile();
-    ASSERT_TRUE (folder.createDirectory());
-    const auto opener = folder.getChildFile ("xdg-open");
-    ASSERT_TRUE (opener.replaceWithText (fakeOpenerScript, false, false, "\n"));
-    ASSERT_EQ (::chmod (opener.getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_TRUE (makeOpenerFolder (folder, fakeOpenerScript));
 
     struct Case
     {
@@ -260,20 +300,14 @@ TEST (WebPageBrowser, OutlivesTheAppHoweverTheAppEnds)
 
         // The app has gone. The browser is told to end now; only a living one can write the
         // address, and the opener adds its line only when it lived on too.
-        const int writer = ::open (fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-
-        if (writer >= 0)
-        {
-            [[maybe_unused]] const auto written = ::write (writer, "end\n", 4);
-            ::close (writer);
-        }
+        const auto notTold = tellTheBrowserToEnd (fifo, browserProcesses);
 
         EXPECT_TRUE (test::pumpUntil ([&]
                                       {
                                           return result.loadFileAsString().contains ("opener ended") || browserProcesses().empty();
                                       }));
         EXPECT_EQ (result.loadFileAsString(), "https://orlavo.example/account/reset-password\nopener ended\n")
-            << "the app's end took the user's browser or its opener with it";
+            << (notTold.empty() ? "the app's end took the user's browser or its opener with it" : notTold);
 
         EXPECT_TRUE (test::pumpUntil ([&]
                                       {
@@ -283,6 +317,85 @@ TEST (WebPageBrowser, OutlivesTheAppHoweverTheAppEnds)
         for (const auto left : browserProcesses())
             ::kill (left, SIGKILL);
     }
+}
+
+// The opener as it runs a browser in the foreground, and a browser that lists the descriptors it
+// got into the result file, then waits until the test writes a line into its FIFO.
+constexpr const char* listingOpenerScript = R"(#!/bin/sh
+/bin/sh -c 'ls -ln /proc/self/fd > "$ORLAVO_BROWSER_RESULT.part"; mv "$ORLAVO_BROWSER_RESULT.part" "$ORLAVO_BROWSER_RESULT"; read line < "$ORLAVO_BROWSER_FIFO"' browser "$1"
+)";
+
+// The browser, and its opener, get none of the app's descriptors: not the video the player holds
+// open, not the framework's socket pair, nor any other file. Once the app has ended and the user
+// has deleted the video, no process of theirs still holds it (its space would not be freed, and
+// a removable drive could not be unmounted until the browser quit).
+TEST (WebPageBrowser, HoldsNoneOfTheAppsFilesNorTheDeletedVideoOnceTheAppHasEnded)
+{
+    const juce::TemporaryFile scratch;
+    const auto folder = scratch.getFile();
+    ASSERT_TRUE (makeOpenerFolder (folder, listingOpenerScript));
+
+    const auto video = folder.getChildFile ("copy of the video.mp4");
+    ASSERT_TRUE (test::VideoTestClips::get().mp4.copyFileTo (video));
+
+    const auto fifo = folder.getChildFile ("fifo").getFullPathName().toStdString();
+    const auto result = folder.getChildFile ("descriptors");
+    ASSERT_EQ (::mkfifo (fifo.c_str(), 0600), 0);
+
+    const auto browserProcesses = [&fifo]
+    {
+        return test::processesWithEnvironment ("ORLAVO_BROWSER_FIFO=" + fifo);
+    };
+
+    // Files and a socket pair the app holds besides the framework's own, none close-on-exec.
+    const test::HeldDescriptors held;
+    ASSERT_FALSE (held.numbers().empty());
+
+    const pid_t app = ::fork();
+
+    if (app == 0)
+        runAppThatOpensAPage (folder, fifo, result.getFullPathName().toStdString(), video);
+
+    ASSERT_GT (app, 0);
+
+    // The browser's listing, or the app's early end (it could not open the video).
+    EXPECT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      siginfo_t ended {};
+                                      ::waitid (P_PID, static_cast<id_t> (app), &ended, WEXITED | WNOHANG | WNOWAIT);
+                                      return result.existsAsFile() || ended.si_pid == app;
+                                  }));
+    const auto listing = result.loadFileAsString().toStdString();
+    EXPECT_EQ (test::listedDescriptors (listing), (std::vector<int> { 0, 1, 2 })) << "the browser got:\n"
+                                                                                  << listing;
+
+    ::kill (app, SIGTERM);
+    int status = 0;
+    ASSERT_EQ (::waitpid (app, &status, 0), app);
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM) << "the app did not get as far as opening the page";
+    ASSERT_TRUE (video.deleteFile());
+
+    const auto left = browserProcesses();
+    EXPECT_FALSE (left.empty());
+
+    for (const auto process : left)
+    {
+        for (const auto& [number, target] : test::descriptorsOf (process))
+        {
+            SCOPED_TRACE (number);
+            EXPECT_EQ (target.find (video.getFullPathName().toStdString()), std::string::npos) << "process " << process << " holds " << target;
+        }
+    }
+
+    const auto notTold = tellTheBrowserToEnd (fifo, browserProcesses);
+    EXPECT_EQ (notTold, "");
+    EXPECT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      return browserProcesses().empty();
+                                  }));
+
+    for (const auto process : browserProcesses())
+        ::kill (process, SIGKILL);
 }
 
 // The opener's waiting thread reaps it: an opener that ended leaves no zombie behind.
