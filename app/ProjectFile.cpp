@@ -3,6 +3,7 @@
 #include "model/FileAddress.h"
 #include "model/JsonValues.h"
 #include "model/ProjectTextCount.h"
+#include "model/StoppableText.h"
 #include "platform/AppDataFolder.h"
 #include "platform/DescriptorWrite.h"
 #include "platform/JournalledTemporary.h"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -89,57 +89,6 @@ bool placeTemporary (const JournalledTemporary& temporary, const juce::File& tar
     return holdsIt;
 }
 
-// The text as the JSON parser walks it, which ends the walk (throws Stopped) once the stop flag is
-// set; the flag is looked at once every 64 KiB. A parser callback could stop it too, but the
-// parser that takes one looks through a list's members at the end of each member, which makes a
-// file of long lists cost the square of their length.
-class StoppableText final
-{
-public:
-    struct Stopped
-    {
-    };
-
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    StoppableText (const char* start, const std::atomic<bool>* stopFlag) noexcept
-        : position (start),
-          stop (stopFlag)
-    {
-    }
-
-    reference operator*() const noexcept { return *position; }
-
-    StoppableText& operator++()
-    {
-        ++position;
-
-        if ((++walked & 0xffff) == 0 && stop->load (std::memory_order_relaxed))
-            throw Stopped {};
-
-        return *this;
-    }
-
-    StoppableText operator++ (int)
-    {
-        auto before = *this;
-        ++*this;
-        return before;
-    }
-
-    bool operator== (const StoppableText& other) const noexcept { return position == other.position; }
-    bool operator!= (const StoppableText& other) const noexcept { return position != other.position; }
-
-private:
-    const char* position;
-    const std::atomic<bool>* stop;
-    uint32_t walked = 0;
-};
-
 bool isRegularFileOfAtMost (const struct stat& info, int64_t limit)
 {
     return S_ISREG (info.st_mode) && info.st_size >= 0 && static_cast<int64_t> (info.st_size) <= limit;
@@ -148,8 +97,9 @@ bool isRegularFileOfAtMost (const struct stat& info, int64_t limit)
 // The whole content of a regular file of at most limit bytes; nothing for anything else. The path
 // is checked before it is opened, so that a device is never opened, and the open file again, in
 // case the path was replaced in between. Opening does not wait for a writer (a pipe put there
-// meanwhile is refused by the second check), and no more than limit + 1 bytes are read.
-std::optional<std::string> readRegularFile (const juce::File& file, int64_t limit)
+// meanwhile is refused by the second check), and no more than limit + 1 bytes are read. A stop
+// flag is looked at between reads of at most 16 MiB; a stop gives nothing.
+std::optional<std::string> readRegularFile (const juce::File& file, int64_t limit, const std::atomic<bool>* stop)
 {
     const auto path = file.getFullPathName();
     struct stat info
@@ -174,10 +124,14 @@ std::optional<std::string> readRegularFile (const juce::File& file, int64_t limi
 
     std::string bytes (static_cast<size_t> (info.st_size) + 1, '\0');
     size_t filled = 0;
+    constexpr size_t chunk = 16 * 1024 * 1024;
 
     while (filled < bytes.size())
     {
-        const auto got = ::read (descriptor, bytes.data() + filled, bytes.size() - filled);
+        if (stop != nullptr && stop->load (std::memory_order_relaxed))
+            return {};
+
+        const auto got = ::read (descriptor, bytes.data() + filled, std::min (chunk, bytes.size() - filled));
 
         if (got < 0 && errno == EINTR)
             continue;
@@ -229,22 +183,22 @@ ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& li
     if (file == juce::File())
         return refuse ("no file");
 
-    const auto bytes = readRegularFile (file, maxProjectFileBytes (limits));
+    const auto bytes = readRegularFile (file, maxProjectFileBytes (limits), stop);
 
     const auto stopped = [stop]
     {
         return stop != nullptr && stop->load (std::memory_order_relaxed);
     };
 
-    if (! bytes.has_value())
-        return refuse ("not a regular file of at most " + juce::String (maxProjectFileBytes (limits)) + " bytes");
-
     if (stopped())
         return refuse ("stopped");
 
+    if (! bytes.has_value())
+        return refuse ("not a regular file of at most " + juce::String (maxProjectFileBytes (limits)) + " bytes");
+
     // Counted before anything is built, so that the cost of a refusal does not grow with what the
-    // file lists.
-    if (const auto counted = countProjectText (*bytes, limits); counted.failed())
+    // file lists or with how deep it nests.
+    if (const auto counted = countProjectText (*bytes, limits, stop); counted.failed())
         return refuse (counted.getErrorMessage());
 
     if (stopped())

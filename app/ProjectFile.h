@@ -41,12 +41,14 @@ int64_t maxProjectFileBytes (const ProjectLimits& limits);
 // symbolic link to one is followed), so a pipe, a device or a folder is refused at once without
 // waiting for data, and so is a file larger than maxProjectFileBytes; at most that many bytes are
 // ever read, also from a file that grows meanwhile. Before the text is parsed into a document
-// its lists are counted against the limits in one pass that builds nothing (countProjectText), so
-// a file listing more than the editor makes, as arrays or as objects, is refused at that cost.
+// its lists and its nesting are counted against the limits in one pass that builds nothing
+// (countProjectText), so a file listing more than the editor makes, as arrays or as objects, or
+// nesting deeper than it writes, is refused at that cost: the tree is built only for a text that
+// passed.
 //
-// A read given a stop flag looks at it between its steps and while it builds the document, and
-// once it is set gives up as soon as it sees it: unreadable, reason "stopped", no document. The
-// flag may be set on any thread. Any thread.
+// A read given a stop flag looks at it between its steps and while it reads the file, counts the
+// text and builds the document, and once it is set gives up as soon as it sees it: unreadable,
+// reason "stopped", no document. The flag may be set on any thread. Any thread.
 ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& limits, const std::atomic<bool>* stop = nullptr);
 
 // Whether readProjectFile would take this text: within maxProjectFileBytes and the counts of

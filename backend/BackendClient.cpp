@@ -2,6 +2,7 @@
 
 #include "backend/BackendConfig.h"
 #include "backend/BackendWire.h"
+#include "model/JsonNesting.h"
 
 namespace orlavo
 {
@@ -228,11 +229,19 @@ std::pair<nlohmann::json, bool> BackendClient::parseResponse (const juce::String
     if (text.isEmpty())
         return { nullptr, false };
 
+    const auto bytes = text.toStdString();
+
+    if (! nestsWithin (bytes, deepestReplyNesting))
+    {
+        writeDiagnostic ("The reply nests deeper than " + std::to_string (deepestReplyNesting) + " levels: refused\n");
+        return { nullptr, false };
+    }
+
     nlohmann::json parsed;
 
     try
     {
-        parsed = nlohmann::json::parse (text.toStdString());
+        parsed = nlohmann::json::parse (bytes);
     }
     catch (const nlohmann::json::exception& e)
     {

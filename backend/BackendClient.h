@@ -75,8 +75,9 @@ public:
     // Sends one request and calls its handler exactly once, directly or through the re-login.
     void performRequest (const BackendRequest& request);
 
-    // Reads a reply text: (null, false) when empty or not JSON (printing the parse error, but
-    // not the piece of the reply it quotes),
+    // Reads a reply text: (null, false) when empty, not JSON (printing the parse error, but
+    // not the piece of the reply it quotes) or nested deeper than deepestReplyNesting (printing
+    // so; found before any tree is built),
     // (value, false) for an object whose "errCode" is null, (value, true) otherwise.
     static std::pair<nlohmann::json, bool> parseResponse (const juce::String& text);
 

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,11 @@ bool isSecretHeader (const juce::String& name);
 // The framework's one-line description of the response headers ("name = value, " per header)
 // with "<hidden>" in place of every secret header's value.
 juce::String describeResponseHeaders (const juce::StringPairArray& headers);
+
+// The deepest a reply of the backend nests: the asset list's object, its "packages" and
+// "samples" lists, and their records of plain values. A reply nested deeper is refused before any
+// tree of it is built.
+constexpr size_t deepestReplyNesting = 3;
 
 // A usable bearer token holds no control character (below 0x20, or 0x7F): CR or LF in a token
 // would let the reply inject request headers.

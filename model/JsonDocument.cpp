@@ -1,5 +1,6 @@
 #include "model/JsonDocument.h"
 
+#include "model/JsonNesting.h"
 #include "model/JsonReadError.h"
 
 namespace orlavo
@@ -8,6 +9,9 @@ namespace orlavo
 JsonDocument::JsonDocument (const std::string& text, AlertBase* reporterToUse)
     : reporter (reporterToUse)
 {
+    if (! nestsWithin (text, deepestCatalogueNesting))
+        throw JsonReadError ("not a JSON text: it nests deeper than " + std::to_string (deepestCatalogueNesting) + " levels");
+
     try
     {
         value = nlohmann::json::parse (text);

@@ -5,10 +5,14 @@
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 
 namespace orlavo
 {
+
+// The deepest a catalogue text nests: its list, and each record's object of plain values.
+constexpr size_t deepestCatalogueNesting = 2;
 
 // A parsed JSON value together with the reporter that hears about missing keys. The catalogue
 // readers are built on it.
@@ -18,7 +22,9 @@ public:
     // A null value and no reporter: the start of a reader filled by hand.
     JsonDocument() = default;
 
-    // Parses one JSON value (compact or not). Throws JsonReadError when the text is not JSON.
+    // Parses one JSON value (compact or not). Throws JsonReadError when the text is not JSON, or
+    // when it nests deeper than deepestCatalogueNesting: that is found before any tree is built,
+    // where the first level past the bound opens.
     JsonDocument (const std::string& text, AlertBase* reporter);
 
     virtual ~JsonDocument() = default;

@@ -4,6 +4,7 @@
 #include "model/ProjectLimits.h"
 #include "model/Score.h"
 #include "model/SectionTemplate.h"
+#include "model/StoppableText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -148,6 +149,13 @@ private:
         if (! arrive (role))
             return false;
 
+        // Refused here, before the parser keeps anything for a level past the bound.
+        if (frames.size() >= deepestProjectNesting)
+        {
+            refusal = "nests deeper than the editor writes";
+            return false;
+        }
+
         frames.push_back ({ role, isObject });
         return true;
     }
@@ -220,10 +228,26 @@ int64_t textBytes (const nlohmann::json& value)
 }
 } // namespace
 
-juce::Result countProjectText (std::string_view text, const ProjectLimits& limits)
+juce::Result countProjectText (std::string_view text, const ProjectLimits& limits, const std::atomic<bool>* stop)
 {
     ListCounter counter (limits);
-    nlohmann::json::sax_parse (text.begin(), text.end(), &counter);
+
+    if (stop == nullptr)
+    {
+        nlohmann::json::sax_parse (text.begin(), text.end(), &counter);
+        return counter.finish();
+    }
+
+    try
+    {
+        const auto* const first = text.data();
+        nlohmann::json::sax_parse (StoppableText (first, stop), StoppableText (first + text.size(), stop), &counter);
+    }
+    catch (const StoppableText::Stopped&)
+    {
+        return juce::Result::fail ("stopped");
+    }
+
     return counter.finish();
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,10 +23,19 @@ struct ProjectLimits;
 // value replaces the earlier, except that a list found beyond a bound while it is counted refuses
 // the text at once.
 //
+// Nesting is bounded too: an array or object deeper than deepestProjectNesting refuses the text
+// where it opens, so that the pass keeps a few levels whatever the text's depth.
+//
 // The failure names the bound passed ("more sections than the editor makes", "more events than
 // its sections hold", "a part lists more samples than a section takes", "more parts than
-// sections") or says that the text is not JSON. Pure; any thread.
-juce::Result countProjectText (std::string_view text, const ProjectLimits& limits);
+// sections", "nests deeper than the editor writes") or says that the text is not JSON. With a stop
+// flag, the pass looks at it as it goes (StoppableText) and, once it is set, ends within moments
+// with the failure "stopped"; the flag may be set on any thread. Pure; any thread.
+juce::Result countProjectText (std::string_view text, const ProjectLimits& limits, const std::atomic<bool>* stop = nullptr);
+
+// The deepest the project writer nests: the top object, its "score", the score's "parts", a part
+// and the part's "loopList" (or "eventList"). The sections nest one level less.
+constexpr size_t deepestProjectNesting = 5;
 
 // The longest text the project writer gives for a project within the limits: as many sections
 // as they allow, each with as many events and as full a part as they allow, every number at its

@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "model/JsonValues.h"
 #include "model/ProjectLimits.h"
+#include "model/ProjectTextCount.h"
 #include "model/SectionSettingsManager.h"
 #include "RecordingPlayer.h"
 #include "ScriptedShellDialogs.h"
@@ -902,44 +903,69 @@ TEST_F (ProjectControllerTest, RetrievingAMissingVideoRewritesOnlyTheVideoAndOpe
     EXPECT_EQ (player.calls, (Calls { "pause", "kept layout", "name", "load keep snapshot" }));
 }
 
-TEST_F (ProjectControllerTest, RetrievingTheVideoOfADeeplyNestedProjectKeepsEveryMemberAsItWas)
+TEST_F (ProjectControllerTest, RetrievingTheVideoOfANestedProjectKeepsEveryMemberAsItWasAndDeeperNestingIsRefused)
 {
-    // A member this version does not know, nested 100,000 levels deep (200 KB): the rewrite keeps
-    // it, as it keeps every member it does not know.
+    // A member this version does not know, under the top level: nested as deep as the writer
+    // nests, the rewrite keeps it, as it keeps every member it does not know. One level deeper,
+    // or 100,000 levels deeper (200 KB), no editor wrote the file: it is refused unchanged.
     controller.setPlayerReady();
-    std::string nested;
-
-    for (int i = 0; i < 100000; ++i)
-        nested += '[';
-
-    nested += std::string (100000, ']');
-
-    SectionSettingsManager source { &library };
-    source.setPackageId (3);
-    source.setVideoUrl (juce::URL (folder.getChildFile ("Moved/spot.mp4")));
-    const auto withNested = [&nested] (const std::string& text)
+    const auto nested = [] (size_t levels)
     {
-        return R"({"extra":)" + nested + "," + text.substr (1); // "extra" sorts before every other key
+        return std::string (levels, '[') + std::string (levels, ']');
     };
-    const auto file = folder.getChildFile ("nested.olvp");
-    const auto before = withNested (toCompactText (source.toJson()));
-    ASSERT_TRUE (file.replaceWithData (before.data(), before.size()));
 
-    dialogs.missingVideoAnswers = { true };
-    dialogs.videoAnswers = { otherVideo };
-    controller.openProject (juce::URL (file));
-    ASSERT_TRUE (test::pumpUntil ([this]
-                                  {
-                                      return ! player.calls.empty();
-                                  }));
+    const struct
+    {
+        const char* what;
+        std::string member;
+        bool opens;
+    } cases[] = {
+        { "as deep as the writer nests", nested (deepestProjectNesting - 1), true },
+        { "one level deeper", nested (deepestProjectNesting), false },
+        { "100,000 levels deep", nested (100000), false },
+    };
 
-    source.setVideoUrl (juce::URL (otherVideo));
-    const auto after = file.loadFileAsString().toStdString();
-    EXPECT_EQ (after.size(), withNested (toCompactText (source.toJson())).size());
-    EXPECT_TRUE (after == withNested (toCompactText (source.toJson())));
-    EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser" }));
-    EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
-    EXPECT_EQ (player.calls, (Calls { "pause", "kept layout", "name", "load keep snapshot" }));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SectionSettingsManager source { &library };
+        source.setPackageId (3);
+        source.setVideoUrl (juce::URL (folder.getChildFile ("Moved/spot.mp4")));
+        const auto withNested = [&c] (const std::string& text)
+        {
+            return R"({"extra":)" + c.member + "," + text.substr (1); // "extra" sorts before every other key
+        };
+        const auto file = folder.getChildFile ("nested.olvp");
+        const auto before = withNested (toCompactText (source.toJson()));
+        ASSERT_TRUE (file.replaceWithData (before.data(), before.size()));
+
+        dialogs.shown.clear();
+        player.calls.clear();
+        dialogs.missingVideoAnswers = { true };
+        dialogs.videoAnswers = { otherVideo };
+        controller.openProject (juce::URL (file));
+        ASSERT_TRUE (test::pumpUntil ([this, &c]
+                                      {
+                                          return c.opens ? ! player.calls.empty() : ! dialogs.shown.empty();
+                                      }));
+        ASSERT_TRUE (test::deliverPostedMessages());
+
+        if (! c.opens)
+        {
+            EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "could not load" }));
+            EXPECT_TRUE (file.loadFileAsString().toStdString() == before);
+            EXPECT_EQ (player.calls, Calls());
+            continue;
+        }
+
+        source.setVideoUrl (juce::URL (otherVideo));
+        const auto after = file.loadFileAsString().toStdString();
+        EXPECT_EQ (after.size(), withNested (toCompactText (source.toJson())).size());
+        EXPECT_TRUE (after == withNested (toCompactText (source.toJson())));
+        EXPECT_EQ (dialogs.shown, (std::vector<std::string> { "missing video", "video chooser" }));
+        EXPECT_EQ (manager.getVideoUrl().toString (true), juce::URL (otherVideo).toString (true));
+        EXPECT_EQ (player.calls, (Calls { "pause", "kept layout", "name", "load keep snapshot" }));
+    }
 }
 
 TEST_F (ProjectControllerTest, CancellingTheMissingVideoBoxOrItsChooserChangesNothing)

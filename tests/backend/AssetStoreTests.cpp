@@ -713,6 +713,13 @@ TEST_F (AssetStoreTest, AFailedAssetListLeavesTheMissingPackagesMessage)
         { "reply cut short", { { "mode", "truncated" } }, "catalogue" },
         { "package without brand", { { "mode", "missing-brand" } }, "catalogue" },
         { "no samples array", { { "path", "api/private/assets" }, { "status", 200 }, { "body", R"({"packages":[]})" } }, "override" },
+        { "a sample holding a list", { { "path", "api/private/assets" }, { "status", 200 }, { "body", [this]
+                                                                                              {
+                                                                                                  auto catalogue = servedCatalogue();
+                                                                                                  catalogue["samples"][0]["extra"] = nlohmann::json::array ({ 1 });
+                                                                                                  return catalogue.dump();
+                                                                                              }() } },
+          "override" },
     };
 
     for (const auto& c : cases)

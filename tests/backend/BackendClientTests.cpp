@@ -372,6 +372,9 @@ TEST_F (BackendClientTest, RepliesFollowTheStatusAndErrCodeRules)
         { "empty object", 200, "{}", true, nlohmann::json::object(), nullptr },
         { "array of two numbers", 200, "[1,2]", true, { 1, 2 }, nullptr },
         { "plain number", 200, "3", true, 3, nullptr },
+        { "nested as deep as the asset list", 200, R"({"packages":[{"id":3}]})", true, nlohmann::json::parse (R"({"packages":[{"id":3}]})"), nullptr },
+        { "nested one level deeper", 200, R"({"packages":[{"id":[3]}]})", false, nullptr, "The reply nests deeper than 3 levels: refused" },
+        { "arrays 100,000 deep, cut off", 200, std::string (100000, '['), false, nullptr, "The reply nests deeper than 3 levels: refused" },
     };
 
     for (const auto& c : cases)

@@ -400,6 +400,64 @@ TEST (CatalogueReader, NotJsonFailsWithoutReports)
     }
 }
 
+TEST (CatalogueReader, TextsNestedDeeperThanACatalogueFailBeforeAnyReport)
+{
+    const auto deep = [] (const char* opening, size_t levels)
+    {
+        std::string text;
+
+        for (size_t level = 0; level < levels; ++level)
+            text += opening;
+
+        return text;
+    };
+
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool nestsTooDeep;
+    } rows[] = {
+        { "records of plain values", list (validSample()).dump(), false },
+        { "a record holding a list", list (with (validSample(), "extra", nlohmann::json::array ({ 1 }))).dump(), true },
+        { "a record holding an object", list (with (validSample(), "extra", nlohmann::json::object ({ { "a", 1 } }))).dump(), true },
+        { "a package holding a list", list (with (validPackage(), "extra", nlohmann::json::array())).dump(), true },
+        { "an object of records holding an object", nlohmann::json { { "a", with (validSample(), "extra", nlohmann::json::object()) } }.dump(), true },
+        { "a million arrays, cut off", deep ("[", 1000000), true },
+        { "a million objects, cut off", deep ("{\"a\":", 1000000), true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+
+        for (const auto reads : { +[] (const std::string&text, AlertBase*reporter, std::string*failure)
+                                  {
+                                      return parseSamples (text, reporter, failure) != nullptr;
+                                  },
+                                  +[] (const std::string&text, AlertBase*reporter, std::string*failure)
+                                  {
+                                      return parsePackages (text, reporter, failure) != nullptr;
+                                  } })
+        {
+            RecordingReporter reporter;
+            std::string failure;
+            const auto read = reads (row.text, &reporter, &failure);
+
+            if (row.nestsTooDeep)
+            {
+                EXPECT_FALSE (read);
+                EXPECT_EQ (failure, "not a JSON text: it nests deeper than 2 levels");
+                EXPECT_THAT (reporter.take(), IsEmpty());
+            }
+            else
+            {
+                EXPECT_EQ (failure.find ("nests deeper"), std::string::npos) << failure;
+            }
+        }
+    }
+}
+
 TEST (CatalogueReader, PackageDescriptionsGiveTheirReportsOrFail)
 {
     const struct

@@ -6,7 +6,8 @@ namespace orlavo::crafted
 {
 
 // Texts of crafted project files, for the tests and the benchmark of project open: lists of any
-// length written as arrays or as objects, where the writer only ever writes arrays.
+// length written as arrays or as objects, where the writer only ever writes arrays, and nesting of
+// any depth.
 
 // That many copies of the entry, as an array, or as an object whose keys are k0, k1 and so on.
 inline std::string listOf (size_t count, const std::string& entry, bool asObject)
@@ -43,6 +44,36 @@ inline std::string projectText (const std::string& score, const std::string& sec
                                 const std::string& videoUrl = "")
 {
     return R"({"packageId":3,"score":)" + score + R"(,"sections":)" + sections + R"(,"videoUrl":")" + videoUrl + "\"}";
+}
+
+// Nesting alone, that many levels deep: arrays ([[[]]]), objects ({"a":{"a":{}}}) or the two
+// in turn, starting with an array. Closed, it is a JSON text; open, it stops after the last
+// level's opening, as a file cut off there.
+enum class Nesting
+{
+    arrays,
+    objects,
+    mixed
+};
+
+inline std::string nestedText (Nesting shape, size_t levels, bool closed)
+{
+    const auto isArray = [shape] (size_t level)
+    {
+        return shape == Nesting::arrays || (shape == Nesting::mixed && level % 2 == 0);
+    };
+
+    std::string text;
+    text.reserve (levels * 6);
+
+    for (size_t level = 0; level < levels; ++level)
+        text += isArray (level) ? "[" : (closed && level + 1 == levels ? "{" : "{\"a\":");
+
+    if (closed)
+        for (size_t level = levels; level-- > 0;)
+            text += isArray (level) ? ']' : '}';
+
+    return text;
 }
 
 } // namespace orlavo::crafted

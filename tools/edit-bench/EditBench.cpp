@@ -12,9 +12,11 @@
 // within the limits and rendered unchanged) and the first edit (a section added: the parts
 // rebuilt and the piece rendered again) beside the same for the 10-minute default layout.
 //
-// Five cases run only when named. Three read and write project files: "lists" times the open of
-// crafted files whose lists are written as arrays and as objects; "save-sizes" arranges 30,000 and
-// as many sections as the limits take over the 10-minute video, saves them through the project
+// Six cases run only when named. Four read and write project files: "lists" times the open of
+// crafted files whose lists are written as arrays and as objects; "nesting" opens files of nesting
+// alone, each in a child process, printing the time to the refusal and the child's peak memory,
+// and how long a read runs on once it is stopped; "save-sizes" arranges 30,000 and as many
+// sections as the limits take over the 10-minute video, saves them through the project
 // controller and opens the saved files again, printing sizes, times and whether each opened;
 // "addresses" opens projects whose video address is up to a megabyte of "&" (and other shapes the
 // framework's URL parsing takes apart at the square of their length) beside that parsing. Two go
@@ -28,7 +30,8 @@
 //   orlavo_edit_bench [--runs N] [--ffmpeg-runs N] [--universes DIR] [--only CASE] [--sections N]
 //                     [--clicks N,N,...] [--project TEXT]
 //
-// CASE is one of 1min, 3min, 10min, 10min-49, largest, lists, save-sizes, addresses, crafted, clicks;
+// CASE is one of 1min, 3min, 10min, 10min-49, largest, lists, nesting, save-sizes, addresses, crafted,
+// clicks;
 // --ffmpeg-runs 0 leaves ffmpeg out; --sections gives the largest case fewer sections than the
 // limits take. Run it from a Release build.
 
@@ -511,13 +514,14 @@ int main (int argc, char** argv)
         }
     }
 
-    if (only == "lists" || only == "save-sizes" || only == "addresses")
+    if (only == "lists" || only == "save-sizes" || only == "addresses" || only == "nesting")
     {
         juce::MessageManager::getInstance();
         setDiagnosticSink ([] (const std::string&) {}); // the refusals' diagnostic lines
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orlavo-crafted", "");
         folder.createDirectory();
         const auto result = only == "lists" ? runCraftedFiles (folder, runs) : only == "addresses" ? runAddresses (folder, runs)
+                                                                           : only == "nesting"     ? runNestingFiles (folder)
                                                                                                    : runSaveSizes (universes);
         folder.deleteRecursively();
         juce::MessageManager::deleteInstance();

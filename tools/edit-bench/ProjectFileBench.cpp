@@ -2,19 +2,26 @@
 
 #include "app/PlayerControls.h"
 #include "app/ProjectController.h"
+#include "app/ProjectFile.h"
 #include "app/Settings.h"
 #include "app/ShellDialogs.h"
 #include "model/AssetLibrary.h"
 #include "model/PackagesReader.h"
+#include "model/ProjectLimits.h"
 #include "model/SamplesReader.h"
 #include "model/SectionSettingsManager.h"
+#include "support/FileCloseWatch.h"
+#include "support/ForkedChild.h"
 #include "tools/common/CraftedProjectText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -126,6 +133,30 @@ std::pair<bool, double> medianOpen (AssetLibrary& library, const juce::File& fil
 
     return { opened, median (times) };
 }
+// A three-section project over a stand-in video in the folder, with the score given as text.
+std::function<std::string (const std::string&)> craftedProjects (const juce::File& folder)
+{
+    const auto video = folder.getChildFile ("clip.mp4");
+    video.replaceWithText ("the open does not read the video");
+    const auto videoText = juce::URL (video).toString (true).toStdString();
+
+    return [videoText] (const std::string& score)
+    {
+        return crafted::projectText (score, crafted::listOf (3, crafted::section, false), videoText);
+    };
+}
+
+double loadAverage()
+{
+    double load = 0.0;
+    return ::getloadavg (&load, 1) == 1 ? load : 0.0;
+}
+
+void writeText (const juce::File& file, const std::string& text)
+{
+    file.replaceWithData (text.data(), text.size());
+}
+
 } // namespace
 
 int runCraftedFiles (const juce::File& folder, int runs)
@@ -246,6 +277,131 @@ int runAddresses (const juce::File& folder, int runs)
         std::fflush (stdout);
     }
 
+    return 0;
+}
+
+int runNestingFiles (const juce::File& folder)
+{
+    AssetLibrary library;
+    fillBenchLibrary (library);
+    const auto project = craftedProjects (folder);
+    using crafted::Nesting;
+    using crafted::nestedText;
+    constexpr size_t megabytes = 1000 * 1000;
+
+    const struct
+    {
+        const char* name;
+        std::function<std::string()> text;
+    } cases[] = {
+        { "plain project (peer)", [&project]
+          {
+              return project (R"({"parts":[)" + crafted::partListing ("[1,1]") + "]}");
+          } },
+        { "\"[\" x 1e7 (10 MB)", []
+          {
+              return nestedText (Nesting::arrays, 10 * megabytes, false);
+          } },
+        { "\"[\" x 1e8 (100 MB)", []
+          {
+              return nestedText (Nesting::arrays, 100 * megabytes, false);
+          } },
+        { "not JSON, 100 MB (peer: the read alone)", []
+          {
+              return std::string (100 * megabytes, 'x');
+          } },
+        { "\"[\" up to the cap", []
+          {
+              return nestedText (Nesting::arrays, static_cast<size_t> (maxProjectFileBytes (projectLimits())), false);
+          } },
+        { "nested arrays [...], 50 MB", []
+          {
+              return nestedText (Nesting::arrays, 25 * megabytes, true);
+          } },
+        { "nested objects {\"a\":...}, 50 MB", []
+          {
+              return nestedText (Nesting::objects, 50 * megabytes / 6, true);
+          } },
+    };
+
+    std::printf ("\nnesting through ProjectController::openProject, each in a forked child of its own (processor: the child's\n"
+                 "user and system time, which the machine's load does not stretch); load average %.1f\n",
+                 loadAverage());
+    std::printf ("  %-34s %12s  %-7s %12s %12s %12s %12s  %s\n", "file", "bytes", "", "to refusal", "processor", "peak RSS", "above start",
+                 "budget: the file + 64 MiB");
+    const auto file = folder.getChildFile ("nesting.olvp");
+
+    for (const auto& c : cases)
+    {
+        const auto bytes = [&]
+        {
+            const auto text = c.text();
+            writeText (file, text);
+            return static_cast<int64_t> (text.size());
+        }();
+
+        const auto run = test::runInForkedChild ([&library, &file]
+                                                 {
+                                                     SectionSettingsManager manager (&library);
+                                                     return openThroughController (library, manager, file).succeeded ? 0 : 1;
+                                                 });
+        const auto mib = [] (int64_t value)
+        {
+            return static_cast<double> (value) / (1024.0 * 1024.0);
+        };
+        const auto budget = bytes + 64 * 1024 * 1024;
+
+        std::printf ("  %-34s %12lld  %-7s %9.1f ms %9.1f ms %8.1f MiB %8.1f MiB  %s\n", c.name, static_cast<long long> (bytes),
+                     run.returned (0) ? "opened" : run.returned (1) ? "refused"
+                                                                    : "failed",
+                     run.workMilliseconds, run.processorMilliseconds, mib (run.peakBytes), mib (run.grownBytes()),
+                     run.grownBytes() <= budget ? "within" : "over");
+        std::fflush (stdout);
+    }
+
+    // Cancel: the stop is set as soon as the read has the file's text, while its first pass runs.
+    const struct
+    {
+        const char* name;
+        std::function<std::string()> text;
+    } stopped[] = {
+        { "\"[\" x 1e8 (100 MB)", []
+          {
+              return nestedText (Nesting::arrays, 100 * megabytes, false);
+          } },
+        { "a part name of 280 MB", [&project]
+          {
+              return project (R"({"parts":[{"currentPartName":")" + std::string (280 * megabytes, 'x') + R"(","eventCount":0,"eventList":null,"loopCount":0,"loopList":[1],"theme":-1}]})");
+          } },
+    };
+
+    std::printf ("\nreadProjectFile stopped once it has read the file: how long it runs on after the stop\n");
+
+    for (const auto& c : stopped)
+    {
+        writeText (file, c.text());
+        std::atomic<bool> stop { false };
+        test::FileCloseWatch watch (file.getFullPathName().toStdString());
+        ProjectFileRead read;
+        std::chrono::steady_clock::time_point ended;
+
+        std::thread reader ([&]
+                            {
+                                read = readProjectFile (file, projectLimits(), &stop);
+                                ended = std::chrono::steady_clock::now();
+                            });
+
+        const auto closed = watch.waitForClose (std::chrono::minutes (2));
+        const auto stoppedAt = std::chrono::steady_clock::now();
+        stop = true;
+        reader.join();
+
+        std::printf ("  %-34s %12lld bytes  %s  %8.1f ms after the stop (%s)\n", c.name, static_cast<long long> (file.getSize()),
+                     closed ? "" : "(no close seen)", std::chrono::duration<double, std::milli> (ended - stoppedAt).count(), read.reason.toRawUTF8());
+        std::fflush (stdout);
+    }
+
+    file.deleteFile();
     return 0;
 }
 

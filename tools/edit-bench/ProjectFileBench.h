@@ -32,5 +32,11 @@ int runCraftedFiles (const juce::File& folder, int runs);
 // the square of their length: prints the time each open takes beside a plain address's open, and
 // the framework's parsing of the same address as the open used it (up to 80,000 characters).
 int runAddresses (const juce::File& folder, int runs);
+// Files of nesting alone ("[" repeated, up to the size cap too, nested arrays, nested objects),
+// each opened in a forked child: prints the time to the refusal, the child's processor time, its
+// peak memory and how far that rose above the child's start, beside a plain project's open and
+// beside text that is not JSON at its first byte (what reading the file alone costs); then how
+// long a read runs on when it is stopped as soon as it has read the file.
+int runNestingFiles (const juce::File& folder);
 
 } // namespace orlavo

@@ -2,6 +2,7 @@
 
 #include "GrowingThreadPool.h"
 #include "RequestStream.h"
+#include "model/JsonNesting.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -204,40 +205,6 @@ std::map<std::string, std::string> parseFormBody (const std::string& body)
     }
 
     return fields;
-}
-
-bool jsonNestingWithin (const std::string& text, int maxDepth)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-
-    for (const auto c : text)
-    {
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
-    }
-
-    return true;
 }
 
 void LocalBackend::KeptEntries::add (nlohmann::json entry, size_t size)
@@ -652,7 +619,7 @@ std::string LocalBackend::authorise (const httplib::Request& request, httplib::R
 
 void LocalBackend::handleLogin (const std::string& text, httplib::Response& response)
 {
-    if (! jsonNestingWithin (text, maxJsonDepth))
+    if (! nestsWithin (text, static_cast<size_t> (maxJsonDepth)))
     {
         sendError (response, 400, "the body nests too deeply");
         return;
@@ -836,7 +803,7 @@ void LocalBackend::handleControl (const std::string& command, const httplib::Req
 
     if (request.method == "POST" && ! text.empty())
     {
-        if (! jsonNestingWithin (text, maxJsonDepth))
+        if (! nestsWithin (text, static_cast<size_t> (maxJsonDepth)))
         {
             sendError (response, 400, "the body nests too deeply");
             return;

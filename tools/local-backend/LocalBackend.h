@@ -204,8 +204,4 @@ private:
 // Parses application/x-www-form-urlencoded text ("+" is a space, %XX a byte).
 std::map<std::string, std::string> parseFormBody (const std::string& body);
 
-// True when no array or object in the JSON text lies deeper than maxDepth (brackets inside
-// strings do not count). Cheap enough to run before parsing, which would build every level.
-bool jsonNestingWithin (const std::string& text, int maxDepth);
-
 } // namespace orlavo
