@@ -1,6 +1,7 @@
 #include "app/ProjectFile.h"
 
 #include "model/FileAddress.h"
+#include "model/JsonNesting.h"
 #include "model/JsonValues.h"
 #include "model/ProjectTextCount.h"
 #include "model/StoppableText.h"
@@ -12,8 +13,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -98,9 +101,17 @@ bool isRegularFileOfAtMost (const struct stat& info, int64_t limit)
 // is checked before it is opened, so that a device is never opened, and the open file again, in
 // case the path was replaced in between. Opening does not wait for a writer (a pipe put there
 // meanwhile is refused by the second check), and no more than limit + 1 bytes are read. A stop
-// flag is looked at between reads of at most 16 MiB; a stop gives nothing.
-std::optional<std::string> readRegularFile (const juce::File& file, int64_t limit, const std::atomic<bool>* stop)
+// flag is looked at between reads of at most 16 MiB; a stop gives nothing. The first piece read
+// is shown to acceptsStart before room for the rest is taken: where it says no, the read ends
+// there with nothing and refusedAtStart set, so a file that its first bytes already refuse costs
+// neither its size in memory nor the time to read it.
+std::optional<std::string> readRegularFile (const juce::File& file,
+                                            int64_t limit,
+                                            const std::atomic<bool>* stop,
+                                            const std::function<bool (std::string_view)>& acceptsStart,
+                                            bool& refusedAtStart)
 {
+    refusedAtStart = false;
     const auto path = file.getFullPathName();
     struct stat info
     {};
@@ -122,9 +133,11 @@ std::optional<std::string> readRegularFile (const juce::File& file, int64_t limi
     if (::fstat (descriptor, &info) != 0 || ! isRegularFileOfAtMost (info, limit))
         return {};
 
-    std::string bytes (static_cast<size_t> (info.st_size) + 1, '\0');
-    size_t filled = 0;
     constexpr size_t chunk = 16 * 1024 * 1024;
+    const auto expected = static_cast<size_t> (info.st_size) + 1;
+    std::string bytes (std::min (expected, chunk), '\0');
+    size_t filled = 0;
+    bool startChecked = false;
 
     while (filled < bytes.size())
     {
@@ -144,9 +157,21 @@ std::optional<std::string> readRegularFile (const juce::File& file, int64_t limi
 
         filled += static_cast<size_t> (got);
 
-        // The file grew since it was measured: read on, but never past the limit.
+        if (! startChecked && filled >= std::min (expected, chunk))
+        {
+            startChecked = true;
+
+            if (! acceptsStart (std::string_view (bytes.data(), filled)))
+            {
+                refusedAtStart = true;
+                return {};
+            }
+        }
+
+        // Room for the rest of the file as measured, or, where it grew since, for more: read on,
+        // but never past the limit.
         if (filled == bytes.size() && static_cast<int64_t> (filled) <= limit)
-            bytes.resize (std::min<size_t> (bytes.size() * 2, static_cast<size_t> (limit) + 1));
+            bytes.resize (std::min<size_t> (std::max (bytes.size() * 2, expected), static_cast<size_t> (limit) + 1));
     }
 
     if (static_cast<int64_t> (filled) > limit)
@@ -183,7 +208,16 @@ ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& li
     if (file == juce::File())
         return refuse ("no file");
 
-    const auto bytes = readRegularFile (file, maxProjectFileBytes (limits), stop);
+    // Nesting past what the editor writes is refused from the file's first piece, before the rest
+    // is read: a file of nesting alone costs the same whatever its size.
+    bool nestsTooDeep = false;
+    const auto bytes = readRegularFile (
+        file, maxProjectFileBytes (limits), stop, [] (std::string_view start)
+        { return nestsWithin (start, deepestProjectNesting); },
+        nestsTooDeep);
+
+    if (nestsTooDeep)
+        return refuse ("nests deeper than the editor writes");
 
     const auto stopped = [stop]
     {

@@ -82,6 +82,25 @@ TEST_F (ProjectFileReading, NestingAloneIsRefusedWithNoMoreMemoryThanTheFileAndA
     }
 }
 
+// Nesting past the bound in the file's first piece refuses it before the rest is read: a file of
+// nesting many times that piece costs the child no more memory than a small one.
+TEST_F (ProjectFileReading, NestingInTheFirstPieceIsRefusedBeforeTheRestIsRead)
+{
+    const auto file = write (nestedText (Nesting::arrays, 192 * mebibyte, false));
+    const auto limits = projectLimits();
+
+    const auto run = test::runInForkedChild ([&file, &limits]
+                                             {
+                                                 const std::atomic<bool> stop { false };
+                                                 const auto read = readProjectFile (file, limits, &stop);
+                                                 return read.outcome == ProjectFileRead::unreadable && read.reason == "nests deeper than the editor writes" ? 0 : 1;
+                                             },
+                                             file.getSize() + 256 * mebibyte);
+
+    EXPECT_TRUE (run.returned (0)) << "status " << run.status << " (125: out of memory)";
+    EXPECT_LE (run.grownBytes(), 64 * mebibyte) << "the child's memory rose by " << run.grownBytes() / mebibyte << " MiB";
+}
+
 TEST_F (ProjectFileReading, AStopWhileTheTextIsCountedEndsTheCount)
 {
     // A text that only its end refuses: a count that ran on to the end would give that refusal.
