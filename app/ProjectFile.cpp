@@ -213,7 +213,9 @@ ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& li
     bool nestsTooDeep = false;
     const auto bytes = readRegularFile (
         file, maxProjectFileBytes (limits), stop, [] (std::string_view start)
-        { return nestsWithin (start, deepestProjectNesting); },
+        {
+            return nestsWithin (start, deepestProjectNesting);
+        },
         nestsTooDeep);
 
     if (nestsTooDeep)
