@@ -72,7 +72,7 @@ void MainWindow::globalFocusChanged (juce::Component* focused)
 
     // The window that held the focus has closed, or hands it back: draw everything again.
     if (focusWasElsewhere && ! elsewhere)
-        repaint();
+        drawAgainAfterAnotherWindow();
 
     focusWasElsewhere = elsewhere;
 }
@@ -87,10 +87,15 @@ void MainWindow::timerCallback()
 
     if (! waitingForFrame)
     {
-        // The moves and resizes that bring the window back from being maximised have come.
+        // The moves and resizes that bring the window back from being maximised have come, and
+        // what the display sent after another window closed has been read.
         restoreTicks = std::max (0, restoreTicks - 1);
 
-        if (restoreTicks == 0)
+        // Once more when the watch ends, should the exposure never have come.
+        if (wakeTicks > 0 && --wakeTicks == 0)
+            repaint();
+
+        if (restoreTicks == 0 && wakeTicks == 0)
             stopTimer();
 
         return;
@@ -182,7 +187,20 @@ void MainWindow::activeWindowStatusChanged()
     DocumentWindow::activeWindowStatusChanged();
 
     if (isActiveWindow())
-        repaint();
+        drawAgainAfterAnotherWindow();
+}
+
+void MainWindow::drawAgainAfterAnotherWindow()
+{
+    repaint();
+
+    // A window manager takes the closed window's frame off the screen after this repaint may
+    // already have run, and the exposure it then sends can wait unread until the next event: for
+    // a few timer periods the window reads what the display sent, and so draws those parts again.
+    wakeTicks = restoreWatchTicks;
+
+    if (! isTimerRunning())
+        startTimer (framePollMs);
 }
 
 void MainWindow::closeButtonPressed()

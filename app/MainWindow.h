@@ -72,11 +72,15 @@ private:
     // After a move or a resize: a window that is no longer maximised is brought within the work area.
     void followMaximisedState();
 
+    // After another window (a chooser, a box) gave the focus back or this one became active.
+    void drawAgainAfterAnotherWindow();
+
     MainComponent* mainComponent = nullptr; // owned as the content component
     int framePolls = 0;
     bool waitingForFrame = true;
     bool wasMaximised = false; // when the window last moved or was resized, once the frame is known
     int restoreTicks = 0; // timer periods left in which moves and resizes belong to a restore
+    int wakeTicks = 0; // timer periods left in which the window reads what the display sent
     bool focusWasElsewhere = false; // the focus was last in another window (a chooser, a box)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
