@@ -219,7 +219,7 @@ ProjectFileRead readProjectFile (const juce::File& file, const ProjectLimits& li
         nestsTooDeep);
 
     if (nestsTooDeep)
-        return refuse ("nests deeper than the editor writes");
+        return refuse (tooDeepProjectNesting);
 
     const auto stopped = [stop]
     {

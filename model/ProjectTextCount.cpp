@@ -152,7 +152,7 @@ private:
         // Refused here, before the parser keeps anything for a level past the bound.
         if (frames.size() >= deepestProjectNesting)
         {
-            refusal = "nests deeper than the editor writes";
+            refusal = tooDeepProjectNesting;
             return false;
         }
 

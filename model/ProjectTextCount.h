@@ -37,6 +37,9 @@ juce::Result countProjectText (std::string_view text, const ProjectLimits& limit
 // and the part's "loopList" (or "eventList"). The sections nest one level less.
 constexpr size_t deepestProjectNesting = 5;
 
+// The reason a text nested past deepestProjectNesting is refused with.
+constexpr const char* tooDeepProjectNesting = "nests deeper than the editor writes";
+
 // The longest text the project writer gives for a project within the limits: as many sections
 // as they allow, each with as many events and as full a part as they allow, every number at its
 // widest (32-bit values at their longest, fractions of a beat in their longest written form),
